@@ -1,0 +1,40 @@
+# Project-wide compile settings and the helpers every directory uses.
+add_library(kestrel_options INTERFACE)
+target_compile_options(kestrel_options INTERFACE -Wall -Wextra -Wpedantic)
+if(KESTREL_WERROR)
+  target_compile_options(kestrel_options INTERFACE -Werror)
+endif()
+if(KESTREL_SANITIZE)
+  target_compile_options(kestrel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(kestrel_options INTERFACE -fsanitize=address,undefined)
+endif()
+# Includes are written from the tree's roots: "platform/core/GameObject.h", "server/relay/Room.h".
+target_include_directories(kestrel_options INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+target_compile_definitions(kestrel_options INTERFACE
+  KESTREL_VERSION="${PROJECT_VERSION}"
+  KESTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+# kestrel_library(NAME <target> [DEPS ...]): one library from the *.cpp files of the current directory.
+function(kestrel_library)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${ARG_NAME} STATIC ${sources})
+    target_link_libraries(${ARG_NAME} PUBLIC kestrel_options ${ARG_DEPS})
+  else()
+    add_library(${ARG_NAME} INTERFACE)
+    target_link_libraries(${ARG_NAME} INTERFACE kestrel_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# kestrel_tests(NAME <target> [DEPS ...]): one gtest binary from the *.cpp files of the current directory.
+function(kestrel_tests)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${sources})
+  target_link_libraries(${ARG_NAME} PRIVATE kestrel_options kestrel_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 30 PROPERTIES ENVIRONMENT "KESTREL_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content")
+endfunction()
