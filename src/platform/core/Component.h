@@ -1,0 +1,90 @@
+#pragma once
+// Behaviour attached to a GameObject. Lifecycle, in the order the World calls it:
+//   Awake      once, when added to an object active in the hierarchy (else when it first becomes active)
+//   OnEnable   right after Awake and on every later enable (component enabled and object active)
+//   Start      once, before the component's first FixedUpdate/Update (at the next start pass:
+//              the start of a frame, or just before Update for components added in physics steps)
+//   FixedUpdate per physics step, Update per frame, LateUpdate per frame after routines
+//   OnDisable  when disabled, deactivated or destroyed while enabled
+//   OnDestroy  once, at the end of the frame in which it (or its object) was destroyed, if Awake ran
+// A component added during a phase is not called in that phase; one destroyed during a phase
+// is not called again and is deleted at the end of the frame (its Refs stay valid until then).
+// Game code adds components with GameObject::AddComponent and constructs nothing itself;
+// the constructor cannot reach gameObject() yet, so initialise in Awake.
+// An exception escaping a callback is logged and the frame goes on.
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace kestrel {
+
+class Collider;
+class GameObject;
+class Transform;
+class World;
+
+class Component : public RefTarget {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    World& world() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, object active in the hierarchy, and OnEnable has run.
+    bool isActiveAndEnabled() const { return enableCalled_; }
+    // Destroy was called on it or its object; it goes at the end of the frame.
+    bool destroying() const;
+
+    Ref<Component> ref() { return Ref<Component>(this); }
+
+    // Runs the routine at once to its first wait; 0 (and the routine is dropped, with a
+    // warning) when the object is inactive or the component is being destroyed.
+    RoutineId StartRoutine(Routine routine);
+    // Starts a callable returning a Routine, keeping the callable alive as long as the routine.
+    template <class F, class = std::enable_if_t<std::is_invocable_r_v<Routine, F&>>>
+    RoutineId StartRoutine(F&& routineFactory) {
+        return StartRoutine(detail::HoldCallable(std::forward<F>(routineFactory)));
+    }
+    // Stops one of this component's routines; false when it is not running (or not ours).
+    bool StopRoutine(RoutineId id);
+    void StopAllRoutines();
+    int routineCount() const { return routineCount_; }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+
+private:
+    friend class GameObject;
+    friend class World;
+    friend class RoutineRunner;
+
+    bool CanRun() const;
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableCalled_ = false;
+    bool started_ = false;
+    bool queuedForStart_ = false;
+    bool destroying_ = false;
+    bool destroyNotified_ = false;
+    int routineCount_ = 0;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,85 @@
+#pragma once
+// Position, rotation and scale of a GameObject in a parent/child hierarchy.
+// Axes: x right, y up, z forward; the ground is the (x, z) plane. Euler angles are in
+// degrees, applied z, then x, then y (yaw last), so SetEulerAngles({0, yaw, 0}) turns
+// the forward axis from +z towards +x.
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <string_view>
+#include <vector>
+
+namespace kestrel {
+
+class GameObject;
+
+class Transform {
+public:
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *gameObject_; }
+
+    glm::vec3 position() const;
+    void SetPosition(glm::vec3 position);
+    glm::vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(glm::vec3 position) { localPosition_ = position; }
+
+    glm::quat rotation() const;
+    void SetRotation(glm::quat rotation);
+    glm::quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(glm::quat rotation) { localRotation_ = glm::normalize(rotation); }
+
+    glm::vec3 eulerAngles() const;  // degrees, each in [0, 360)
+    void SetEulerAngles(glm::vec3 degrees);
+    glm::vec3 localEulerAngles() const;
+    void SetLocalEulerAngles(glm::vec3 degrees);
+
+    glm::vec3 localScale() const { return localScale_; }
+    void SetLocalScale(glm::vec3 scale) { localScale_ = scale; }
+    glm::vec3 lossyScale() const;  // world scale, ignoring shear
+
+    glm::vec3 forward() const;
+    glm::vec3 right() const;
+    glm::vec3 up() const;
+
+    void Translate(glm::vec3 worldDelta) { SetPosition(position() + worldDelta); }
+    // Turns the forward axis towards a world point; nothing when the point is here.
+    void LookAt(glm::vec3 worldPoint, glm::vec3 worldUp = {0, 1, 0});
+
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const;
+    glm::vec3 TransformPoint(glm::vec3 localPoint) const;
+    glm::vec3 InverseTransformPoint(glm::vec3 worldPoint) const;
+    glm::vec3 TransformDirection(glm::vec3 localDirection) const;  // rotation only
+
+    Transform* parent() const { return parent_; }
+    // Moves this object (and its children) under `parent`, or to the root when null.
+    // The child joins the parent's scene. Parenting to itself or a descendant is refused
+    // (logged, returns false). May raise OnEnable/OnDisable when activeInHierarchy changes.
+    bool SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform& root();
+    int childCount() const { return int(children_.size()); }
+    Transform* GetChild(int index) const;
+    // Direct child by name, or a path "a/b/c" through children.
+    Transform* Find(std::string_view name) const;
+    bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+
+private:
+    friend class GameObject;
+    friend class World;
+    explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+
+    GameObject* gameObject_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+};
+
+}  // namespace kestrel

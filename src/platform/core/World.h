@@ -1,0 +1,174 @@
+#pragma once
+// One game instance: scenes, objects, time, routines, pools, systems and per-world singletons.
+// Several Worlds may live in one process (e.g. several clients in a test); each is stepped on
+// one thread. Step(frameSeconds) runs one frame:
+//   1. time advances (deltaTime = frameSeconds * timeScale), systems' OnFrameStart
+//   2. start pass: Start of components enabled since the last pass
+//   3. physics: 0..n steps of fixedDeltaTime from an accumulator of scaled time
+//      (FixedUpdate, systems' OnPhysicsStep, PhysicsStep routines), capped at maximumPhysicsSteps
+//   4. start pass, Update, systems' OnUpdate, routines (seconds, next frame, conditions)
+//   5. LateUpdate, systems' OnLateUpdate
+//   6. end-of-frame routines, systems' OnEndOfFrame
+//   7. due delayed despawns and destroys, then destruction (OnDisable, OnDestroy, deletion),
+//      then queued scene loads (SceneManager.h)
+// World::Current() is this world during Step and during every callback the world makes.
+#include "platform/core/GameObject.h"
+#include "platform/core/IWorldSystem.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RoutineRunner.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kestrel {
+
+class World {
+public:
+    World();
+    // Destroys every object (OnDisable, OnDestroy), then the systems and services.
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world being stepped or made current by a Scope; null outside any.
+    static World* Current();
+    class Scope {
+    public:
+        explicit Scope(World& world);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        World* previous_;
+    };
+
+    void Step(float frameSeconds);
+    bool stepping() const { return stepping_; }
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+
+    // A new active object in the active scene.
+    GameObject& CreateObject(std::string name);
+    void Destroy(GameObject& object, float delay = 0);
+    void Destroy(Component& component);
+
+    SceneManager& scenes() { return scenes_; }
+    ObjectPool& pools() { return pools_; }
+    RoutineRunner& routines() { return routines_; }
+
+    // First object with that name (active ones only unless asked), or null.
+    GameObject* Find(std::string_view name, bool includeInactive = false) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // First component of type T in creation order, skipping inactive objects unless asked.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_) {
+            if (c->destroying_ || (!includeInactive && !c->gameObject().activeInHierarchy())) continue;
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        }
+        return nullptr;
+    }
+    std::size_t objectCount() const { return objects_.size(); }
+
+    // One system per type; adding a second of the same type throws std::logic_error.
+    template <class T, class... A>
+    T& AddSystem(A&&... args) {
+        static_assert(std::is_base_of_v<IWorldSystem, T>, "AddSystem<T> needs an IWorldSystem");
+        if (systemIndex_.count(typeid(T))) throw std::logic_error("system added twice to a world");
+        auto owned = std::make_unique<T>(std::forward<A>(args)...);
+        T& system = *owned;
+        systems_.push_back(std::move(owned));
+        systemIndex_.emplace(typeid(T), &system);
+        return system;
+    }
+    template <class T>
+    T* GetSystem() const {
+        auto it = systemIndex_.find(typeid(T));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Plain per-world objects (settings, registries) that need no frame hooks.
+    template <class T, class... A>
+    T& AddService(A&&... args) {
+        if (serviceIndex_.count(typeid(T))) throw std::logic_error("service added twice to a world");
+        auto* service = new T(std::forward<A>(args)...);
+        services_.push_back(ServicePtr(service, [](void* p) { delete static_cast<T*>(p); }));
+        serviceIndex_.emplace(typeid(T), service);
+        return *service;
+    }
+    template <class T>
+    T* GetService() const {
+        auto it = serviceIndex_.find(typeid(T));
+        return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    T& GetOrAddService() {
+        if (T* s = GetService<T>()) return *s;
+        return AddService<T>();
+    }
+
+    // The per-type instance slot of process-wide managers (empty once its component is gone).
+    Ref<Component>& SingletonSlot(std::type_index type) { return singletons_[type]; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class SceneManager;
+    friend class Scene;
+    friend class ObjectPool;
+
+    GameObject& CreateObjectIn(Scene& scene, std::string name);
+    void Register(Component& component);
+    void RefreshActivation(Component& component);
+    void RefreshHierarchy(GameObject& object);
+    void StartPass();
+    template <class Fn>
+    void ForEachRunnable(Fn fn);
+    void PhysicsSteps();
+    void RunDestroyDue();
+    void RunDestruction();
+    void DestroyAll();
+
+    Time time_;
+    double accumulator_ = 0;
+    bool stepping_ = false;
+    std::uint64_t nextObjectId_ = 1;
+
+    // Declaration order matters for teardown: objects go first (in ~World), then these.
+    using ServicePtr = std::unique_ptr<void, void (*)(void*)>;
+    std::vector<ServicePtr> services_;
+    std::unordered_map<std::type_index, void*> serviceIndex_;
+    std::vector<std::unique_ptr<IWorldSystem>> systems_;
+    std::unordered_map<std::type_index, IWorldSystem*> systemIndex_;
+    std::unordered_map<std::type_index, Ref<Component>> singletons_;
+
+    RoutineRunner routines_;
+    SceneManager scenes_;
+    ObjectPool pools_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    std::vector<Component*> components_;                // creation order; compacted at frame end
+    std::vector<Component*> startQueue_;
+    std::vector<GameObject*> pendingObjects_;
+    std::vector<Component*> pendingComponents_;
+    struct DelayedDestroy {
+        double due;
+        Ref<GameObject> object;
+    };
+    std::vector<DelayedDestroy> delayedDestroys_;
+};
+
+}  // namespace kestrel
