@@ -84,6 +84,7 @@ private:
     bool queuedForStart_ = false;
     bool destroying_ = false;
     bool destroyNotified_ = false;
+    bool doomed_ = false;  // collected by the destruction pass
     int routineCount_ = 0;
 };
 

@@ -103,6 +103,8 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
+    friend class Scene;
+    friend class SceneManager;
     GameObject(World& world, Scene& scene, std::string objectName, std::uint64_t id);
 
     void Attach(std::unique_ptr<Component> component);

@@ -70,6 +70,7 @@ private:
     std::unordered_map<std::uint64_t, Record> records_;             // by GameObject id
     std::map<std::string, std::vector<std::uint64_t>, std::less<>> free_;  // pooled ids per template
     std::vector<DelayedDespawn> delayed_;
+    std::uint64_t ticks_ = 0;
 };
 
 }  // namespace kestrel

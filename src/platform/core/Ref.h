@@ -38,8 +38,6 @@ private:
 
 template <class T>
 class Ref {
-    static_assert(std::is_base_of_v<RefTarget, T>, "Ref<T> needs T derived from RefTarget");
-
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -67,7 +65,11 @@ public:
         return *this;
     }
 
-    T* get() const { return control_ && control_->target ? static_cast<T*>(control_->target) : nullptr; }
+    // T may be incomplete where a Ref is only declared, stored or copied.
+    T* get() const {
+        static_assert(std::is_base_of_v<RefTarget, T>, "Ref<T> needs T derived from RefTarget");
+        return control_ && control_->target ? static_cast<T*>(control_->target) : nullptr;
+    }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }

@@ -13,10 +13,12 @@
 namespace kestrel {
 
 class Component;
+class RoutineRunner;
 class World;
 
 namespace detail {
 struct RoutineTask {
+    RoutineRunner* runner = nullptr;
     RoutineId id = 0;
     Component* owner = nullptr;
     std::vector<RoutineHandle> stack;  // outermost first
@@ -55,8 +57,9 @@ private:
     void Advance(detail::RoutineTask& task);
     void Finish(detail::RoutineTask& task);
     void DestroyFrames(detail::RoutineTask& task);
+    void StopTask(detail::RoutineTask& task);
     template <class Ready>
-    void Pass(detail::WaitKind a, detail::WaitKind b, Ready ready);
+    void Pass(Ready ready);
 
     World& world_;
     std::vector<std::unique_ptr<detail::RoutineTask>> tasks_;

@@ -66,6 +66,8 @@ private:
     Scene& NewScene(std::string name);
     // Runs the queued loads and unloads; called by the World at the end of a frame.
     void ApplyPending();
+    // Destroys the objects of the scenes `closing` selects and forgets those scenes.
+    void CloseScenes(const std::function<bool(const Scene&)>& closing, Scene& fallback);
 
     World& world_;
     std::map<std::string, Builder, std::less<>> builders_;

@@ -144,6 +144,7 @@ private:
 
     Time time_;
     double accumulator_ = 0;
+    double fixedTime_ = 0;
     bool stepping_ = false;
     std::uint64_t nextObjectId_ = 1;
 
