@@ -1,0 +1,187 @@
+#include "foundation/KestrelConfig.h"
+
+#include "foundation/Util.h"
+#include "platform/base/Log.h"
+#include "platform/core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace kestrel::test {
+namespace {
+
+std::vector<std::string> Drain(std::queue<std::string> q) {
+    std::vector<std::string> out;
+    for (; !q.empty(); q.pop()) out.push_back(q.front());
+    return out;
+}
+
+KestrelConfig WithNames(int count) {
+    KestrelConfig config;
+    for (int i = 0; i < count; ++i) config.botNameArray.push_back("N" + std::to_string(i));
+    return config;
+}
+
+TEST(KestrelConfig, DefaultsBeforeTheAssetApplies) {
+    KestrelConfig c;
+    EXPECT_EQ(c.GAME_SERVER_VERSION, "v1.0");
+    EXPECT_TRUE(c.IS_USE_ON_GUI);
+    EXPECT_TRUE(c.IS_MUTE);
+    EXPECT_FALSE(c.IS_MUTE_SOUND);
+    EXPECT_FLOAT_EQ(c.AUDIO_MIN_DISTANCE, 0.5f);
+    EXPECT_FLOAT_EQ(c.AUDIO_MAX_DISTANCE, 50.0f);
+    EXPECT_EQ(c.SQL_MATCHING_ID, 1);
+    EXPECT_FLOAT_EQ(c.SECOND_TIME_START_PHASE, 30.0f);
+    EXPECT_FLOAT_EQ(c.SECOND_TIME_DELAY_SCALE_MAP, 10.0f);
+    EXPECT_FLOAT_EQ(c.DURATION_SCALE_MAP, 300.0f);
+    EXPECT_EQ(c.BOTS_BATTLE_TUTORIAL, 15);
+    EXPECT_EQ(c.DAMAGE_OUTLINE_MAP, 100);
+    static_assert(std::is_same_v<decltype(c.DAMAGE_OUTLINE_MAP), std::int16_t>);
+    static_assert(std::is_same_v<decltype(c.HERO_TESTING_ID), std::uint8_t>);
+    EXPECT_FLOAT_EQ(c.MIN_SIZE_OUTLINE, 1.0f);
+    EXPECT_FLOAT_EQ(c.RANGE_RANDOM_OUTLINE, 10.0f);
+    EXPECT_TRUE(c.ENABLE_MAP_SCALE);
+    EXPECT_EQ(c.heroSpawnMode, SpawnMode::FixedLocation);
+    EXPECT_EQ(c.GAME_MODE, GameMode::NONE);
+    EXPECT_TRUE(c.botsArray.empty());
+    EXPECT_FALSE(c.serverSettings || c.userData || c.BATTLE_END_DATA);
+}
+
+TEST(KestrelConfig, EnableBecomesInstAndSetsTheStartOfflineFlag) {
+    World world;
+    World::Scope scope(world);
+    LogCapture log;
+    KestrelConfig config;
+    config.BATTLE_WITH_OFFLINE = true;
+    config.Enable();
+    EXPECT_EQ(KestrelConfig::Inst(), &config);
+    EXPECT_EQ(log.Count(LogLevel::Info, "Enable Kestrel Config!"), 1u);
+    ASSERT_TRUE(config.serverSettings);
+    EXPECT_TRUE(config.serverSettings->startInOfflineMode);
+
+    // Settings already present are kept, and their flag follows the asset.
+    auto settings = config.serverSettings;
+    settings->startInOfflineMode = true;
+    config.BATTLE_WITH_OFFLINE = false;
+    config.Enable();
+    EXPECT_EQ(config.serverSettings, settings);
+    EXPECT_FALSE(settings->startInOfflineMode);
+
+    config.Disable();
+    EXPECT_NE(KestrelConfig::Inst(), &config);
+}
+
+TEST(KestrelConfig, EachWorldHasItsOwnSettings) {
+    KestrelConfig asset;
+    asset.VERSION = "asset";
+    World a, b;
+    KestrelConfig& inA = KestrelConfig::EnableCopy(a, asset);
+    KestrelConfig& inB = KestrelConfig::EnableCopy(b, asset);
+    {
+        World::Scope scope(a);
+        ASSERT_EQ(KestrelConfig::Inst(), &inA);
+        KestrelConfig::Inst()->GAME_MODE = GameMode::BATTLE_TUTORIAL;
+    }
+    {
+        World::Scope scope(b);
+        ASSERT_EQ(KestrelConfig::Inst(), &inB);
+        EXPECT_EQ(KestrelConfig::Inst()->GAME_MODE, GameMode::NONE);
+        EXPECT_EQ(KestrelConfig::Inst()->VERSION, "asset");
+    }
+    EXPECT_NE(inA.serverSettings, inB.serverSettings);
+}
+
+TEST(KestrelConfig, BotBattleUpToTwentyIsUnchanged) {
+    World world;
+    World::Scope scope(world);
+    KestrelConfig config;
+    for (int count : {0, 14, 20}) {
+        config.BOTS_BATTLE = count;
+        for (int i = 0; i < 50; ++i) ASSERT_EQ(config.GetBotBattle(), count);
+    }
+}
+
+TEST(KestrelConfig, BotBattleAboveTwentyIsOneToSevenLower) {
+    World world;
+    World::Scope scope(world);
+    Util::SetSeed(7);
+    KestrelConfig config;
+    config.BOTS_BATTLE = 21;
+    std::map<int, int> seen;
+    const int draws = 20000;
+    long long total = 0;
+    for (int i = 0; i < draws; ++i) {
+        int n = config.GetBotBattle();
+        ASSERT_GE(n, 14);
+        ASSERT_LE(n, 20);
+        ++seen[n];
+        total += 21 - n;
+    }
+    EXPECT_EQ(seen.size(), 7u);  // every count 14..20 occurs
+    // E[a] = 2, E[c] = 0.69 * 1 + 0.31 * 2.5 = 1.465.
+    EXPECT_NEAR(static_cast<double>(total) / draws, 3.465, 0.05);
+    // 20 needs a = 0 and c = 1: 0.2 * 0.69.
+    EXPECT_NEAR(seen[20] / static_cast<double>(draws), 0.138, 0.015);
+}
+
+TEST(KestrelConfig, ArrayBotByLeague) {
+    KestrelConfig config;
+    config.botsArray = {{1, 1, {HeroType::Jenny, HeroType::Guzo}}, {2, 2, {}}, {3, 3, {HeroType::Poker}},
+                        {3, 3, {HeroType::Copo}}};
+    using V = std::vector<HeroType>;
+    EXPECT_EQ(config.GetArrayBot(1), (V{HeroType::Jenny, HeroType::Guzo}));
+    EXPECT_EQ(config.GetArrayBot(2), V{HeroType::Tom});  // empty roster
+    EXPECT_EQ(config.GetArrayBot(9), V{HeroType::Tom});  // unknown league
+    EXPECT_EQ(config.GetArrayBot(3), V{HeroType::Poker});  // first entry of a league
+    config.UNLOCK_ALL_HEROES_OF_BOT = true;
+    for (int league : {1, 9}) {
+        EXPECT_EQ(config.GetArrayBot(league),
+                  (V{HeroType::Tom, HeroType::Jenny, HeroType::Jubas, HeroType::Copo, HeroType::Chaipa}));
+    }
+}
+
+TEST(KestrelConfig, BotNamesAreAShuffledPrefixAndRepeatForASeed) {
+    auto draw = [](std::uint64_t seed, int length) {
+        World world;
+        World::Scope scope(world);
+        Util::SetSeed(seed);
+        KestrelConfig config = WithNames(10);
+        auto names = Drain(config.GetBotNames(length));
+        // The array itself is shuffled in place, and the queue is its front.
+        EXPECT_TRUE(std::equal(names.begin(), names.end(), config.botNameArray.begin()));
+        return names;
+    };
+    auto first = draw(11, 6);
+    EXPECT_EQ(first.size(), 6u);
+    EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), 6u);
+    EXPECT_EQ(draw(11, 6), first);
+    EXPECT_NE(draw(12, 6), first);
+    EXPECT_EQ(draw(11, 0).size(), 0u);
+
+    // A full-length draw is a permutation.
+    auto all = draw(5, 10);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, WithNames(10).botNameArray);
+}
+
+TEST(KestrelConfig, MoreBotsThanNamesReuseNamesWithANumber) {
+    World world;
+    World::Scope scope(world);
+    KestrelConfig config = WithNames(3);
+    auto names = Drain(config.GetBotNames(7));
+    ASSERT_EQ(names.size(), 7u);
+    const auto& shuffled = config.botNameArray;
+    EXPECT_EQ(names[3], shuffled[0] + " 2");
+    EXPECT_EQ(names[5], shuffled[2] + " 2");
+    EXPECT_EQ(names[6], shuffled[0] + " 3");
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 7u);
+
+    KestrelConfig none;
+    EXPECT_EQ(Drain(none.GetBotNames(2)), (std::vector<std::string>{"Bot 1", "Bot 2"}));
+}
+
+}  // namespace
+}  // namespace kestrel::test
