@@ -1,0 +1,120 @@
+// kestrel-backend: the game-server backend over HTTP+JSON.
+#include "data/ContentError.h"
+#include "data/ContentLoader.h"
+#include "platform/base/Log.h"
+#include "server/backend/BackendServer.h"
+#include "server/backend/BackendService.h"
+#include "server/backend/GameContent.h"
+#include "server/backend/SeededRandom.h"
+#include "server/backend/SqlDatabase.h"
+#include "server/backend/SystemClock.h"
+
+#include <CLI/CLI.hpp>
+#include <sodium.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <pthread.h>
+#include <sstream>
+#include <thread>
+
+using namespace kestrel;
+using namespace kestrel::backend;
+
+namespace {
+bool SplitListen(const std::string& listen, std::string& host, int& port) {
+    auto colon = listen.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    host = listen.substr(0, colon);
+    try {
+        std::size_t used = 0;
+        port = std::stoi(listen.substr(colon + 1), &used);
+        return used == listen.size() - colon - 1 && port >= 0 && port <= 65535;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string ReadKeyFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read the store public key file " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string key = text.str();
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' ')) key.pop_back();
+    return key;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"kestrel-backend: the game-server backend (HTTP+JSON)"};
+    BackendConfig config;
+    config.contentDir = ContentLoader::DefaultDir();
+    std::string listen = "127.0.0.1:8080";
+    std::string contentDir = config.contentDir.string();
+    std::string sync = "full";
+    std::string keyFile;
+    app.add_option("--listen", listen, "HOST:PORT to listen on (port 0 takes a free port)")->capture_default_str();
+    app.add_option("--db", config.db, "storage: sqlite:PATH (postgres://... is not built yet)")->capture_default_str();
+    app.add_option("--content", contentDir, "content directory (default: $KESTREL_CONTENT_DIR or ./content)")->capture_default_str();
+    app.add_option("--workers", config.workers, "worker threads, one database connection each")->check(CLI::Range(1, 256))->capture_default_str();
+    app.add_option("--sync", sync, "SQLite commit durability: full (fsync each commit) or normal")->check(CLI::IsMember({"full", "normal"}))->capture_default_str();
+    app.add_option("--token-ttl", config.tokenTtlSeconds, "session token lifetime in seconds")->check(CLI::Range(60, 30 * 24 * 3600))->capture_default_str();
+    app.add_option("--max-body", config.maxBodyBytes, "largest request body in bytes")->check(CLI::Range(256, 1 << 20))->capture_default_str();
+    app.add_option("--rate-limit", config.requestsPerMinute, "requests per account per minute (0 = no limit)")->check(CLI::Range(0, 1000000))->capture_default_str();
+    app.add_option("--auth-rate-limit", config.authPerMinute, "sign-ins per device per minute (0 = no limit)")->check(CLI::Range(0, 1000000))->capture_default_str();
+    app.add_flag("--dev-requests", config.devRequests, "answer the developer panel's requests (off by default)");
+    app.add_option("--store-public-key", config.storePublicKey, "the store's Ed25519 public key (base64) for receipt checks");
+    app.add_option("--store-public-key-file", keyFile, "file holding the store's public key (base64)");
+    app.add_option("--seed", config.seed, "seed of the box and drop draws (0 = random)");
+    CLI11_PARSE(app, argc, argv);
+
+    if (!SplitListen(listen, config.host, config.port)) {
+        std::cerr << "kestrel-backend: --listen must be HOST:PORT, got \"" << listen << "\"\n";
+        return 2;
+    }
+    config.contentDir = contentDir;
+    config.syncFull = sync == "full";
+
+    // Signals are taken by one thread so the server can be stopped cleanly.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    try {
+        if (!keyFile.empty()) config.storePublicKey = ReadKeyFile(keyFile);
+        if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
+        if (config.seed == 0) randombytes_buf(&config.seed, sizeof config.seed);
+        GameContent content = GameContent::Load(config.contentDir);
+        auto db = SqlDatabase::Open(config.db, config.syncFull);
+        SystemClock clock;
+        SeededRandom random(config.seed);
+        BackendService service(config, content, *db, clock, random);
+        BackendServer server(service);
+        server.Bind();
+        std::printf("kestrel-backend: listening on %s\n", server.Url().c_str());
+        std::fflush(stdout);
+        Log::Info("kestrel-backend: listening on {0} (storage {1}, {2} workers, store key {3}, developer requests {4})",
+                  server.Url(), db->Describe(), config.workers, config.storePublicKey.empty() ? "not set" : "set",
+                  config.devRequests ? "on" : "off");
+        std::thread waiter([&] {
+            int sig = 0;
+            sigwait(&signals, &sig);
+            Log::Info("kestrel-backend: stopping on signal {0}", sig);
+            server.Stop();
+        });
+        server.Run();
+        pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
+        return 0;
+    } catch (const ContentError& e) {
+        std::cerr << "kestrel-backend: bad content: " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "kestrel-backend: " << e.what() << "\n";
+    }
+    return 1;
+}

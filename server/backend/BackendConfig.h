@@ -1,0 +1,29 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kestrel::backend {
+
+// Server settings; every limit the API enforces lives here.
+struct BackendConfig {
+    std::string host = "127.0.0.1";
+    int port = 8080;  // 0 takes a free port
+    std::string db = "sqlite:kestrel-backend.db";
+    bool syncFull = true;  // fsync every commit (survives power loss, not only a killed process)
+    std::filesystem::path contentDir = "content";
+    int workers = 8;  // HTTP worker threads, one database connection each
+    std::int64_t tokenTtlSeconds = 24 * 3600;
+    std::size_t maxBodyBytes = 16 * 1024;
+    std::size_t maxStringLength = 64;      // display names, event keys, text attributes, short codes
+    std::size_t maxDeviceIdLength = 128;
+    std::size_t maxReceiptLength = 4096;   // signed data and signature
+    int requestsPerMinute = 300;           // per account
+    int authPerMinute = 30;                // per device
+    bool devRequests = false;
+    std::string storePublicKey;  // base64 Ed25519 key; empty = purchases cannot be verified
+    std::uint64_t seed = 0;      // 0 = a random seed
+};
+
+}  // namespace kestrel::backend

@@ -1,0 +1,320 @@
+#include "server/backend/BackendService.h"
+
+#include "data/DisplayNameRules.h"
+#include "data/GSLeaderboardData.h"
+#include "platform/base/Log.h"
+#include "server/backend/Schema.h"
+#include "server/backend/Secrets.h"
+#include "server/backend/SqlError.h"
+
+#include <fmt/format.h>
+
+#include <ctime>
+
+namespace kestrel::backend {
+
+namespace {
+constexpr std::size_t kMaxAttributes = 16;
+constexpr const char* kDefaultName = "Anonymous";
+
+// A request that is answered with an error before or inside its transaction.
+struct ApiError {
+    int status;
+    std::string code;
+    std::string message;
+};
+
+HttpReply Reply(int status, const nlohmann::json& body) { return HttpReply{status, body.dump()}; }
+
+nlohmann::json ErrorBody(const std::string& code, const std::string& message) {
+    return {{"error", {{"code", code}, {"message", message}}}};
+}
+
+HttpReply ErrorReply(const ApiError& e) { return Reply(e.status, ErrorBody(e.code, e.message)); }
+
+// A text member: absent -> nullopt (or an error when required); wrong type or too long -> error.
+std::optional<std::string> TextMember(const nlohmann::json& body, const char* name, std::size_t maxLength, bool required) {
+    auto it = body.find(name);
+    if (it == body.end() || it->is_null()) {
+        if (required) throw ApiError{400, "MISSING_FIELD", fmt::format("\"{0}\" is required", name)};
+        return std::nullopt;
+    }
+    if (!it->is_string()) throw ApiError{400, "BAD_FIELD", fmt::format("\"{0}\" must be a text", name)};
+    const std::string& s = it->get_ref<const std::string&>();
+    if (s.size() > maxLength)
+        throw ApiError{400, "STRING_TOO_LONG", fmt::format("\"{0}\" is longer than {1} bytes", name, maxLength)};
+    return s;
+}
+
+std::string IsoTime(std::int64_t seconds) {
+    if (seconds <= 0) return {};
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
+template <class F>
+auto InTransaction(ConnectionPool& pool, F&& f) {
+    auto lease = pool.Acquire();
+    lease->Begin();
+    try {
+        AccountStore store(*lease);
+        auto result = f(store);
+        lease->Commit();
+        return result;
+    } catch (...) {
+        try {
+            lease->Rollback();
+        } catch (const std::exception& e) {
+            Log::Error("rollback failed: {0}", e.what());
+        }
+        throw;
+    }
+}
+}  // namespace
+
+BackendService::BackendService(const BackendConfig& config, const GameContent& content, SqlDatabase& db,
+                               const Clock& clock, RandomSource& random)
+    : config_(config),
+      content_(content),
+      clock_(clock),
+      pool_(db),
+      rules_(content, random, GameRules::Options{config.devRequests}),
+      accountLimiter_(config.requestsPerMinute),
+      deviceLimiter_(config.authPerMinute) {
+    Secrets::Initialize();
+    if (!config_.storePublicKey.empty()) verifier_ = std::make_unique<ReceiptVerifier>(config_.storePublicKey);
+    auto lease = pool_.Acquire();
+    int before = Schema::Migrate(*lease);
+    if (before != Schema::LatestVersion())
+        Log::Info("database schema migrated from version {0} to {1}", before, Schema::LatestVersion());
+}
+
+HttpReply BackendService::Handle(const HttpRequest& request) {
+    try {
+        if (request.path == "/healthz") {
+            if (request.method != "GET") throw ApiError{405, "METHOD_NOT_ALLOWED", "use GET"};
+            return Health();
+        }
+        static const char* routes[] = {"/v1/auth/device", "/v1/event", "/v1/leaderboard", "/v1/purchase/verify"};
+        bool known = false;
+        for (const char* r : routes) known = known || request.path == r;
+        if (!known) throw ApiError{404, "NOT_FOUND", "no such endpoint"};
+        if (request.method != "POST") throw ApiError{405, "METHOD_NOT_ALLOWED", "use POST"};
+        if (request.body.size() > config_.maxBodyBytes) throw ApiError{413, "BODY_TOO_LARGE", "the request body is too large"};
+        nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object()) throw ApiError{400, "BAD_JSON", "the body must be a JSON object"};
+        if (request.path == "/v1/auth/device") return AuthDevice(body);
+        if (request.path == "/v1/event") return Event(request, body);
+        if (request.path == "/v1/leaderboard") return Leaderboard(request, body);
+        return VerifyPurchase(request, body);
+    } catch (const ApiError& e) {
+        return ErrorReply(e);
+    } catch (const SqlError& e) {
+        Log::Error("storage error on {0}: {1}", request.path, e.what());
+        if (e.busy()) return ErrorReply({503, "BUSY", "the server is busy; try again"});
+        return ErrorReply({500, "INTERNAL", "internal error"});
+    } catch (const std::exception& e) {
+        Log::Error("error on {0}: {1}", request.path, e.what());
+        return ErrorReply({500, "INTERNAL", "internal error"});
+    }
+}
+
+HttpReply BackendService::Health() {
+    try {
+        auto lease = pool_.Acquire();
+        auto& q = lease->Prepare("SELECT 1");
+        q.Step();
+        return Reply(200, {{"status", "ok"}});
+    } catch (const std::exception& e) {
+        Log::Error("health check failed: {0}", e.what());
+        return ErrorReply({503, "DATABASE_UNAVAILABLE", "the database cannot be reached"});
+    }
+}
+
+std::optional<std::string> BackendService::Caller(AccountStore& store, const std::string& authorization, std::int64_t now) {
+    const std::string prefix = "Bearer ";
+    if (authorization.rfind(prefix, 0) != 0) return std::nullopt;
+    std::string token = authorization.substr(prefix.size());
+    if (token.size() != 64) return std::nullopt;
+    return store.UserForToken(Secrets::Hash("token", token), now);
+}
+
+void BackendService::RecordLedger(AccountStore& store, const std::string& userId, const GSUserData& before,
+                                  const GSUserData& after, const std::string& reason, const std::string& requestKey,
+                                  std::int64_t now) {
+    struct Change {
+        const char* currency;
+        std::int64_t from;
+        std::int64_t to;
+    };
+    for (Change c : {Change{"coin", before.coin, after.coin}, Change{"gem", before.gem, after.gem},
+                     Change{"trophies", before.trophies, after.trophies}})
+        if (c.from != c.to) store.AddLedger(userId, c.currency, c.to - c.from, c.to, reason, requestKey, now);
+}
+
+void BackendService::SaveState(AccountStore& store, const std::string& userId, const AccountState& state, std::int64_t now) {
+    nlohmann::json j = state;
+    store.Save(userId, state.user.displayName, state.user.country, state.user.trophies, state.user.IsInitiateAccount == 1,
+               state.trophiesChangedAt, j.dump(), now);
+}
+
+HttpReply BackendService::AuthDevice(const nlohmann::json& body) {
+    std::string deviceId = *TextMember(body, "deviceId", config_.maxDeviceIdLength, true);
+    if (deviceId.empty()) throw ApiError{400, "BAD_FIELD", "\"deviceId\" must not be empty"};
+    std::optional<std::string> name = TextMember(body, "displayName", config_.maxStringLength, false);
+    if (name) {
+        std::string problem = DisplayNameRules::Check(*name);
+        if (!problem.empty()) throw ApiError{400, "BAD_NAME", problem};
+    }
+    std::int64_t now = clock_.NowSeconds();
+    std::string deviceHash = Secrets::Hash("device", deviceId);
+    if (!deviceLimiter_.Allow(deviceHash, now)) throw ApiError{429, "TOO_MANY_REQUESTS", "too many sign-ins; wait a minute"};
+
+    return InTransaction(pool_, [&](AccountStore& store) {
+        bool newPlayer = false;
+        std::string userId;
+        AccountState state;
+        if (auto existing = store.FindUserByDevice(deviceHash)) {
+            userId = *existing;
+            auto row = store.Load(userId);
+            state = json::FromJsonText<AccountState>(row->stateJson);
+            if (name) state.user.displayName = *name;
+            rules_.Refresh(state, now);
+        } else {
+            newPlayer = true;
+            userId = Secrets::NewUserId();
+            state = rules_.NewAccount(name ? *name : kDefaultName, now);
+            store.CreateAccount(userId, deviceHash, state.user.displayName, nlohmann::json(state).dump(), now);
+        }
+        SaveState(store, userId, state, now);
+        std::string token = Secrets::NewToken();
+        store.DeleteExpiredSessions(now);
+        store.AddSession(Secrets::Hash("token", token), userId, now + config_.tokenTtlSeconds);
+        nlohmann::json reply = {{"error", nullptr},
+                                {"userId", userId},
+                                {"newPlayer", newPlayer},
+                                {"authToken", token},
+                                {"expiresAt", now + config_.tokenTtlSeconds},
+                                {"scriptData",
+                                 {{"authenticateData", state.Snapshot()}, {"IsInitiateAccount", state.user.IsInitiateAccount}}}};
+        return Reply(200, reply);
+    });
+}
+
+HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json& body) {
+    std::string eventKey = *TextMember(body, "eventKey", config_.maxStringLength, true);
+    nlohmann::json attributes = nlohmann::json::object();
+    if (auto it = body.find("attributes"); it != body.end() && !it->is_null()) {
+        if (!it->is_object()) throw ApiError{400, "BAD_FIELD", "\"attributes\" must be an object"};
+        if (it->size() > kMaxAttributes) throw ApiError{400, "TOO_MANY_ATTRIBUTES", "too many attributes"};
+        for (auto a = it->begin(); a != it->end(); ++a) {
+            if (a.key().size() > config_.maxStringLength) throw ApiError{400, "STRING_TOO_LONG", "an attribute name is too long"};
+            if (a->is_string()) {
+                if (a->get_ref<const std::string&>().size() > config_.maxStringLength)
+                    throw ApiError{400, "STRING_TOO_LONG", fmt::format("attribute \"{0}\" is too long", a.key())};
+            } else if (!a->is_number_integer()) {
+                throw ApiError{400, "BAD_ATTRIBUTE", fmt::format("attribute \"{0}\" must be an integer or a text", a.key())};
+            }
+        }
+        attributes = *it;
+    }
+    if (request.idempotencyKey.size() > config_.maxStringLength)
+        throw ApiError{400, "STRING_TOO_LONG", "Idempotency-Key is too long"};
+    std::int64_t now = clock_.NowSeconds();
+
+    return InTransaction(pool_, [&](AccountStore& store) -> HttpReply {
+        auto userId = Caller(store, request.authorization, now);
+        if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
+        if (!accountLimiter_.Allow(*userId, now)) throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+        if (!request.idempotencyKey.empty())
+            if (auto saved = store.FindReply(*userId, request.idempotencyKey)) return HttpReply{saved->status, saved->body};
+        auto row = store.Load(*userId);
+        if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
+        AccountState state = json::FromJsonText<AccountState>(row->stateJson);
+        GSUserData before = state.user;
+        EventOutcome outcome = rules_.Handle(eventKey, attributes, state, *userId, now);
+        nlohmann::json reply = {{"error", outcome.error}, {"scriptData", outcome.scriptData}};
+        if (!outcome.ok()) return Reply(outcome.httpStatus, reply);
+        if (outcome.deleteAccount) {
+            store.Delete(*userId);
+            return Reply(200, reply);
+        }
+        RecordLedger(store, *userId, before, state.user, eventKey, request.idempotencyKey, now);
+        SaveState(store, *userId, state, now);
+        std::string text = reply.dump();
+        if (!request.idempotencyKey.empty()) store.SaveReply(*userId, request.idempotencyKey, 200, text, now);
+        return HttpReply{200, text};
+    });
+}
+
+HttpReply BackendService::Leaderboard(const HttpRequest& request, const nlohmann::json& body) {
+    std::string shortCode = *TextMember(body, "shortCode", config_.maxStringLength, true);
+    int count = 100;
+    if (auto it = body.find("entryCount"); it != body.end()) {
+        if (!it->is_number_integer()) throw ApiError{400, "BAD_FIELD", "\"entryCount\" must be an integer"};
+        count = static_cast<int>(std::clamp<std::int64_t>(it->get<std::int64_t>(), 1, 100));
+    }
+    std::string country;
+    const std::string countryPrefix = "ZAMU.country.";
+    if (shortCode.rfind(countryPrefix, 0) == 0) {
+        country = shortCode.substr(countryPrefix.size());
+        bool code = country.size() == 2 && std::all_of(country.begin(), country.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (!code) throw ApiError{400, "UNKNOWN_LEADERBOARD", "the country must be a two-letter code"};
+    } else if (shortCode != "LEADERBOARD_TROPHIES") {
+        throw ApiError{400, "UNKNOWN_LEADERBOARD", "no leaderboard has this short code"};
+    }
+    std::int64_t now = clock_.NowSeconds();
+    return InTransaction(pool_, [&](AccountStore& store) {
+        auto userId = Caller(store, request.authorization, now);
+        if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
+        if (!accountLimiter_.Allow(*userId, now)) throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+        nlohmann::json data = nlohmann::json::array();
+        int rank = 0;
+        for (const auto& row : store.Leaderboard(country, count))
+            data.push_back(GSLeaderboardData{row.userId, row.trophies, IsoTime(row.trophiesAt), "", row.country,
+                                             row.displayName, ++rank});
+        return Reply(200, {{"error", nullptr}, {"data", data}});
+    });
+}
+
+HttpReply BackendService::VerifyPurchase(const HttpRequest& request, const nlohmann::json& body) {
+    std::string signature = *TextMember(body, "signature", config_.maxReceiptLength, true);
+    std::string signedData = *TextMember(body, "signedData", config_.maxReceiptLength, true);
+    std::int64_t now = clock_.NowSeconds();
+    auto refuse = [](int status, const char* code, const char* message) {
+        nlohmann::json b = ErrorBody(code, message);
+        b["boughtItems"] = nlohmann::json::array();
+        return Reply(status, b);
+    };
+    return InTransaction(pool_, [&](AccountStore& store) {
+        auto userId = Caller(store, request.authorization, now);
+        if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
+        if (!accountLimiter_.Allow(*userId, now)) throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+        if (!verifier_) return refuse(503, "STORE_NOT_CONFIGURED", "this server has no store public key");
+        auto purchase = verifier_->Verify(signedData, signature);
+        if (!purchase) return refuse(400, "RECEIPT_INVALID", "the receipt's signature does not check");
+        if (purchase->accountId != *userId) return refuse(403, "RECEIPT_WRONG_ACCOUNT", "the receipt belongs to another account");
+        const StoreCatalog::Product* product = content_.store.Find(purchase->productId);
+        if (!product) return refuse(400, "UNKNOWN_PRODUCT", "the receipt's product is not sold here");
+        if (store.FindReceipt(purchase->orderId)) return refuse(409, "RECEIPT_USED", "the receipt was already used");
+        auto row = store.Load(*userId);
+        if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
+        AccountState state = json::FromJsonText<AccountState>(row->stateJson);
+        GSUserData before = state.user;
+        int gems = 0;
+        for (const auto& pack : content_.shop.data.gemPacks)
+            if (pack.iapProductId == product->iapProductId) gems = pack.gem;
+        state.user.gem = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{state.user.gem} + gems, INT32_MAX));
+        store.AddReceipt(purchase->orderId, Secrets::Hash("receipt", signedData), *userId, purchase->productId, now);
+        RecordLedger(store, *userId, before, state.user, "PURCHASE:" + product->shortCode, purchase->orderId, now);
+        SaveState(store, *userId, state, now);
+        nlohmann::json items = nlohmann::json::array({{{"shortCode", product->shortCode}, {"quantity", 1}}});
+        return Reply(200, {{"error", nullptr}, {"boughtItems", items}});
+    });
+}
+
+}  // namespace kestrel::backend

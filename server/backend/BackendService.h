@@ -1,0 +1,53 @@
+#pragma once
+#include "server/backend/AccountStore.h"
+#include "server/backend/BackendConfig.h"
+#include "server/backend/Clock.h"
+#include "server/backend/ConnectionPool.h"
+#include "server/backend/GameContent.h"
+#include "server/backend/GameRules.h"
+#include "server/backend/HttpExchange.h"
+#include "server/backend/RandomSource.h"
+#include "server/backend/RateLimiter.h"
+#include "server/backend/ReceiptVerifier.h"
+
+#include <memory>
+#include <optional>
+
+namespace kestrel::backend {
+
+// The API behind the HTTP layer: routes, checks the caller and the limits, and runs each
+// request in one transaction (state, currency ledger and the request's reply commit together).
+class BackendService {
+public:
+    // Migrates the schema; throws SqlError or std::invalid_argument (a bad store key) on failure.
+    BackendService(const BackendConfig& config, const GameContent& content, SqlDatabase& db, const Clock& clock,
+                   RandomSource& random);
+
+    HttpReply Handle(const HttpRequest& request);
+
+    const BackendConfig& config() const { return config_; }
+
+private:
+    HttpReply Health();
+    HttpReply AuthDevice(const nlohmann::json& body);
+    HttpReply Event(const HttpRequest& request, const nlohmann::json& body);
+    HttpReply Leaderboard(const HttpRequest& request, const nlohmann::json& body);
+    HttpReply VerifyPurchase(const HttpRequest& request, const nlohmann::json& body);
+
+    // The signed-in user of a bearer token, or nullopt.
+    std::optional<std::string> Caller(AccountStore& store, const std::string& authorization, std::int64_t now);
+    void RecordLedger(AccountStore& store, const std::string& userId, const GSUserData& before, const GSUserData& after,
+                      const std::string& reason, const std::string& requestKey, std::int64_t now);
+    void SaveState(AccountStore& store, const std::string& userId, const AccountState& state, std::int64_t now);
+
+    BackendConfig config_;
+    const GameContent& content_;
+    const Clock& clock_;
+    ConnectionPool pool_;
+    GameRules rules_;
+    RateLimiter accountLimiter_;
+    RateLimiter deviceLimiter_;
+    std::unique_ptr<ReceiptVerifier> verifier_;
+};
+
+}  // namespace kestrel::backend

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+namespace kestrel::backend {
+
+// One request as the service sees it, independent of the HTTP library.
+struct HttpRequest {
+    std::string method;
+    std::string path;
+    std::string authorization;   // the Authorization header
+    std::string idempotencyKey;  // the Idempotency-Key header
+    std::string body;
+};
+
+struct HttpReply {
+    int status = 200;
+    std::string body;  // JSON
+};
+
+}  // namespace kestrel::backend

@@ -1,0 +1,14 @@
+#pragma once
+#include "server/backend/SqlConnection.h"
+
+namespace kestrel::backend {
+
+// Brings the database to the newest schema at start; each step runs once, in order.
+class Schema {
+public:
+    static int LatestVersion();
+    // Returns the version the database had before.
+    static int Migrate(SqlConnection& db);
+};
+
+}  // namespace kestrel::backend

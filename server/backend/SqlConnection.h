@@ -1,0 +1,25 @@
+#pragma once
+#include "server/backend/SqlStatement.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace kestrel::backend {
+
+// One connection, used by one worker at a time. Everything outside input goes through Prepare.
+class SqlConnection {
+public:
+    virtual ~SqlConnection() = default;
+    // A cached statement, reset and unbound; valid until the next Prepare of the same text.
+    virtual SqlStatement& Prepare(std::string_view sql) = 0;
+    // Fixed text only (schema, pragmas): no parameters.
+    virtual void ExecuteScript(std::string_view sql) = 0;
+    // Begin takes the write lock at once, so two writers never deadlock on an upgrade.
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    // Rows changed by the last statement.
+    virtual std::int64_t Changes() = 0;
+};
+
+}  // namespace kestrel::backend

@@ -1,0 +1,19 @@
+#include "server/backend/SqliteDatabase.h"
+
+#include "server/backend/SqlError.h"
+#include "server/backend/SqliteConnection.h"
+
+namespace kestrel::backend {
+
+std::unique_ptr<SqlConnection> SqliteDatabase::Connect() { return std::make_unique<SqliteConnection>(path_, syncFull_); }
+
+std::unique_ptr<SqlDatabase> SqlDatabase::Open(const std::string& url, bool syncFull) {
+    const std::string sqlite = "sqlite:";
+    if (url.rfind(sqlite, 0) == 0 && url.size() > sqlite.size())
+        return std::make_unique<SqliteDatabase>(url.substr(sqlite.size()), syncFull);
+    if (url.rfind("postgres://", 0) == 0 || url.rfind("postgresql://", 0) == 0)
+        throw SqlError("PostgreSQL storage is not built yet; use --db sqlite:PATH");
+    throw SqlError("unknown --db value (expected sqlite:PATH)");
+}
+
+}  // namespace kestrel::backend

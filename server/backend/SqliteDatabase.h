@@ -1,0 +1,17 @@
+#pragma once
+#include "server/backend/SqlDatabase.h"
+
+namespace kestrel::backend {
+
+class SqliteDatabase : public SqlDatabase {
+public:
+    SqliteDatabase(std::string path, bool syncFull) : path_(std::move(path)), syncFull_(syncFull) {}
+    std::unique_ptr<SqlConnection> Connect() override;
+    std::string Describe() const override { return "sqlite:" + path_; }
+
+private:
+    std::string path_;
+    bool syncFull_;
+};
+
+}  // namespace kestrel::backend
