@@ -62,7 +62,8 @@ void TweenState::Render(double t) {
         for (int l = from; l < loop && !killed; ++l) {
             GotoLoop(l, duration);
             GotoLoop(l + 1, 0);
-            seqPos_ = -1;  // callbacks at the start of the new loop fire again
+            // A new forward pass: callbacks at its start fire again.
+            if (loopType == LoopType::Restart || (l + 1) % 2 == 0) seqPos_ = -1;
         }
     } else if (lastLoop_ >= 0 && loop < lastLoop_) {
         for (int l = lastLoop_; l > loop && !killed; --l) {
