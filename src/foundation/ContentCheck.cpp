@@ -31,7 +31,8 @@ int ContentCheck::Run(const std::vector<Table>& tables, const std::filesystem::p
     int failures = 0;
     for (const Table& table : tables) {
         try {
-            out << table.file << ": ok (" << table.check(dir) << ")\n";
+            std::string summary = table.check(dir);
+            out << table.file << ": ok (" << summary << ")\n";
         } catch (const ContentError& e) {
             err << e.what() << "\n";
             ++failures;

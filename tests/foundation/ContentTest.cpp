@@ -150,6 +150,7 @@ TEST(Content, CheckReportsEveryBrokenFileAndGoesOn) {
     std::ostringstream out, err;
     EXPECT_EQ(ContentCheck::Run(ContentCheck::FoundationTables(), dir.path(), out, err), 1);
     EXPECT_EQ(err.str().rfind("settings.json: ", 0), 0u) << err.str();
+    EXPECT_EQ(out.str().find("settings.json"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("images.json: ok"), std::string::npos);
 
     fs::remove(dir.path() / "images.json");
