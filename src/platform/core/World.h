@@ -65,7 +65,9 @@ public:
     void Destroy(Component& component);
 
     SceneManager& scenes() { return scenes_; }
+    const SceneManager& scenes() const { return scenes_; }
     ObjectPool& pools() { return pools_; }
+    const ObjectPool& pools() const { return pools_; }
     RoutineRunner& routines() { return routines_; }
 
     // First object with that name (active ones only unless asked), or null.

@@ -1,0 +1,155 @@
+#include "Recorder.h"
+
+#include "platform/core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kestrel::test {
+namespace {
+
+class RecordingSystem : public IWorldSystem {
+public:
+    explicit RecordingSystem(Journal& journal) : journal_(journal) {}
+    void OnFrameStart(World&) override { journal_.Add("sys.FrameStart"); }
+    void OnPhysicsStep(World&, float dt) override {
+        journal_.Add("sys.PhysicsStep");
+        lastDt = dt;
+    }
+    void OnUpdate(World&, float) override { journal_.Add("sys.Update"); }
+    void OnLateUpdate(World&) override { journal_.Add("sys.LateUpdate"); }
+    void OnEndOfFrame(World&) override { journal_.Add("sys.EndOfFrame"); }
+    float lastDt = 0;
+
+private:
+    Journal& journal_;
+};
+
+class RoutineRecorder : public Recorder {
+public:
+    using Recorder::Recorder;
+    void Awake() override {
+        Recorder::Awake();
+        StartRoutine(AfterPhysics());
+        StartRoutine(FrameThenEnd());
+    }
+    Routine AfterPhysics() {
+        co_await PhysicsStep{};
+        Note("routine.PhysicsStep");
+    }
+    Routine FrameThenEnd() {
+        co_await NextFrame{};
+        Note("routine.NextFrame");
+        co_await EndOfFrame{};
+        Note("routine.EndOfFrame");
+    }
+};
+
+TEST(LoopOrder, OneFrameRunsEveryPhaseInOrder) {
+    Journal journal;
+    World world;
+    auto& system = world.AddSystem<RecordingSystem>(journal);
+    GameObject& object = world.CreateObject("recorded");
+    Ref<RoutineRecorder> recorder = object.AddComponent<RoutineRecorder>(journal, "c");
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+
+    journal.Clear();
+    world.Step(0.02f);  // exactly one physics step
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"sys.FrameStart", "c.Start", "c.FixedUpdate", "sys.PhysicsStep",
+                                        "c.routine.PhysicsStep", "c.Update", "sys.Update", "c.routine.NextFrame",
+                                        "c.LateUpdate", "sys.LateUpdate", "c.routine.EndOfFrame", "sys.EndOfFrame"}));
+    EXPECT_FLOAT_EQ(system.lastDt, 0.02f);
+
+    journal.Clear();
+    Destroy(object);
+    world.Step(0.02f);
+    // Destroyed before the frame: no more updates, then OnDisable and OnDestroy after end of frame.
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"sys.FrameStart", "sys.PhysicsStep", "sys.Update", "sys.LateUpdate",
+                                        "sys.EndOfFrame", "c.OnDisable", "c.OnDestroy"}));
+    EXPECT_FALSE(recorder);
+}
+
+class StepCounter : public Component {
+public:
+    void FixedUpdate() override {
+        ++steps;
+        deltaSeen = world().time().deltaTime;
+        inFixed = world().time().inFixedTimeStep;
+    }
+    int steps = 0;
+    float deltaSeen = 0;
+    bool inFixed = false;
+};
+
+struct StepCase {
+    float frame;
+    std::vector<int> stepsPerFrame;
+};
+
+TEST(LoopOrder, PhysicsStepsAccumulateScaledTime) {
+    const std::vector<StepCase> cases = {
+        {0.05f, {2, 3, 2, 3, 2, 3}},
+        {0.02f, {1, 1, 1, 1}},
+        {0.01f, {0, 1, 0, 1, 0, 1}},
+        {0.03f, {1, 2, 1, 2}},
+    };
+    for (const StepCase& c : cases) {
+        World world;
+        auto& counter = world.CreateObject("counter").AddComponent<StepCounter>();
+        std::vector<int> seen;
+        for (std::size_t i = 0; i < c.stepsPerFrame.size(); ++i) {
+            int before = counter.steps;
+            world.Step(c.frame);
+            seen.push_back(counter.steps - before);
+        }
+        EXPECT_EQ(seen, c.stepsPerFrame) << "frame " << c.frame;
+        EXPECT_NEAR(world.time().fixedTime, counter.steps * 0.02f, 1e-5f);
+        if (counter.steps > 0) {
+            EXPECT_FLOAT_EQ(counter.deltaSeen, 0.02f) << "deltaTime inside a physics step";
+            EXPECT_TRUE(counter.inFixed);
+        }
+        EXPECT_FALSE(world.time().inFixedTimeStep);
+        EXPECT_FLOAT_EQ(world.time().deltaTime, c.frame);
+    }
+}
+
+TEST(LoopOrder, SixtyHertzFramesGiveFiftyStepsPerSecond) {
+    World world;
+    auto& counter = world.CreateObject("counter").AddComponent<StepCounter>();
+    for (int i = 0; i < 600; ++i) world.Step(1.0f / 60.0f);
+    EXPECT_EQ(counter.steps, 500);
+}
+
+TEST(LoopOrder, LongFrameIsCappedAndTheExcessDropped) {
+    World world;
+    world.time().maximumPhysicsSteps = 5;
+    auto& counter = world.CreateObject("counter").AddComponent<StepCounter>();
+    world.Step(1.0f);
+    EXPECT_EQ(counter.steps, 5);
+    world.Step(0.02f);
+    EXPECT_EQ(counter.steps, 6) << "the dropped time must not come back later";
+}
+
+TEST(LoopOrder, TimeScaleScalesDeltaAndPhysics) {
+    World world;
+    auto& counter = world.CreateObject("counter").AddComponent<StepCounter>();
+    world.time().timeScale = 0;
+    for (int i = 0; i < 10; ++i) world.Step(0.05f);
+    EXPECT_EQ(counter.steps, 0);
+    EXPECT_FLOAT_EQ(world.time().deltaTime, 0);
+    EXPECT_FLOAT_EQ(world.time().time, 0);
+    EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 0.05f);
+    EXPECT_NEAR(world.time().unscaledTime, 0.5f, 1e-5f);
+    EXPECT_EQ(world.time().frameCount, 10u);
+
+    world.time().timeScale = 0.5f;
+    for (int i = 0; i < 10; ++i) world.Step(0.04f);  // 0.02 of scaled time per frame
+    EXPECT_EQ(counter.steps, 10);
+    EXPECT_NEAR(world.time().time, 0.2f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace kestrel::test
