@@ -1,0 +1,67 @@
+#include "data/BoxConfigs.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrel::test {
+namespace {
+
+BoxData Box(float minutes, int gems) {
+    BoxData b;
+    b.boxId = 1;
+    b.boxType = 1;
+    b.timeToOpen = minutes;
+    b.gemToOpen = gems;
+    return b;
+}
+
+TEST(BoxData, GemPriceFallsWithTheRemainingTime) {
+    const std::int64_t start = 1'000'000;
+    BoxData box = Box(60, 30);
+    struct Case {
+        std::int64_t countdown;
+        std::int64_t now;
+        int gems;
+    };
+    for (const Case& c : {Case{0, start, 30},                 // not started: the full price
+                          Case{start, start, 31},             // r = 1 -> gemToOpen + 1
+                          Case{start, start + 30 * 60, 16},   // half way: 30 * 0.5 + 1
+                          Case{start, start + 59 * 60 + 59, 1},
+                          Case{start, start + 60 * 60, 1},    // ready: r clamps to 0
+                          Case{start, start + 90 * 60, 1}}) {
+        EXPECT_EQ(box.GetOpenGem(c.countdown, c.now), c.gems) << "at " << c.now - start;
+    }
+}
+
+TEST(BoxData, ReadyExactlyWhenTheCountdownRunsOut) {
+    const std::int64_t start = 5000;
+    BoxData box = Box(15, 10);
+    EXPECT_FALSE(box.IsReady(0, start + 100000));  // never started
+    EXPECT_FALSE(box.IsReady(start, start + 15 * 60 - 1));
+    EXPECT_TRUE(box.IsReady(start, start + 15 * 60));
+    EXPECT_DOUBLE_EQ(box.GetOpenTime(0, start), 15 * 60.0);
+    EXPECT_DOUBLE_EQ(Box(15.7f, 1).GetOpenTime(0, start), 15 * 60.0);  // whole minutes before the start
+}
+
+TEST(BoxData, CoinTextAndLeagueLookup) {
+    BoxData box = Box(15, 10);
+    box.coins = {{1, 20, 20}, {2, 30, 45}};
+    EXPECT_EQ(box.GetOpenCoin(1), "20");
+    EXPECT_EQ(box.GetOpenCoin(2), "30-45");
+    EXPECT_EQ(box.GetOpenCoin(3), "");
+    EXPECT_EQ(box.CoinsForLeague(9)->leagueId, 2);  // leagues past the table take its last entry
+}
+
+TEST(BoxConfigs, SlotsKeepTheirShowFlagAndOnlyARunningCountdownCounts) {
+    BoxConfigs c;
+    c.boxDataArray = {Box(10, 5)};
+    c.OnInit();
+    c.NewGSBoxData(1);
+    c.AddGSBoxDataArray({{1, 1, 100, false}, {1, 7, 0, false}});  // slot 7 does not exist
+    EXPECT_TRUE(c.GetGSBoxData(1).show);
+    EXPECT_EQ(c.GetGSBoxData(1).countdown, 100);
+    EXPECT_TRUE(c.HasOpenBox(100 + 10 * 60 - 1));
+    EXPECT_FALSE(c.HasOpenBox(100 + 10 * 60));
+}
+
+}  // namespace
+}  // namespace kestrel::test
