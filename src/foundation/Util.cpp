@@ -98,4 +98,27 @@ void Util::SetDisable(Component* button, bool disable) {
     button->gameObject().SetActive(!disable);
 }
 
+namespace {
+
+Tween TweenBack(GameObject& object, glm::vec3 offsetFrom, float time, std::optional<Ease> ease) {
+    Transform& transform = object.transform();
+    const glm::vec3 rest = transform.position();
+    transform.SetPosition(offsetFrom);
+    Tween tween = TweenSystem::Of(object.world()).Move(transform, rest, time);
+    if (ease) tween.SetEase(*ease);
+    return tween;
+}
+
+}  // namespace
+
+Tween Util::TweenPositionX(GameObject& object, float time, float factor, std::optional<Ease> ease) {
+    glm::vec3 p = object.transform().position();
+    return TweenBack(object, {p.x * factor, p.y, p.z}, time, ease);
+}
+
+Tween Util::TweenPositionY(GameObject& object, float time, float factor, std::optional<Ease> ease) {
+    glm::vec3 p = object.transform().position();
+    return TweenBack(object, {p.x, p.y * factor, p.z}, time, ease);
+}
+
 }  // namespace kestrel

@@ -7,11 +7,15 @@
 #include "foundation/Vector2D.h"
 #include "platform/base/NumberFormat.h"
 #include "platform/base/Random.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/tween/TweenSystem.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,8 +23,6 @@
 #include <vector>
 
 namespace kestrel {
-
-class Component;
 
 // A label the currency helpers can write into: anything with a `text` string member
 // or a SetText(std::string) function.
@@ -99,6 +101,31 @@ public:
         } else {
             label->text = std::move(text);
         }
+    }
+
+    // Screen transitions: the object jumps to its position with x (or y) multiplied by
+    // `factor` and moves back to where it was in `time` seconds, with `ease` if given.
+    static Tween TweenPositionX(GameObject& object, float time, float factor, std::optional<Ease> ease = std::nullopt);
+    static Tween TweenPositionY(GameObject& object, float time, float factor, std::optional<Ease> ease = std::nullopt);
+    // The same with the anchored position's y of an interface element (anything with
+    // anchoredPosition() / SetAnchoredPosition(glm::vec2)).
+    template <class T>
+    static Tween TweenAnchorPositionY(T& element, float time, float factor, std::optional<Ease> ease = std::nullopt) {
+        World* world = nullptr;
+        if constexpr (requires { element.gameObject().world(); }) {
+            world = &element.gameObject().world();
+        } else {
+            world = World::Current();
+        }
+        const glm::vec2 rest = element.anchoredPosition();
+        element.SetAnchoredPosition({rest.x, rest.y * factor});
+        if (!world) {
+            element.SetAnchoredPosition(rest);  // nothing would ever move it back
+            return {};
+        }
+        Tween tween = TweenSystem::Of(*world).AnchorPosY(element, rest.y, time);
+        if (ease) tween.SetEase(*ease);
+        return tween;
     }
 };
 
