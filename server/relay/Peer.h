@@ -1,0 +1,22 @@
+#pragma once
+// One connected client as the relay sees it.
+#include "platform/net/Value.h"
+#include "server/relay/Room.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kestrel::relay {
+
+struct Peer {
+    PeerId id = 0;
+    bool greeted = false;  // Connect accepted
+    std::string appVersion;
+    Properties properties;
+    std::string lobbyKey;  // empty: in no lobby
+    std::string roomKey;   // empty: in no room
+    int actor = 0;
+    std::int64_t lastSeenMs = 0;
+};
+
+}  // namespace kestrel::relay

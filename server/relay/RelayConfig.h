@@ -1,0 +1,20 @@
+#pragma once
+// Limits and settings of one relay process.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kestrel::relay {
+
+struct RelayConfig {
+    std::size_t maxMessageBytes = 16 * 1024;   // one incoming message
+    std::size_t maxPropertyBytes = 4 * 1024;   // a player's or a room's encoded properties
+    std::size_t maxRooms = 10000;
+    int maxActorsPerRoom = 255;                // actor numbers must fit one byte
+    std::size_t maxLobbyMembers = 10000;       // per lobby
+    int sendRate = 10;                         // stream updates per second, told to clients
+    std::int64_t peerTimeoutMs = 10000;        // silence after which a peer counts as gone
+    std::string requiredAppVersion;            // empty: any version, partitioned by version
+};
+
+}  // namespace kestrel::relay

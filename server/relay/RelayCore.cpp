@@ -1,0 +1,706 @@
+#include "server/relay/RelayCore.h"
+
+#include "platform/base/Log.h"
+#include "platform/net/ValueCodec.h"
+
+#include <algorithm>
+
+namespace kestrel::relay {
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 128;
+constexpr std::size_t kMaxMethodLength = 128;
+constexpr char kSep = '\x1f';
+
+std::string RoomKey(const std::string& version, const std::string& name) { return version + kSep + name; }
+std::string LobbyKey(const std::string& version, LobbyType type, const std::string& name) {
+    return version + kSep + static_cast<char>('0' + static_cast<int>(type)) + kSep + name;
+}
+
+// Absent is fine; present with the wrong type is not.
+template <class T>
+bool Opt(const Message& m, ParamKey key, T& out) {
+    const Value* v = m.Find(key);
+    return !v || FromValue(*v, out);
+}
+
+}  // namespace
+
+RelayCore::RelayCore(RelayConfig config, RelaySink sink, std::uint32_t seed)
+    : config_(std::move(config)), sink_(std::move(sink)), rng_(seed) {
+    config_.maxActorsPerRoom = std::clamp(config_.maxActorsPerRoom, 1, 255);
+}
+
+void RelayCore::OnConnected(PeerId id, std::int64_t now) {
+    now_ = now;
+    Peer& p = peers_[id];
+    p = Peer{};
+    p.id = id;
+    p.lastSeenMs = now;
+    stats_.peers = peers_.size();
+}
+
+void RelayCore::OnDisconnected(PeerId id, std::int64_t now) {
+    now_ = now;
+    if (!peers_.count(id)) return;  // already dropped by us
+    RemovePeer(id);
+    FlushLobbies();
+}
+
+void RelayCore::Tick(std::int64_t now) {
+    now_ = now;
+    std::vector<PeerId> silent;
+    for (const auto& [id, p] : peers_) {
+        if (now - p.lastSeenMs > config_.peerTimeoutMs) silent.push_back(id);
+    }
+    for (PeerId id : silent) {
+        ++stats_.timeouts;
+        RemovePeer(id);
+        if (sink_.disconnect) sink_.disconnect(id);
+    }
+    if (!silent.empty()) FlushLobbies();
+}
+
+void RelayCore::OnReceive(PeerId id, std::span<const std::uint8_t> bytes, std::int64_t now) {
+    now_ = now;
+    auto it = peers_.find(id);
+    if (it == peers_.end()) return;
+    Peer& peer = it->second;
+    peer.lastSeenMs = now;
+    ++stats_.messagesIn;
+    stats_.bytesIn += bytes.size();
+    if (bytes.size() > config_.maxMessageBytes) {
+        ++stats_.oversized;
+        Kick(peer, "message too large");
+        FlushLobbies();
+        return;
+    }
+    auto m = Message::Decode(bytes);
+    Verdict v = m ? Handle(peer, *m, now) : Verdict::Malformed;
+    if (v == Verdict::Malformed) {
+        ++stats_.malformed;
+        Kick(peer, m ? fmt::format("malformed {0} message", ToString(m->op())) : std::string("malformed message"));
+    } else if (v == Verdict::Unknown) {
+        ++stats_.unknown;
+        Kick(peer, "unexpected message");
+    }
+    FlushLobbies();
+}
+
+RelayCore::Verdict RelayCore::Handle(Peer& peer, const Message& m, std::int64_t now) {
+    if (!IsClientOp(m.op())) return Verdict::Unknown;
+    if (!peer.greeted) return m.op() == OpCode::Connect ? OnConnect(peer, m, now) : Verdict::Unknown;
+    switch (m.op()) {
+        case OpCode::Connect: return Verdict::Unknown;
+        case OpCode::JoinLobby: return OnJoinLobby(peer, m);
+        case OpCode::LeaveLobby:
+            if (!peer.lobbyKey.empty()) {
+                LeaveLobby(peer);
+                SendTo(peer.id, Message(OpCode::LobbyLeft));
+            }
+            return Verdict::Ok;
+        case OpCode::CreateRoom: return OnCreateRoom(peer, m);
+        case OpCode::JoinRoom: return OnJoinRoom(peer, m);
+        case OpCode::JoinRandomRoom: return OnJoinRandomRoom(peer, m);
+        case OpCode::LeaveRoom:
+            if (!peer.roomKey.empty()) {
+                LeaveRoom(peer);
+                SendTo(peer.id, Message(OpCode::RoomLeft));
+            }
+            return Verdict::Ok;
+        case OpCode::SetPlayerProperties: return OnSetPlayerProperties(peer, m);
+        case OpCode::SetRoomProperties: return OnSetRoomProperties(peer, m);
+        case OpCode::RaiseEvent: return OnRaiseEvent(peer, m);
+        case OpCode::Rpc: return OnRpc(peer, m);
+        case OpCode::StreamUpdate: return OnStreamUpdate(peer, m);
+        case OpCode::Ping: {
+            std::int64_t clientTime;
+            if (!m.Get(ParamKey::ClientTime, clientTime)) return Verdict::Malformed;
+            Message pong(OpCode::Pong);
+            pong.Set(ParamKey::ClientTime, clientTime).Set(ParamKey::ServerTime, now);
+            SendTo(peer.id, pong, false);
+            return Verdict::Ok;
+        }
+        default: return Verdict::Unknown;
+    }
+}
+
+RelayCore::Verdict RelayCore::OnConnect(Peer& peer, const Message& m, std::int64_t now) {
+    std::uint8_t protocol;
+    std::string version;
+    if (!m.Get(ParamKey::ProtocolVersion, protocol) || !m.Get(ParamKey::AppVersion, version) ||
+        version.size() > kMaxNameLength)
+        return Verdict::Malformed;
+    bool ok = true;
+    if (!TakePlayerProperties(peer, m, OpCode::Connect, ok)) return Verdict::Malformed;
+    std::string refusal;
+    if (protocol != kProtocolVersion) {
+        refusal = fmt::format("relay protocol {0} is not supported; this relay speaks {1}", protocol, kProtocolVersion);
+    } else if (!config_.requiredAppVersion.empty() && version != config_.requiredAppVersion) {
+        refusal = fmt::format("application version '{0}' is not served here; this relay serves '{1}'", version,
+                              config_.requiredAppVersion);
+    }
+    if (!refusal.empty()) {
+        SendError(peer, OpCode::Connect, ErrorCode::VersionMismatch, refusal);
+        Kick(peer, refusal);
+        return Verdict::Ok;
+    }
+    peer.greeted = true;
+    peer.appVersion = version;
+    Message w(OpCode::Welcome);
+    w.Set(ParamKey::ServerTime, now)
+        .Set(ParamKey::SendRate, static_cast<std::int32_t>(config_.sendRate))
+        .Set(ParamKey::ProtocolVersion, kProtocolVersion);
+    SendTo(peer.id, w);
+    return Verdict::Ok;
+}
+
+bool RelayCore::RequestedLobby(const Peer& peer, const Message& m, std::string& key, std::string& name,
+                               LobbyType& type) const {
+    std::uint8_t rawType = 0;
+    bool named = m.Has(ParamKey::LobbyName);
+    if (!Opt(m, ParamKey::LobbyName, name) || !Opt(m, ParamKey::LobbyType, rawType)) return false;
+    if (rawType != static_cast<std::uint8_t>(LobbyType::Default) && rawType != static_cast<std::uint8_t>(LobbyType::SqlLobby))
+        return false;
+    if (name.size() > kMaxNameLength) return false;
+    type = static_cast<LobbyType>(rawType);
+    if (!named && !m.Has(ParamKey::LobbyType) && !peer.lobbyKey.empty()) {
+        const Lobby& current = lobbies_.at(peer.lobbyKey);
+        name = current.name;
+        type = current.type;
+    }
+    key = LobbyKey(peer.appVersion, type, name);
+    return true;
+}
+
+Lobby& RelayCore::EnsureLobby(const std::string& key, const std::string& name, LobbyType type) {
+    auto [it, created] = lobbies_.try_emplace(key);
+    if (created) {
+        it->second.name = name;
+        it->second.type = type;
+    }
+    return it->second;
+}
+
+bool RelayCore::TakePlayerProperties(Peer& peer, const Message& m, OpCode op, bool& ok) {
+    ok = true;
+    const Value* v = m.Find(ParamKey::PlayerProperties);
+    if (!v) return true;
+    const auto* props = v->Get<Properties>();
+    if (!props) return false;
+    Properties merged = peer.properties;
+    for (const auto& [k, val] : *props) {
+        if (val.IsNull()) merged.erase(k);
+        else merged[k] = val;
+    }
+    if (EncodedSize(merged) > config_.maxPropertyBytes) {
+        SendError(peer, op, ErrorCode::LimitReached,
+                  fmt::format("player properties exceed {0} bytes", config_.maxPropertyBytes));
+        ok = false;
+        return true;
+    }
+    peer.properties = std::move(merged);
+    return true;
+}
+
+RelayCore::Verdict RelayCore::OnJoinLobby(Peer& peer, const Message& m) {
+    std::string key, name;
+    LobbyType type = LobbyType::Default;
+    Message plain(OpCode::JoinLobby);  // no "current lobby" default for an explicit join
+    for (const auto& [k, v] : m.params()) plain.Set(k, v);
+    if (!plain.Has(ParamKey::LobbyName)) plain.Set(ParamKey::LobbyName, std::string());
+    if (!RequestedLobby(peer, plain, key, name, type)) return Verdict::Malformed;
+    if (!peer.roomKey.empty()) {
+        SendError(peer, OpCode::JoinLobby, ErrorCode::InvalidOperation, "leave the room before joining a lobby");
+        return Verdict::Ok;
+    }
+    if (peer.lobbyKey != key) {
+        auto existing = lobbies_.find(key);
+        if (existing != lobbies_.end() && existing->second.members.size() >= config_.maxLobbyMembers) {
+            SendError(peer, OpCode::JoinLobby, ErrorCode::LimitReached, "lobby is full");
+            return Verdict::Ok;
+        }
+        LeaveLobby(peer);
+        EnsureLobby(key, name, type).members.insert(peer.id);
+        peer.lobbyKey = key;
+    }
+    Message reply(OpCode::LobbyJoined);
+    reply.Set(ParamKey::LobbyName, name).Set(ParamKey::LobbyType, static_cast<std::uint8_t>(type));
+    SendTo(peer.id, reply);
+    Value::Array entries;
+    const Lobby& lobby = lobbies_.at(key);
+    for (const auto& roomKey : lobby.rooms) {
+        const Room& room = rooms_.at(roomKey);
+        if (room.isVisible) entries.push_back(RoomEntry(room));
+    }
+    SendRoomList({peer.id}, std::move(entries));
+    return Verdict::Ok;
+}
+
+RelayCore::Verdict RelayCore::OnCreateRoom(Peer& peer, const Message& m) {
+    std::string name, lobbyKey, lobbyName;
+    LobbyType lobbyType = LobbyType::Default;
+    std::int32_t maxPlayers = 0;
+    bool isOpen = true, isVisible = true, cleanup = true;
+    Properties props;
+    Value::Array lobbyPropsRaw;
+    if (!Opt(m, ParamKey::RoomName, name) || !Opt(m, ParamKey::MaxPlayers, maxPlayers) ||
+        !Opt(m, ParamKey::IsOpen, isOpen) || !Opt(m, ParamKey::IsVisible, isVisible) ||
+        !Opt(m, ParamKey::CleanupCache, cleanup) || !Opt(m, ParamKey::RoomProperties, props) ||
+        !Opt(m, ParamKey::LobbyProperties, lobbyPropsRaw) || !RequestedLobby(peer, m, lobbyKey, lobbyName, lobbyType))
+        return Verdict::Malformed;
+    std::vector<std::string> lobbyProps;
+    for (const auto& v : lobbyPropsRaw) {
+        const auto* s = v.Get<std::string>();
+        if (!s) return Verdict::Malformed;
+        lobbyProps.push_back(*s);
+    }
+    bool ok = true;
+    if (!TakePlayerProperties(peer, m, OpCode::CreateRoom, ok)) return Verdict::Malformed;
+    if (!ok) return Verdict::Ok;
+    auto fail = [&](ErrorCode code, const std::string& text) {
+        SendError(peer, OpCode::CreateRoom, code, text);
+        return Verdict::Ok;
+    };
+    if (!peer.roomKey.empty()) return fail(ErrorCode::InvalidOperation, "already in a room");
+    if (name.size() > kMaxNameLength) return fail(ErrorCode::InvalidArgument, "room name too long");
+    if (maxPlayers == 0) maxPlayers = config_.maxActorsPerRoom;
+    if (maxPlayers < 1 || maxPlayers > config_.maxActorsPerRoom)
+        return fail(ErrorCode::InvalidArgument,
+                    fmt::format("maximum players must be 1 to {0}", config_.maxActorsPerRoom));
+    if (EncodedSize(props) > config_.maxPropertyBytes)
+        return fail(ErrorCode::LimitReached, fmt::format("room properties exceed {0} bytes", config_.maxPropertyBytes));
+    if (rooms_.size() >= config_.maxRooms) return fail(ErrorCode::LimitReached, "the relay has no room for more rooms");
+    if (name.empty()) {
+        do {
+            name = fmt::format("room-{0}", ++roomSeq_);
+        } while (rooms_.count(RoomKey(peer.appVersion, name)));
+    }
+    std::string key = RoomKey(peer.appVersion, name);
+    if (rooms_.count(key)) return fail(ErrorCode::GameIdAlreadyExists, fmt::format("room name '{0}' is in use", name));
+
+    Room& room = rooms_[key];
+    room.name = name;
+    room.appVersion = peer.appVersion;
+    room.lobbyKey = lobbyKey;
+    room.maxPlayers = maxPlayers;
+    room.isOpen = isOpen;
+    room.isVisible = isVisible;
+    room.cleanupCache = cleanup;
+    room.properties = std::move(props);
+    room.lobbyProperties = std::move(lobbyProps);
+    room.createdSeq = ++roomSeq_;
+    EnsureLobby(lobbyKey, lobbyName, lobbyType).rooms.insert(key);
+    stats_.rooms = rooms_.size();
+    EnterRoom(peer, room, now_);
+    return Verdict::Ok;
+}
+
+RelayCore::Verdict RelayCore::OnJoinRoom(Peer& peer, const Message& m) {
+    std::string name;
+    if (!m.Get(ParamKey::RoomName, name)) return Verdict::Malformed;
+    bool ok = true;
+    if (!TakePlayerProperties(peer, m, OpCode::JoinRoom, ok)) return Verdict::Malformed;
+    if (!ok) return Verdict::Ok;
+    auto fail = [&](ErrorCode code, const std::string& text) {
+        SendError(peer, OpCode::JoinRoom, code, text);
+        return Verdict::Ok;
+    };
+    if (!peer.roomKey.empty()) return fail(ErrorCode::InvalidOperation, "already in a room");
+    auto it = rooms_.find(RoomKey(peer.appVersion, name));
+    if (it == rooms_.end()) {
+        for (const auto& [k, r] : rooms_) {
+            if (r.name == name)
+                return fail(ErrorCode::VersionMismatch,
+                            fmt::format("room '{0}' runs application version '{1}'; yours is '{2}'", name,
+                                        r.appVersion, peer.appVersion));
+        }
+        return fail(ErrorCode::GameDoesNotExist, fmt::format("room '{0}' does not exist", name));
+    }
+    Room& room = it->second;
+    if (!room.isOpen) return fail(ErrorCode::GameClosed, fmt::format("room '{0}' is closed", name));
+    if (room.full()) return fail(ErrorCode::GameFull, fmt::format("room '{0}' is full", name));
+    EnterRoom(peer, room, now_);
+    return Verdict::Ok;
+}
+
+RelayCore::Verdict RelayCore::OnJoinRandomRoom(Peer& peer, const Message& m) {
+    std::string filterText, lobbyKey, lobbyName;
+    LobbyType lobbyType = LobbyType::Default;
+    std::int32_t expectedMax = 0;
+    std::uint8_t mode = static_cast<std::uint8_t>(MatchmakingMode::FillRoom);
+    if (!Opt(m, ParamKey::Filter, filterText) || !Opt(m, ParamKey::ExpectedMaxPlayers, expectedMax) ||
+        !Opt(m, ParamKey::MatchmakingMode, mode) || mode > 2 || !RequestedLobby(peer, m, lobbyKey, lobbyName, lobbyType))
+        return Verdict::Malformed;
+    bool ok = true;
+    if (!TakePlayerProperties(peer, m, OpCode::JoinRandomRoom, ok)) return Verdict::Malformed;
+    if (!ok) return Verdict::Ok;
+    auto fail = [&](ErrorCode code, const std::string& text) {
+        SendError(peer, OpCode::JoinRandomRoom, code, text);
+        return Verdict::Ok;
+    };
+    if (!peer.roomKey.empty()) return fail(ErrorCode::InvalidOperation, "already in a room");
+    auto parsed = Filter::Parse(filterText);
+    if (!parsed.ok) return fail(ErrorCode::InvalidFilter, parsed.error);
+
+    std::vector<Room*> candidates;
+    auto lobby = lobbies_.find(lobbyKey);
+    if (lobby != lobbies_.end()) {
+        for (const auto& key : lobby->second.rooms) {
+            Room& r = rooms_.at(key);
+            if (!r.isOpen || !r.isVisible || r.full()) continue;
+            if (expectedMax > 0 && r.maxPlayers != expectedMax) continue;
+            if (!parsed.filter.Matches(r.LobbyView())) continue;
+            candidates.push_back(&r);
+        }
+    }
+    if (candidates.empty()) return fail(ErrorCode::NoRandomMatchFound, "no open room matches");
+    Room* chosen = nullptr;
+    switch (static_cast<MatchmakingMode>(mode)) {
+        case MatchmakingMode::FillRoom:
+            // Fullest first; among equals the oldest.
+            chosen = *std::min_element(candidates.begin(), candidates.end(), [](const Room* a, const Room* b) {
+                if (a->actors.size() != b->actors.size()) return a->actors.size() > b->actors.size();
+                return a->createdSeq < b->createdSeq;
+            });
+            break;
+        case MatchmakingMode::SerialMatching:
+            chosen = *std::min_element(candidates.begin(), candidates.end(),
+                                       [](const Room* a, const Room* b) { return a->createdSeq < b->createdSeq; });
+            break;
+        case MatchmakingMode::RandomMatching:
+            chosen = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(rng_)];
+            break;
+    }
+    EnterRoom(peer, *chosen, now_);
+    return Verdict::Ok;
+}
+
+void RelayCore::EnterRoom(Peer& peer, Room& room, std::int64_t now) {
+    LeaveLobby(peer);
+    int actor = room.nextActor;
+    if (actor > 255) {
+        // Actor numbers travel as one byte: reuse the lowest free one.
+        actor = 1;
+        while (room.actors.count(actor)) ++actor;
+    } else {
+        ++room.nextActor;
+    }
+    room.actors[actor] = peer.id;
+    if (room.masterActor == 0) room.masterActor = actor;
+    peer.roomKey = RoomKey(room.appVersion, room.name);
+    peer.actor = actor;
+
+    Value::Array players;
+    for (const auto& [a, pid] : room.actors) {
+        players.push_back(Value(Value::Array{Value(static_cast<std::int32_t>(a)), Value(peers_.at(pid).properties)}));
+    }
+    Value::Array lobbyProps;
+    for (const auto& k : room.lobbyProperties) lobbyProps.push_back(Value(k));
+    Message joined(OpCode::RoomJoined);
+    joined.Set(ParamKey::RoomName, room.name)
+        .Set(ParamKey::MaxPlayers, static_cast<std::int32_t>(room.maxPlayers))
+        .Set(ParamKey::IsOpen, room.isOpen)
+        .Set(ParamKey::IsVisible, room.isVisible)
+        .Set(ParamKey::CleanupCache, room.cleanupCache)
+        .Set(ParamKey::RoomProperties, room.properties)
+        .Set(ParamKey::LobbyProperties, std::move(lobbyProps))
+        .Set(ParamKey::Players, std::move(players))
+        .Set(ParamKey::MasterClient, static_cast<std::int32_t>(room.masterActor))
+        .Set(ParamKey::ActorNumber, static_cast<std::int32_t>(actor))
+        .Set(ParamKey::ServerTime, now);
+    SendTo(peer.id, joined);
+
+    Message entered(OpCode::PlayerJoined);
+    entered.Set(ParamKey::ActorNumber, static_cast<std::int32_t>(actor)).Set(ParamKey::PlayerProperties, peer.properties);
+    auto others = RoomPeers(room, peer.id);
+    Send(others, entered);
+    MarkDirty(room);
+}
+
+void RelayCore::LeaveRoom(Peer& peer) {
+    auto it = rooms_.find(peer.roomKey);
+    peer.roomKey.clear();
+    int actor = peer.actor;
+    peer.actor = 0;
+    if (it == rooms_.end()) return;
+    Room& room = it->second;
+    room.actors.erase(actor);
+    if (room.actors.empty()) {
+        MarkDirty(room);
+        auto lobby = lobbies_.find(room.lobbyKey);
+        if (lobby != lobbies_.end()) lobby->second.rooms.erase(it->first);
+        rooms_.erase(it);
+        stats_.rooms = rooms_.size();
+        return;
+    }
+    auto others = RoomPeers(room);
+    Message left(OpCode::PlayerLeft);
+    left.Set(ParamKey::ActorNumber, static_cast<std::int32_t>(actor));
+    Send(others, left);
+    if (room.masterActor == actor) {
+        room.masterActor = room.actors.begin()->first;
+        Message switched(OpCode::MasterChanged);
+        switched.Set(ParamKey::MasterClient, static_cast<std::int32_t>(room.masterActor));
+        Send(others, switched);
+    }
+    MarkDirty(room);
+}
+
+void RelayCore::LeaveLobby(Peer& peer) {
+    if (peer.lobbyKey.empty()) return;
+    auto it = lobbies_.find(peer.lobbyKey);
+    if (it != lobbies_.end()) {
+        it->second.members.erase(peer.id);
+        if (it->second.members.empty() && it->second.rooms.empty()) lobbies_.erase(it);
+    }
+    peer.lobbyKey.clear();
+}
+
+void RelayCore::RemovePeer(PeerId id) {
+    auto it = peers_.find(id);
+    if (it == peers_.end()) return;
+    LeaveRoom(it->second);
+    LeaveLobby(it->second);
+    peers_.erase(it);
+    stats_.peers = peers_.size();
+}
+
+void RelayCore::Kick(Peer& peer, const std::string& reason) {
+    PeerId id = peer.id;
+    Log::Info("relay: disconnecting peer {0}: {1}", id, reason);
+    Message bye(OpCode::Disconnecting);
+    bye.Set(ParamKey::Reason, reason);
+    SendTo(id, bye);
+    RemovePeer(id);
+    if (sink_.disconnect) sink_.disconnect(id);
+}
+
+RelayCore::Verdict RelayCore::OnSetPlayerProperties(Peer& peer, const Message& m) {
+    Properties changes;
+    if (!m.Get(ParamKey::PlayerProperties, changes)) return Verdict::Malformed;
+    bool ok = true;
+    if (!TakePlayerProperties(peer, m, OpCode::SetPlayerProperties, ok)) return Verdict::Malformed;
+    if (!ok || peer.roomKey.empty()) return Verdict::Ok;
+    const Room& room = rooms_.at(peer.roomKey);
+    Message changed(OpCode::PlayerPropertiesChanged);
+    changed.Set(ParamKey::ActorNumber, static_cast<std::int32_t>(peer.actor))
+        .Set(ParamKey::PlayerProperties, std::move(changes));
+    Send(RoomPeers(room), changed);
+    return Verdict::Ok;
+}
+
+RelayCore::Verdict RelayCore::OnSetRoomProperties(Peer& peer, const Message& m) {
+    Properties changes;
+    bool isOpen = false, isVisible = false;
+    if (!Opt(m, ParamKey::RoomProperties, changes) || !Opt(m, ParamKey::IsOpen, isOpen) ||
+        !Opt(m, ParamKey::IsVisible, isVisible))
+        return Verdict::Malformed;
+    if (peer.roomKey.empty()) {
+        SendError(peer, OpCode::SetRoomProperties, ErrorCode::InvalidOperation, "not in a room");
+        return Verdict::Ok;
+    }
+    Room& room = rooms_.at(peer.roomKey);
+    Properties merged = room.properties;
+    for (const auto& [k, v] : changes) {
+        if (v.IsNull()) merged.erase(k);
+        else merged[k] = v;
+    }
+    if (EncodedSize(merged) > config_.maxPropertyBytes) {
+        SendError(peer, OpCode::SetRoomProperties, ErrorCode::LimitReached,
+                  fmt::format("room properties exceed {0} bytes", config_.maxPropertyBytes));
+        return Verdict::Ok;
+    }
+    room.properties = std::move(merged);
+    if (m.Has(ParamKey::IsOpen)) room.isOpen = isOpen;
+    if (m.Has(ParamKey::IsVisible)) room.isVisible = isVisible;
+    Message changed(OpCode::RoomPropertiesChanged);
+    changed.Set(ParamKey::RoomProperties, std::move(changes))
+        .Set(ParamKey::IsOpen, room.isOpen)
+        .Set(ParamKey::IsVisible, room.isVisible)
+        .Set(ParamKey::Sender, static_cast<std::int32_t>(peer.actor));
+    Send(RoomPeers(room), changed);
+    MarkDirty(room);
+    return Verdict::Ok;
+}
+
+RelayCore::Verdict RelayCore::OnRaiseEvent(Peer& peer, const Message& m) {
+    std::uint8_t code, receivers = static_cast<std::uint8_t>(ReceiverGroup::Others);
+    bool reliable = true;
+    Value::Array targets;
+    if (!m.Get(ParamKey::EventCode, code) || !Opt(m, ParamKey::Receivers, receivers) || receivers > 2 ||
+        !Opt(m, ParamKey::Reliable, reliable) || !Opt(m, ParamKey::TargetActors, targets))
+        return Verdict::Malformed;
+    std::vector<std::int32_t> actors;
+    for (const auto& t : targets) {
+        const auto* a = t.Get<std::int32_t>();
+        if (!a) return Verdict::Malformed;
+        actors.push_back(*a);
+    }
+    if (peer.roomKey.empty()) {
+        SendError(peer, OpCode::RaiseEvent, ErrorCode::InvalidOperation, "not in a room");
+        return Verdict::Ok;
+    }
+    const Room& room = rooms_.at(peer.roomKey);
+    scratch_.clear();
+    if (m.Has(ParamKey::TargetActors)) {
+        std::sort(actors.begin(), actors.end());
+        actors.erase(std::unique(actors.begin(), actors.end()), actors.end());
+        for (std::int32_t a : actors) {
+            auto it = room.actors.find(a);
+            if (it != room.actors.end()) scratch_.push_back(it->second);
+        }
+    } else {
+        switch (static_cast<ReceiverGroup>(receivers)) {
+            case ReceiverGroup::All: scratch_ = RoomPeers(room); break;
+            case ReceiverGroup::Others: scratch_ = RoomPeers(room, peer.id); break;
+            case ReceiverGroup::MasterClient: scratch_.push_back(room.actors.at(room.masterActor)); break;
+        }
+    }
+    Message out(OpCode::EventData);
+    out.Set(ParamKey::EventCode, code).Set(ParamKey::Sender, static_cast<std::int32_t>(peer.actor));
+    if (const Value* data = m.Find(ParamKey::Data)) out.Set(ParamKey::Data, *data);
+    Send(scratch_, out, reliable);
+    return Verdict::Ok;
+}
+
+RelayCore::Verdict RelayCore::OnRpc(Peer& peer, const Message& m) {
+    std::int32_t viewId;
+    std::string method;
+    std::uint8_t receivers = static_cast<std::uint8_t>(ReceiverGroup::Others);
+    Value::Array args;
+    if (!m.Get(ParamKey::ViewId, viewId) || !m.Get(ParamKey::Method, method) || method.empty() ||
+        method.size() > kMaxMethodLength || !Opt(m, ParamKey::Arguments, args) ||
+        !Opt(m, ParamKey::Receivers, receivers) || receivers > 2)
+        return Verdict::Malformed;
+    if (peer.roomKey.empty()) {
+        SendError(peer, OpCode::Rpc, ErrorCode::InvalidOperation, "not in a room");
+        return Verdict::Ok;
+    }
+    const Room& room = rooms_.at(peer.roomKey);
+    switch (static_cast<ReceiverGroup>(receivers)) {
+        case ReceiverGroup::All: scratch_ = RoomPeers(room); break;
+        case ReceiverGroup::Others: scratch_ = RoomPeers(room, peer.id); break;
+        case ReceiverGroup::MasterClient: scratch_.assign(1, room.actors.at(room.masterActor)); break;
+    }
+    Message out(OpCode::RpcData);
+    out.Set(ParamKey::Sender, static_cast<std::int32_t>(peer.actor))
+        .Set(ParamKey::ViewId, viewId)
+        .Set(ParamKey::Method, std::move(method))
+        .Set(ParamKey::Arguments, std::move(args));
+    if (const Value* t = m.Find(ParamKey::SentTime)) out.Set(ParamKey::SentTime, *t);
+    Send(scratch_, out);
+    return Verdict::Ok;
+}
+
+RelayCore::Verdict RelayCore::OnStreamUpdate(Peer& peer, const Message& m) {
+    std::int32_t viewId;
+    std::int64_t sentTime = now_;
+    const Value* data = m.Find(ParamKey::Data);
+    if (!m.Get(ParamKey::ViewId, viewId) || !data || !Opt(m, ParamKey::SentTime, sentTime)) return Verdict::Malformed;
+    if (peer.roomKey.empty()) return Verdict::Ok;  // a late update after leaving: nothing to do
+    const Room& room = rooms_.at(peer.roomKey);
+    scratch_ = RoomPeers(room, peer.id);
+    Message out(OpCode::StreamData);
+    out.Set(ParamKey::Sender, static_cast<std::int32_t>(peer.actor))
+        .Set(ParamKey::ViewId, viewId)
+        .Set(ParamKey::SentTime, sentTime)
+        .Set(ParamKey::Data, *data);
+    Send(scratch_, out, false);
+    return Verdict::Ok;
+}
+
+void RelayCore::MarkDirty(const Room& room) {
+    auto it = lobbies_.find(room.lobbyKey);
+    if (it != lobbies_.end()) it->second.dirtyRooms.insert(room.name);
+}
+
+Value RelayCore::RoomEntry(const Room& room) const {
+    return Value(Value::Array{Value(room.name), Value(static_cast<std::int32_t>(room.actors.size())),
+                              Value(static_cast<std::int32_t>(room.maxPlayers)), Value(room.isOpen),
+                              Value(room.LobbyView()), Value(false)});
+}
+
+void RelayCore::FlushLobbies() {
+    for (auto& [key, lobby] : lobbies_) {
+        if (lobby.dirtyRooms.empty()) continue;
+        if (!lobby.members.empty()) {
+            const std::string version = key.substr(0, key.find(kSep));
+            Value::Array entries;
+            for (const auto& name : lobby.dirtyRooms) {
+                auto it = rooms_.find(RoomKey(version, name));
+                if (it != rooms_.end() && it->second.isVisible && it->second.lobbyKey == key) {
+                    entries.push_back(RoomEntry(it->second));
+                } else {
+                    entries.push_back(Value(Value::Array{Value(name), Value(std::int32_t{0}), Value(std::int32_t{0}),
+                                                         Value(false), Value(Properties{}), Value(true)}));
+                }
+            }
+            SendRoomList(std::vector<PeerId>(lobby.members.begin(), lobby.members.end()), std::move(entries));
+        }
+        lobby.dirtyRooms.clear();
+    }
+}
+
+void RelayCore::SendRoomList(const std::vector<PeerId>& to, Value::Array entries) {
+    // Split so that no list message exceeds half the message limit.
+    const std::size_t budget = std::max<std::size_t>(config_.maxMessageBytes / 2, 256);
+    Value::Array chunk;
+    std::size_t size = 0;
+    auto flush = [&] {
+        Message list(OpCode::RoomList);
+        list.Set(ParamKey::RoomList, std::move(chunk));
+        Send(to, list);
+        chunk = Value::Array{};
+        size = 0;
+    };
+    if (entries.empty()) {
+        flush();
+        return;
+    }
+    for (auto& e : entries) {
+        std::size_t n = ValueCodec::Encode(e).size();
+        if (!chunk.empty() && size + n > budget) flush();
+        size += n;
+        chunk.push_back(std::move(e));
+    }
+    if (!chunk.empty()) flush();
+}
+
+void RelayCore::Send(std::span<const PeerId> to, const Message& m, bool reliable) {
+    if (to.empty()) return;
+    auto bytes = m.Encode();
+    stats_.messagesOut += to.size();
+    stats_.bytesOut += bytes.size() * to.size();
+    if (sink_.send) sink_.send(to, bytes, reliable);
+}
+
+void RelayCore::SendError(Peer& peer, OpCode op, ErrorCode code, const std::string& text) {
+    ++stats_.errorsSent;
+    Message e(OpCode::Error);
+    e.Set(ParamKey::RequestOp, static_cast<std::uint8_t>(op))
+        .Set(ParamKey::ErrorCode, static_cast<std::int32_t>(code))
+        .Set(ParamKey::ErrorMessage, text);
+    SendTo(peer.id, e);
+}
+
+std::vector<PeerId> RelayCore::RoomPeers(const Room& room, PeerId except) const {
+    std::vector<PeerId> out;
+    out.reserve(room.actors.size());
+    for (const auto& [a, pid] : room.actors) {
+        if (pid != except) out.push_back(pid);
+    }
+    return out;
+}
+
+std::size_t RelayCore::EncodedSize(const Properties& props) const {
+    return props.empty() ? 0 : ValueCodec::Encode(Value(props)).size();
+}
+
+const Room* RelayCore::FindRoom(const std::string& appVersion, const std::string& name) const {
+    auto it = rooms_.find(RoomKey(appVersion, name));
+    return it == rooms_.end() ? nullptr : &it->second;
+}
+
+}  // namespace kestrel::relay

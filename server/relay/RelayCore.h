@@ -1,0 +1,97 @@
+#pragma once
+// The relay's protocol logic, free of sockets and clocks: it is handed each peer's
+// connection, bytes and departure with the current time, and answers through the sink.
+// Rooms are partitioned by application version, so clients of different versions never
+// meet. A message that is oversized, undecodable, out of place or has parameters of the
+// wrong type is counted and its sender disconnected; ordinary failures (no room, a name
+// in use, a bad filter) are error replies.
+#include "platform/net/Message.h"
+#include "platform/net/NetEnums.h"
+#include "server/relay/Filter.h"
+#include "server/relay/Lobby.h"
+#include "server/relay/Peer.h"
+#include "server/relay/RelayConfig.h"
+#include "server/relay/RelayStats.h"
+#include "server/relay/Room.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kestrel::relay {
+
+struct RelaySink {
+    // One encoded message for every peer in `to`.
+    std::function<void(std::span<const PeerId> to, std::span<const std::uint8_t> bytes, bool reliable)> send;
+    // Close the connection once what was sent to it has gone out.
+    std::function<void(PeerId peer)> disconnect;
+};
+
+class RelayCore {
+public:
+    RelayCore(RelayConfig config, RelaySink sink, std::uint32_t seed = 1);
+
+    void OnConnected(PeerId peer, std::int64_t nowMs);
+    void OnDisconnected(PeerId peer, std::int64_t nowMs);
+    void OnReceive(PeerId peer, std::span<const std::uint8_t> bytes, std::int64_t nowMs);
+    // Drops peers silent for longer than the timeout.
+    void Tick(std::int64_t nowMs);
+
+    const RelayStats& stats() const { return stats_; }
+    const RelayConfig& config() const { return config_; }
+    const Room* FindRoom(const std::string& appVersion, const std::string& name) const;
+    bool HasPeer(PeerId peer) const { return peers_.count(peer) != 0; }
+
+private:
+    enum class Verdict { Ok, Malformed, Unknown };
+
+    Verdict Handle(Peer& peer, const Message& m, std::int64_t now);
+    Verdict OnConnect(Peer& peer, const Message& m, std::int64_t now);
+    Verdict OnJoinLobby(Peer& peer, const Message& m);
+    Verdict OnCreateRoom(Peer& peer, const Message& m);
+    Verdict OnJoinRoom(Peer& peer, const Message& m);
+    Verdict OnJoinRandomRoom(Peer& peer, const Message& m);
+    Verdict OnSetPlayerProperties(Peer& peer, const Message& m);
+    Verdict OnSetRoomProperties(Peer& peer, const Message& m);
+    Verdict OnRaiseEvent(Peer& peer, const Message& m);
+    Verdict OnRpc(Peer& peer, const Message& m);
+    Verdict OnStreamUpdate(Peer& peer, const Message& m);
+
+    // Reads the optional lobby parameters (default: the peer's lobby, else the default lobby).
+    bool RequestedLobby(const Peer& peer, const Message& m, std::string& key, std::string& name, LobbyType& type) const;
+    Lobby& EnsureLobby(const std::string& key, const std::string& name, LobbyType type);
+    bool TakePlayerProperties(Peer& peer, const Message& m, OpCode op, bool& ok);
+    void EnterRoom(Peer& peer, Room& room, std::int64_t now);
+    void LeaveRoom(Peer& peer);
+    void LeaveLobby(Peer& peer);
+    void RemovePeer(PeerId id);
+    void Kick(Peer& peer, const std::string& reason);
+    void MarkDirty(const Room& room);
+    void FlushLobbies();
+    void SendRoomList(const std::vector<PeerId>& to, Value::Array entries);
+    Value RoomEntry(const Room& room) const;
+
+    void Send(std::span<const PeerId> to, const Message& m, bool reliable = true);
+    void SendTo(PeerId to, const Message& m, bool reliable = true) { Send(std::span<const PeerId>(&to, 1), m, reliable); }
+    void SendError(Peer& peer, OpCode op, ErrorCode code, const std::string& text);
+    std::vector<PeerId> RoomPeers(const Room& room, PeerId except = 0) const;
+    std::size_t EncodedSize(const Properties& props) const;
+
+    RelayConfig config_;
+    RelaySink sink_;
+    RelayStats stats_;
+    std::mt19937 rng_;
+    std::int64_t now_ = 0;
+    std::uint64_t roomSeq_ = 0;
+    std::unordered_map<PeerId, Peer> peers_;
+    std::map<std::string, Room> rooms_;   // key: version + name
+    std::map<std::string, Lobby> lobbies_;  // key: version + type + name
+    std::vector<PeerId> scratch_;
+};
+
+}  // namespace kestrel::relay

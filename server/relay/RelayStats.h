@@ -1,0 +1,25 @@
+#pragma once
+// The relay's counters, printed periodically and at shutdown.
+#include <cstdint>
+#include <string>
+
+namespace kestrel::relay {
+
+struct RelayStats {
+    std::uint64_t peers = 0;  // connected now
+    std::uint64_t rooms = 0;  // open now
+    std::uint64_t messagesIn = 0;
+    std::uint64_t bytesIn = 0;
+    std::uint64_t messagesOut = 0;  // per receiver
+    std::uint64_t bytesOut = 0;     // per receiver
+    std::uint64_t malformed = 0;    // undecodable or wrong parameters
+    std::uint64_t oversized = 0;
+    std::uint64_t unknown = 0;      // unknown or out-of-place operation
+    std::uint64_t timeouts = 0;
+    std::uint64_t errorsSent = 0;   // error replies (no room, name in use, ...)
+
+    std::uint64_t drops() const { return malformed + oversized + unknown; }
+    std::string ToJson() const;
+};
+
+}  // namespace kestrel::relay

@@ -1,0 +1,100 @@
+#include "platform/net/EnetClientTransport.h"
+
+#include "platform/net/EnetLibrary.h"
+
+#include <enet/enet.h>
+
+namespace kestrel {
+
+EnetClientTransport::EnetClientTransport(std::uint32_t timeoutMs) : timeoutMs_(timeoutMs) {}
+
+EnetClientTransport::~EnetClientTransport() {
+    if (peer_ && connected_) {
+        enet_peer_disconnect_now(peer_, 0);
+        enet_host_flush(host_);
+    }
+    Close();
+}
+
+void EnetClientTransport::Close() {
+    if (host_) enet_host_destroy(host_);
+    host_ = nullptr;
+    peer_ = nullptr;
+    connected_ = false;
+}
+
+bool EnetClientTransport::Connect(const std::string& host, std::uint16_t port) {
+    if (!EnetLibrary::Ensure()) return false;
+    Close();
+    host_ = enet_host_create(nullptr, 1, 2, 0, 0);
+    if (!host_) return false;
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, host.c_str()) != 0 && enet_address_set_host(&address, host.c_str()) != 0) {
+        Close();
+        return false;
+    }
+    address.port = port;
+    peer_ = enet_host_connect(host_, &address, 2, 0);
+    if (!peer_) {
+        Close();
+        return false;
+    }
+    enet_peer_timeout(peer_, 0, timeoutMs_ / 2, timeoutMs_);
+    return true;
+}
+
+void EnetClientTransport::Disconnect() {
+    if (!peer_) return;
+    if (connected_) enet_peer_disconnect_later(peer_, 0);
+    else enet_peer_reset(peer_), peer_ = nullptr;
+}
+
+bool EnetClientTransport::Send(std::span<const std::uint8_t> bytes, bool reliable) {
+    if (!peer_ || !connected_) return false;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (!packet) return false;
+    if (enet_peer_send(peer_, reliable ? 0 : 1, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
+void EnetClientTransport::Service(const Handler& handler, int waitMs) {
+    if (!host_) return;
+    if (!peer_) {
+        // Reset before the connection was made: report it once, then stay closed.
+        Close();
+        handler(TransportEvent::Disconnected, {});
+        return;
+    }
+    ENetEvent ev;
+    int r = enet_host_service(host_, &ev, static_cast<enet_uint32>(waitMs < 0 ? 0 : waitMs));
+    bool closed = false;
+    while (r > 0) {
+        switch (ev.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                connected_ = true;
+                handler(TransportEvent::Connected, {});
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                handler(TransportEvent::Received, std::span<const std::uint8_t>(ev.packet->data, ev.packet->dataLength));
+                enet_packet_destroy(ev.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                closed = true;
+                break;
+            default: break;
+        }
+        if (closed || !host_) break;
+        r = enet_host_check_events(host_, &ev);
+    }
+    if (closed) {
+        Close();
+        handler(TransportEvent::Disconnected, {});
+        return;
+    }
+    if (host_) enet_host_flush(host_);
+}
+
+}  // namespace kestrel

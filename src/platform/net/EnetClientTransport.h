@@ -1,0 +1,33 @@
+#pragma once
+// A client transport over ENet: one host with one peer. Channel 0 reliable, channel 1
+// unreliable sequenced, matching the relay.
+#include "platform/net/IClientTransport.h"
+
+#include <cstdint>
+#include <string>
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+
+namespace kestrel {
+
+class EnetClientTransport : public IClientTransport {
+public:
+    // `timeoutMs`: how long an unanswered connection may stay before it counts as lost.
+    explicit EnetClientTransport(std::uint32_t timeoutMs = 10000);
+    ~EnetClientTransport() override;
+
+    bool Connect(const std::string& host, std::uint16_t port) override;
+    void Disconnect() override;
+    bool Send(std::span<const std::uint8_t> bytes, bool reliable) override;
+    void Service(const Handler& handler, int waitMs = 0) override;
+
+private:
+    void Close();
+    ENetHost* host_ = nullptr;
+    ENetPeer* peer_ = nullptr;
+    bool connected_ = false;
+    std::uint32_t timeoutMs_;
+};
+
+}  // namespace kestrel

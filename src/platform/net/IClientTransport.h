@@ -1,0 +1,25 @@
+#pragma once
+// The client's connection to a relay: something that moves whole messages, reliable or
+// not, and reports what happened when serviced.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace kestrel {
+
+enum class TransportEvent { Connected, Received, Disconnected };
+
+class IClientTransport {
+public:
+    using Handler = std::function<void(TransportEvent, std::span<const std::uint8_t>)>;
+    virtual ~IClientTransport() = default;
+    // Starts connecting; Connected or Disconnected follows from Service.
+    virtual bool Connect(const std::string& host, std::uint16_t port) = 0;
+    virtual void Disconnect() = 0;
+    virtual bool Send(std::span<const std::uint8_t> bytes, bool reliable) = 0;
+    // Moves bytes both ways and reports events; `waitMs` bounds how long it may block.
+    virtual void Service(const Handler& handler, int waitMs = 0) = 0;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,719 @@
+#include "platform/net/RealtimeClient.h"
+
+#include "platform/base/Log.h"
+
+#include <algorithm>
+
+namespace kestrel {
+
+namespace {
+
+void Merge(Properties& into, const Properties& changes) {
+    for (const auto& [k, v] : changes) {
+        if (v.IsNull()) into.erase(k);
+        else into[k] = v;
+    }
+}
+
+Message LobbyParams(Message m, const TypedLobby& lobby) {
+    m.Set(ParamKey::LobbyName, lobby.name).Set(ParamKey::LobbyType, static_cast<std::uint8_t>(lobby.type));
+    return m;
+}
+
+}  // namespace
+
+const char* ToString(ClientState state) {
+    switch (state) {
+        case ClientState::Disconnected: return "Disconnected";
+        case ClientState::Connecting: return "Connecting";
+        case ClientState::ConnectedToMaster: return "ConnectedToMaster";
+        case ClientState::Joining: return "Joining";
+        case ClientState::Joined: return "Joined";
+        case ClientState::Leaving: return "Leaving";
+    }
+    return "?";
+}
+
+RealtimeClient::RealtimeClient(std::unique_ptr<IClientTransport> transport) : transport_(std::move(transport)) {}
+
+RealtimeClient::~RealtimeClient() {
+    if (transport_ && state_ != ClientState::Disconnected) transport_->Disconnect();
+}
+
+void RealtimeClient::AddListener(IRealtimeListener* listener) {
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void RealtimeClient::RemoveListener(IRealtimeListener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+template <class F>
+void RealtimeClient::Notify(F&& f) {
+    // A listener may add or remove listeners while being called.
+    auto snapshot = listeners_;
+    for (IRealtimeListener* l : snapshot) {
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) f(*l);
+    }
+}
+
+bool RealtimeClient::SendMessage(const Message& m, bool reliable) {
+    if (offline_ || !transport_) return false;
+    ++messagesSent_;
+    auto bytes = m.Encode();
+    if (!transport_->Send(bytes, reliable)) {
+        Log::Error("realtime: cannot send {0}", ToString(m.op()));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- connection
+
+bool RealtimeClient::Connect(const std::string& host, std::uint16_t port, std::int64_t nowMs) {
+    if (state_ != ClientState::Disconnected || offline_) return false;
+    if (!transport_) {
+        Log::Error("realtime: no transport to connect with");
+        return false;
+    }
+    disconnectReason_.clear();
+    if (!transport_->Connect(host, port)) {
+        Log::Error("realtime: cannot connect to {0}:{1}", host, port);
+        return false;
+    }
+    state_ = ClientState::Connecting;
+    nextPingMs_ = nowMs;
+    return true;
+}
+
+void RealtimeClient::Disconnect() {
+    if (state_ == ClientState::Disconnected) return;
+    if (offline_) {
+        room_.reset();
+        inLobby_ = false;
+        state_ = ClientState::Disconnected;
+        Message bye(OpCode::Disconnecting);
+        bye.Set(ParamKey::Reason, std::string("disconnected"));
+        offlineInbox_.push_back(bye);
+        return;
+    }
+    if (disconnectReason_.empty()) disconnectReason_ = "disconnected";
+    if (transport_) transport_->Disconnect();
+}
+
+bool RealtimeClient::SetOfflineMode(bool offline) {
+    if (offline == offline_) return true;
+    if (state_ != ClientState::Disconnected) {
+        Log::Error("realtime: offline mode can only change while disconnected");
+        return false;
+    }
+    offline_ = offline;
+    offlineInbox_.clear();
+    if (offline_) {
+        Message welcome(OpCode::Welcome);
+        welcome.Set(ParamKey::ServerTime, std::int64_t{0}).Set(ParamKey::SendRate, std::int32_t{sendRate_});
+        state_ = ClientState::Connecting;
+        offlineInbox_.push_back(welcome);
+    }
+    return true;
+}
+
+void RealtimeClient::Service(std::int64_t nowMs) {
+    if (offline_) {
+        // Only what is queued now: callbacks that queue more run at the next Service.
+        std::size_t n = offlineInbox_.size();
+        for (std::size_t i = 0; i < n && !offlineInbox_.empty(); ++i) {
+            Message m = std::move(offlineInbox_.front());
+            offlineInbox_.pop_front();
+            Deliver(m, nowMs);
+        }
+        return;
+    }
+    if (!transport_) return;
+    if (state_ != ClientState::Disconnected) {
+        transport_->Service([&](TransportEvent ev, std::span<const std::uint8_t> bytes) { OnTransport(ev, bytes, nowMs); });
+    }
+    if (IsConnected()) {
+        if (nowMs >= nextPingMs_) {
+            nextPingMs_ = nowMs + kPingIntervalMs;
+            Message ping(OpCode::Ping);
+            ping.Set(ParamKey::ClientTime, nowMs);
+            SendMessage(ping, false);
+        }
+        if (InRoom()) SendStreams(nowMs);
+    }
+}
+
+void RealtimeClient::OnTransport(TransportEvent ev, std::span<const std::uint8_t> bytes, std::int64_t now) {
+    switch (ev) {
+        case TransportEvent::Connected: {
+            Message hello(OpCode::Connect);
+            hello.Set(ParamKey::ProtocolVersion, kProtocolVersion).Set(ParamKey::AppVersion, appVersion_);
+            if (!localProperties_.empty()) hello.Set(ParamKey::PlayerProperties, localProperties_);
+            SendMessage(hello);
+            break;
+        }
+        case TransportEvent::Received: {
+            auto m = Message::Decode(bytes, &types_);
+            if (!m || !IsServerOp(m->op())) {
+                Log::Error("realtime: dropped an undecodable message of {0} bytes", bytes.size());
+                return;
+            }
+            ++messagesReceived_;
+            Deliver(*m, now);
+            break;
+        }
+        case TransportEvent::Disconnected:
+            if (state_ != ClientState::Disconnected) Lost(disconnectReason_.empty() ? "connection lost" : disconnectReason_);
+            break;
+    }
+}
+
+void RealtimeClient::Lost(const std::string& reason) {
+    state_ = ClientState::Disconnected;
+    room_.reset();
+    inLobby_ = false;
+    roomList_.clear();
+    disconnectReason_ = reason;
+    Notify([&](IRealtimeListener& l) { l.OnDisconnected(reason); });
+}
+
+// ---------------------------------------------------------------- incoming
+
+void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
+    switch (m.op()) {
+        case OpCode::Welcome: {
+            std::int64_t serverTime = 0;
+            std::int32_t rate = 0;
+            if (m.Get(ParamKey::ServerTime, serverTime) && !offline_) clockOffsetMs_ = serverTime - now;
+            if (m.Get(ParamKey::SendRate, rate) && rate > 0) sendRate_ = rate;
+            state_ = ClientState::ConnectedToMaster;
+            Notify([](IRealtimeListener& l) { l.OnConnectedToMaster(); });
+            break;
+        }
+        case OpCode::Pong: {
+            std::int64_t sent = 0, serverTime = 0;
+            if (!m.Get(ParamKey::ClientTime, sent) || !m.Get(ParamKey::ServerTime, serverTime) || sent > now) break;
+            int rtt = static_cast<int>(now - sent);
+            rttMs_ = rtt;
+            // Trust the quicker round trips: their half is the better guess of the way back.
+            if (bestRttMs_ < 0 || rtt <= bestRttMs_ * 2 + 5) {
+                clockOffsetMs_ = serverTime + rtt / 2 - now;
+                bestRttMs_ = bestRttMs_ < 0 ? rtt : std::min(bestRttMs_, rtt);
+            }
+            break;
+        }
+        case OpCode::Error: HandleError(m); break;
+        case OpCode::Disconnecting: {
+            std::string reason;
+            if (m.Get(ParamKey::Reason, reason)) {
+                // A version refusal already said why; keep that text.
+                if (disconnectReason_.empty() || disconnectReason_ == "disconnected") disconnectReason_ = reason;
+            }
+            if (offline_) Lost(reason);
+            break;
+        }
+        case OpCode::LobbyJoined: {
+            TypedLobby lobby;
+            std::uint8_t type = 0;
+            m.Get(ParamKey::LobbyName, lobby.name);
+            m.Get(ParamKey::LobbyType, type);
+            lobby.type = static_cast<LobbyType>(type);
+            lobby_ = lobby;
+            inLobby_ = true;
+            roomList_.clear();
+            Notify([](IRealtimeListener& l) { l.OnJoinedLobby(); });
+            break;
+        }
+        case OpCode::LobbyLeft:
+            inLobby_ = false;
+            roomList_.clear();
+            Notify([](IRealtimeListener& l) { l.OnLeftLobby(); });
+            break;
+        case OpCode::RoomList: {
+            Value::Array entries;
+            if (!m.Get(ParamKey::RoomList, entries)) break;
+            std::vector<RoomInfo> changed;
+            for (const auto& e : entries) {
+                const auto* a = e.Get<Value::Array>();
+                if (!a || a->size() != 6) continue;
+                RoomInfo info;
+                std::int32_t count = 0, max = 0;
+                if (!FromValue((*a)[0], info.name) || !FromValue((*a)[1], count) || !FromValue((*a)[2], max) ||
+                    !FromValue((*a)[3], info.isOpen) || !FromValue((*a)[4], info.customProperties) ||
+                    !FromValue((*a)[5], info.removedFromList))
+                    continue;
+                info.playerCount = count;
+                info.maxPlayers = max;
+                if (info.removedFromList) roomList_.erase(info.name);
+                else roomList_[info.name] = info;
+                changed.push_back(std::move(info));
+            }
+            Notify([&](IRealtimeListener& l) { l.OnRoomListUpdate(changed); });
+            break;
+        }
+        case OpCode::RoomJoined: HandleRoomJoined(m); break;
+        case OpCode::RoomLeft:
+            room_.reset();
+            localActor_ = 0;
+            state_ = ClientState::ConnectedToMaster;
+            Notify([](IRealtimeListener& l) { l.OnLeftRoom(); });
+            if (lobby_ && !offline_ && state_ == ClientState::ConnectedToMaster) JoinLobby(*lobby_);
+            break;
+        case OpCode::PlayerJoined: {
+            std::int32_t actor = 0;
+            Player p;
+            if (!room_ || !m.Get(ParamKey::ActorNumber, actor)) break;
+            m.Get(ParamKey::PlayerProperties, p.customProperties);
+            p.actorNumber = actor;
+            room_->players[actor] = p;
+            Notify([&](IRealtimeListener& l) { l.OnPlayerEnteredRoom(p); });
+            break;
+        }
+        case OpCode::PlayerLeft: {
+            std::int32_t actor = 0;
+            if (!room_ || !m.Get(ParamKey::ActorNumber, actor)) break;
+            auto it = room_->players.find(actor);
+            if (it == room_->players.end()) break;
+            Player p = it->second;
+            room_->players.erase(it);
+            Notify([&](IRealtimeListener& l) { l.OnPlayerLeftRoom(p); });
+            break;
+        }
+        case OpCode::MasterChanged: {
+            std::int32_t actor = 0;
+            if (!room_ || !m.Get(ParamKey::MasterClient, actor)) break;
+            room_->masterClientId = actor;
+            const Player* p = room_->GetPlayer(actor);
+            if (!p) break;
+            Player copy = *p;
+            Notify([&](IRealtimeListener& l) { l.OnMasterClientSwitched(copy); });
+            break;
+        }
+        case OpCode::PlayerPropertiesChanged: {
+            std::int32_t actor = 0;
+            Properties changes;
+            if (!room_ || !m.Get(ParamKey::ActorNumber, actor) || !m.Get(ParamKey::PlayerProperties, changes)) break;
+            auto it = room_->players.find(actor);
+            if (it == room_->players.end()) break;
+            Merge(it->second.customProperties, changes);
+            if (actor == localActor_) Merge(localProperties_, changes);
+            Player copy = it->second;
+            Notify([&](IRealtimeListener& l) { l.OnPlayerPropertiesUpdate(copy, changes); });
+            break;
+        }
+        case OpCode::RoomPropertiesChanged: {
+            if (!room_) break;
+            Properties changes;
+            m.Get(ParamKey::RoomProperties, changes);
+            m.Get(ParamKey::IsOpen, room_->isOpen);
+            m.Get(ParamKey::IsVisible, room_->isVisible);
+            Merge(room_->customProperties, changes);
+            Notify([&](IRealtimeListener& l) { l.OnRoomPropertiesUpdate(changes); });
+            break;
+        }
+        case OpCode::EventData: {
+            EventData ev;
+            std::int32_t sender = 0;
+            if (!room_ || !m.Get(ParamKey::EventCode, ev.code)) break;
+            m.Get(ParamKey::Sender, sender);
+            ev.sender = sender;
+            if (const Value* v = m.Find(ParamKey::Data)) ev.content = *v;
+            Notify([&](IRealtimeListener& l) { l.OnEvent(ev); });
+            break;
+        }
+        case OpCode::RpcData: HandleRpc(m); break;
+        case OpCode::StreamData: HandleStream(m); break;
+        default: break;
+    }
+}
+
+void RealtimeClient::HandleError(const Message& m) {
+    std::uint8_t op = 0;
+    std::int32_t rawCode = 0;
+    std::string text;
+    m.Get(ParamKey::RequestOp, op);
+    m.Get(ParamKey::ErrorCode, rawCode);
+    m.Get(ParamKey::ErrorMessage, text);
+    auto code = static_cast<ErrorCode>(rawCode);
+    switch (static_cast<OpCode>(op)) {
+        case OpCode::Connect:
+            disconnectReason_ = text;
+            Log::Error("realtime: the relay refused the connection: {0}", text);
+            break;
+        case OpCode::CreateRoom:
+            if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
+            creating_ = false;
+            Notify([&](IRealtimeListener& l) { l.OnCreateRoomFailed(code, text); });
+            break;
+        case OpCode::JoinRoom:
+            if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
+            Notify([&](IRealtimeListener& l) { l.OnJoinRoomFailed(code, text); });
+            break;
+        case OpCode::JoinRandomRoom:
+            if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
+            Notify([&](IRealtimeListener& l) { l.OnJoinRandomFailed(code, text); });
+            break;
+        default:
+            Log::Error("realtime: {0} failed: {1}", ToString(static_cast<OpCode>(op)), text);
+            Notify([&](IRealtimeListener& l) { l.OnError(code, text); });
+            break;
+    }
+}
+
+void RealtimeClient::HandleRoomJoined(const Message& m) {
+    Room room;
+    std::int32_t max = 0, master = 0, actor = 0;
+    Value::Array players, lobbyProps;
+    if (!m.Get(ParamKey::RoomName, room.name) || !m.Get(ParamKey::ActorNumber, actor)) {
+        Log::Error("realtime: incomplete room description");
+        return;
+    }
+    m.Get(ParamKey::MaxPlayers, max);
+    m.Get(ParamKey::MasterClient, master);
+    m.Get(ParamKey::IsOpen, room.isOpen);
+    m.Get(ParamKey::IsVisible, room.isVisible);
+    m.Get(ParamKey::CleanupCache, room.cleanupCacheOnLeave);
+    m.Get(ParamKey::RoomProperties, room.customProperties);
+    m.Get(ParamKey::LobbyProperties, lobbyProps);
+    m.Get(ParamKey::Players, players);
+    room.maxPlayers = max;
+    room.masterClientId = master;
+    for (const auto& k : lobbyProps) {
+        if (const auto* s = k.Get<std::string>()) room.propertiesListedInLobby.push_back(*s);
+    }
+    for (const auto& p : players) {
+        const auto* pair = p.Get<Value::Array>();
+        std::int32_t a = 0;
+        Player player;
+        if (!pair || pair->size() != 2 || !FromValue((*pair)[0], a) || !FromValue((*pair)[1], player.customProperties))
+            continue;
+        player.actorNumber = a;
+        player.isLocal = a == actor;
+        room.players[a] = std::move(player);
+    }
+    room_ = std::move(room);
+    localActor_ = actor;
+    nextViewId_.clear();
+    inLobby_ = false;
+    roomList_.clear();
+    state_ = ClientState::Joined;
+    bool created = creating_;
+    creating_ = false;
+    if (created) Notify([](IRealtimeListener& l) { l.OnCreatedRoom(); });
+    Notify([](IRealtimeListener& l) { l.OnJoinedRoom(); });
+}
+
+void RealtimeClient::HandleRpc(const Message& m) {
+    std::int32_t viewId = 0, sender = 0;
+    std::string method;
+    Value::Array args;
+    if (!room_ || !m.Get(ParamKey::ViewId, viewId) || !m.Get(ParamKey::Method, method)) return;
+    m.Get(ParamKey::Sender, sender);
+    m.Get(ParamKey::Arguments, args);
+    auto it = views_.find(viewId);
+    if (it == views_.end()) {
+        Log::Error("Received RPC \"{0}\" for view {1} that does not exist here", method, viewId);
+        return;
+    }
+    auto targets = it->second.targets;  // a call may change the view's targets
+    rpcSender_ = sender;
+    bool invoked = false, wrongArgs = false;
+    for (const auto& t : targets) {
+        switch (rpcs_.Invoke(method, t, args)) {
+            case RpcRegistry::Result::Invoked: invoked = true; break;
+            case RpcRegistry::Result::WrongArguments: wrongArgs = true; break;
+            case RpcRegistry::Result::UnknownMethod: break;
+        }
+    }
+    rpcSender_ = 0;
+    if (invoked) return;
+    if (wrongArgs) Log::Error("RPC \"{0}\" on view {1}: wrong arguments ({2} given)", method, viewId, args.size());
+    else Log::Error("RPC \"{0}\" on view {1}: no such method", method, viewId);
+}
+
+void RealtimeClient::HandleStream(const Message& m) {
+    std::int32_t viewId = 0, sender = 0;
+    std::int64_t sent = 0;
+    Value::Array data;
+    if (!room_ || !m.Get(ParamKey::ViewId, viewId) || !m.Get(ParamKey::Data, data)) return;
+    m.Get(ParamKey::Sender, sender);
+    m.Get(ParamKey::SentTime, sent);
+    auto it = views_.find(viewId);
+    if (it == views_.end() || !it->second.reader || IsMine(viewId)) return;
+    NetworkStream stream(data, sent, sender);
+    auto reader = it->second.reader;
+    reader(stream);
+}
+
+// ---------------------------------------------------------------- lobbies and rooms
+
+bool RealtimeClient::JoinLobby(const TypedLobby& lobby) {
+    if (!IsConnected() || InRoom() || state_ == ClientState::Joining) return false;
+    if (offline_) {
+        Message joined(OpCode::LobbyJoined);
+        offlineInbox_.push_back(LobbyParams(joined, lobby));
+        return true;
+    }
+    return SendMessage(LobbyParams(Message(OpCode::JoinLobby), lobby));
+}
+
+bool RealtimeClient::LeaveLobby() {
+    if (!inLobby_) return false;
+    lobby_.reset();
+    if (offline_) {
+        offlineInbox_.push_back(Message(OpCode::LobbyLeft));
+        return true;
+    }
+    return SendMessage(Message(OpCode::LeaveLobby));
+}
+
+bool RealtimeClient::CreateRoom(const std::string& name, const RoomOptions& options, const TypedLobby* lobby) {
+    if (state_ != ClientState::ConnectedToMaster) return false;
+    if (offline_) {
+        EnterOfflineRoom(name.empty() ? std::string("offline room") : name, options, true);
+        return true;
+    }
+    Message m(OpCode::CreateRoom);
+    Value::Array listed;
+    for (const auto& k : options.customRoomPropertiesForLobby) listed.push_back(Value(k));
+    m.Set(ParamKey::RoomName, name)
+        .Set(ParamKey::MaxPlayers, static_cast<std::int32_t>(options.maxPlayers))
+        .Set(ParamKey::IsOpen, options.isOpen)
+        .Set(ParamKey::IsVisible, options.isVisible)
+        .Set(ParamKey::CleanupCache, options.cleanupCacheOnLeave)
+        .Set(ParamKey::RoomProperties, options.customRoomProperties)
+        .Set(ParamKey::LobbyProperties, std::move(listed))
+        .Set(ParamKey::PlayerProperties, localProperties_);
+    if (lobby) m = LobbyParams(std::move(m), *lobby);
+    if (!SendMessage(m)) return false;
+    creating_ = true;
+    state_ = ClientState::Joining;
+    return true;
+}
+
+bool RealtimeClient::JoinRoom(const std::string& name) {
+    if (state_ != ClientState::ConnectedToMaster) return false;
+    if (offline_) {
+        EnterOfflineRoom(name, RoomOptions{}, false);
+        return true;
+    }
+    Message m(OpCode::JoinRoom);
+    m.Set(ParamKey::RoomName, name).Set(ParamKey::PlayerProperties, localProperties_);
+    if (!SendMessage(m)) return false;
+    state_ = ClientState::Joining;
+    return true;
+}
+
+bool RealtimeClient::JoinRandomRoom(const std::string& sqlFilter, int expectedMaxPlayers, MatchmakingMode mode,
+                                    const TypedLobby* lobby) {
+    if (state_ != ClientState::ConnectedToMaster) return false;
+    if (offline_) {
+        RoomOptions o;
+        o.maxPlayers = expectedMaxPlayers;
+        EnterOfflineRoom("offline room", o, false);
+        return true;
+    }
+    Message m(OpCode::JoinRandomRoom);
+    m.Set(ParamKey::Filter, sqlFilter)
+        .Set(ParamKey::ExpectedMaxPlayers, static_cast<std::int32_t>(expectedMaxPlayers))
+        .Set(ParamKey::MatchmakingMode, static_cast<std::uint8_t>(mode))
+        .Set(ParamKey::PlayerProperties, localProperties_);
+    if (lobby) m = LobbyParams(std::move(m), *lobby);
+    if (!SendMessage(m)) return false;
+    state_ = ClientState::Joining;
+    return true;
+}
+
+bool RealtimeClient::LeaveRoom() {
+    if (!InRoom()) return false;
+    if (offline_) {
+        state_ = ClientState::Leaving;
+        offlineInbox_.push_back(Message(OpCode::RoomLeft));
+        return true;
+    }
+    if (!SendMessage(Message(OpCode::LeaveRoom))) return false;
+    state_ = ClientState::Leaving;
+    return true;
+}
+
+void RealtimeClient::EnterOfflineRoom(const std::string& name, const RoomOptions& options, bool created) {
+    Value::Array listed;
+    for (const auto& k : options.customRoomPropertiesForLobby) listed.push_back(Value(k));
+    Message joined(OpCode::RoomJoined);
+    joined.Set(ParamKey::RoomName, name)
+        .Set(ParamKey::MaxPlayers, static_cast<std::int32_t>(options.maxPlayers))
+        .Set(ParamKey::IsOpen, options.isOpen)
+        .Set(ParamKey::IsVisible, options.isVisible)
+        .Set(ParamKey::CleanupCache, options.cleanupCacheOnLeave)
+        .Set(ParamKey::RoomProperties, options.customRoomProperties)
+        .Set(ParamKey::LobbyProperties, std::move(listed))
+        .Set(ParamKey::Players, Value::Array{Value(Value::Array{Value(std::int32_t{1}), Value(localProperties_)})})
+        .Set(ParamKey::MasterClient, std::int32_t{1})
+        .Set(ParamKey::ActorNumber, std::int32_t{1});
+    creating_ = created;
+    state_ = ClientState::Joining;
+    offlineInbox_.push_back(joined);
+}
+
+// ---------------------------------------------------------------- properties
+
+void RealtimeClient::SetLocalPlayerProperties(const Properties& changes) {
+    Merge(localProperties_, changes);
+    if (offline_) {
+        if (!InRoom()) return;
+        Message m(OpCode::PlayerPropertiesChanged);
+        m.Set(ParamKey::ActorNumber, static_cast<std::int32_t>(localActor_)).Set(ParamKey::PlayerProperties, changes);
+        offlineInbox_.push_back(m);
+        return;
+    }
+    if (!IsConnected()) return;  // carried by Connect and every join
+    Message m(OpCode::SetPlayerProperties);
+    m.Set(ParamKey::PlayerProperties, changes);
+    SendMessage(m);
+}
+
+bool RealtimeClient::SetRoomProperties(const Properties& changes) {
+    if (!InRoom()) return false;
+    if (offline_) {
+        Message m(OpCode::RoomPropertiesChanged);
+        m.Set(ParamKey::RoomProperties, changes)
+            .Set(ParamKey::IsOpen, room_->isOpen)
+            .Set(ParamKey::IsVisible, room_->isVisible);
+        offlineInbox_.push_back(m);
+        return true;
+    }
+    Message m(OpCode::SetRoomProperties);
+    m.Set(ParamKey::RoomProperties, changes);
+    return SendMessage(m);
+}
+
+bool RealtimeClient::SetRoomOpen(bool open) {
+    if (!InRoom()) return false;
+    if (offline_) {
+        room_->isOpen = open;
+        return SetRoomProperties({});
+    }
+    Message m(OpCode::SetRoomProperties);
+    m.Set(ParamKey::IsOpen, open);
+    return SendMessage(m);
+}
+
+bool RealtimeClient::SetRoomVisible(bool visible) {
+    if (!InRoom()) return false;
+    if (offline_) {
+        room_->isVisible = visible;
+        return SetRoomProperties({});
+    }
+    Message m(OpCode::SetRoomProperties);
+    m.Set(ParamKey::IsVisible, visible);
+    return SendMessage(m);
+}
+
+// ---------------------------------------------------------------- events, views, calls
+
+bool RealtimeClient::RaiseEvent(std::uint8_t code, const Value& content, const RaiseEventOptions& options,
+                                const SendOptions& send) {
+    if (!InRoom()) return false;
+    if (offline_) {
+        // Alone and master: "all", "master" and a list naming us come back; "others" reach nobody.
+        bool loopBack = options.targetActors.empty()
+                            ? options.receivers != ReceiverGroup::Others
+                            : std::find(options.targetActors.begin(), options.targetActors.end(), localActor_) !=
+                                  options.targetActors.end();
+        if (loopBack) {
+            Message ev(OpCode::EventData);
+            ev.Set(ParamKey::EventCode, code).Set(ParamKey::Sender, static_cast<std::int32_t>(localActor_)).Set(ParamKey::Data, content);
+            offlineInbox_.push_back(ev);
+        }
+        return true;
+    }
+    Message m(OpCode::RaiseEvent);
+    m.Set(ParamKey::EventCode, code)
+        .Set(ParamKey::Data, content)
+        .Set(ParamKey::Receivers, static_cast<std::uint8_t>(options.receivers))
+        .Set(ParamKey::Reliable, send.reliable);
+    if (!options.targetActors.empty()) {
+        Value::Array actors;
+        for (int a : options.targetActors) actors.push_back(Value(static_cast<std::int32_t>(a)));
+        m.Set(ParamKey::TargetActors, std::move(actors));
+    }
+    return SendMessage(m, send.reliable);
+}
+
+int RealtimeClient::AllocateViewId(int actorNumber) {
+    if (!InRoom()) {
+        Log::Error("realtime: view ids are allocated only in a room");
+        return 0;
+    }
+    int actor = actorNumber > 0 ? actorNumber : localActor_;
+    int& next = nextViewId_.try_emplace(actor, 1).first->second;
+    if (next >= kViewIdsPerActor) {
+        Log::Error("realtime: actor {0} has no free view id left", actor);
+        return 0;
+    }
+    return actor * kViewIdsPerActor + next++;
+}
+
+void RealtimeClient::AddRpcTarget(int viewId, const RpcTarget& target) {
+    auto& targets = views_[viewId].targets;
+    for (const auto& t : targets) {
+        if (t.object == target.object && t.type == target.type) return;
+    }
+    targets.push_back(target);
+}
+
+void RealtimeClient::SetObserved(int viewId, StreamWriter writer, StreamReader reader) {
+    View& v = views_[viewId];
+    v.writer = std::move(writer);
+    v.reader = std::move(reader);
+}
+
+void RealtimeClient::RemoveView(int viewId) { views_.erase(viewId); }
+
+bool RealtimeClient::RpcValues(int viewId, const std::string& method, ReceiverGroup target, Value::Array args) {
+    if (!InRoom()) return false;
+    if (offline_) {
+        if (target != ReceiverGroup::Others) {
+            Message call(OpCode::RpcData);
+            call.Set(ParamKey::Sender, static_cast<std::int32_t>(localActor_))
+                .Set(ParamKey::ViewId, static_cast<std::int32_t>(viewId))
+                .Set(ParamKey::Method, method)
+                .Set(ParamKey::Arguments, std::move(args));
+            offlineInbox_.push_back(call);
+        }
+        return true;
+    }
+    Message m(OpCode::Rpc);
+    m.Set(ParamKey::ViewId, static_cast<std::int32_t>(viewId))
+        .Set(ParamKey::Method, method)
+        .Set(ParamKey::Arguments, std::move(args))
+        .Set(ParamKey::Receivers, static_cast<std::uint8_t>(target));
+    return SendMessage(m);
+}
+
+void RealtimeClient::SendStreams(std::int64_t now) {
+    if (now < nextStreamMs_) return;
+    const std::int64_t interval = 1000 / sendRate_;
+    nextStreamMs_ = (now - nextStreamMs_ > interval) ? now + interval : nextStreamMs_ + interval;
+    std::vector<int> mine;
+    for (const auto& [id, v] : views_) {
+        if (v.writer && IsMine(id)) mine.push_back(id);
+    }
+    for (int id : mine) {
+        auto it = views_.find(id);
+        if (it == views_.end()) continue;
+        NetworkStream stream;
+        auto writer = it->second.writer;
+        writer(stream);
+        if (stream.count() == 0) continue;
+        Message m(OpCode::StreamUpdate);
+        m.Set(ParamKey::ViewId, static_cast<std::int32_t>(id))
+            .Set(ParamKey::SentTime, ServerTimestamp(now))
+            .Set(ParamKey::Data, std::move(stream.written()));
+        SendMessage(m, false);
+    }
+}
+
+}  // namespace kestrel

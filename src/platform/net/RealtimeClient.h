@@ -1,0 +1,180 @@
+#pragma once
+// The client side of the relay protocol: connection, lobbies, rooms, properties, raised
+// events, remote calls on networked views, observed streams, network time and offline
+// mode. The protocol core never reads a clock: every call that needs the time takes
+// `nowMs`, and all callbacks are delivered from Service(nowMs) on the caller's thread.
+// Without a transport (or in offline mode) nothing is sent.
+#include "platform/net/ClientState.h"
+#include "platform/net/EventData.h"
+#include "platform/net/IClientTransport.h"
+#include "platform/net/IRealtimeListener.h"
+#include "platform/net/Message.h"
+#include "platform/net/NetEnums.h"
+#include "platform/net/NetworkStream.h"
+#include "platform/net/RaiseEventOptions.h"
+#include "platform/net/Room.h"
+#include "platform/net/RoomInfo.h"
+#include "platform/net/RoomOptions.h"
+#include "platform/net/RpcRegistry.h"
+#include "platform/net/TypeRegistry.h"
+#include "platform/net/TypedLobby.h"
+#include "platform/net/ValueConvert.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class RealtimeClient {
+public:
+    static constexpr int kViewIdsPerActor = 1000;
+    static constexpr std::int64_t kPingIntervalMs = 1000;
+
+    using StreamWriter = std::function<void(NetworkStream&)>;
+    using StreamReader = std::function<void(NetworkStream&)>;
+
+    explicit RealtimeClient(std::unique_ptr<IClientTransport> transport = nullptr);
+    ~RealtimeClient();
+    RealtimeClient(const RealtimeClient&) = delete;
+    RealtimeClient& operator=(const RealtimeClient&) = delete;
+
+    // --- settings and callbacks
+    void SetAppVersion(std::string version) { appVersion_ = std::move(version); }
+    const std::string& appVersion() const { return appVersion_; }
+    void AddListener(IRealtimeListener* listener);
+    void RemoveListener(IRealtimeListener* listener);
+    TypeRegistry& types() { return types_; }
+    template <NetCustomType T>
+    bool RegisterType() { return types_.Register<T>(); }
+    RpcRegistry& rpcs() { return rpcs_; }
+    int sendRate() const { return sendRate_; }
+    void SetSendRate(int perSecond) { sendRate_ = perSecond > 0 ? perSecond : 1; }
+
+    // --- connection
+    bool Connect(const std::string& host, std::uint16_t port, std::int64_t nowMs);
+    void Disconnect();
+    // Offline: only while disconnected. The client then acts as if connected, and rooms
+    // exist only here with this client as their only member and master.
+    bool SetOfflineMode(bool offline);
+    bool offlineMode() const { return offline_; }
+    void Service(std::int64_t nowMs);
+    ClientState state() const { return state_; }
+    bool IsConnected() const { return state_ != ClientState::Disconnected && state_ != ClientState::Connecting; }
+    bool InLobby() const { return inLobby_; }
+    bool InRoom() const { return state_ == ClientState::Joined; }
+    const std::string& disconnectReason() const { return disconnectReason_; }
+
+    // --- lobbies and rooms (false: not possible in this state, nothing sent)
+    bool JoinLobby(const TypedLobby& lobby = {});
+    bool LeaveLobby();
+    const std::map<std::string, RoomInfo>& roomList() const { return roomList_; }
+    bool CreateRoom(const std::string& name, const RoomOptions& options, const TypedLobby* lobby = nullptr);
+    bool JoinRoom(const std::string& name);
+    bool JoinRandomRoom(const std::string& sqlFilter = {}, int expectedMaxPlayers = 0,
+                        MatchmakingMode mode = MatchmakingMode::FillRoom, const TypedLobby* lobby = nullptr);
+    bool LeaveRoom();
+    const Room* currentRoom() const { return room_ ? &*room_ : nullptr; }
+    int localActorNumber() const { return room_ ? localActor_ : 0; }
+    bool isMasterClient() const { return room_ && room_->masterClientId == localActor_; }
+    const Player* masterClient() const { return room_ ? room_->GetPlayer(room_->masterClientId) : nullptr; }
+
+    // --- properties
+    // Before joining: stored and carried into the next room. In a room: sent to everyone.
+    void SetLocalPlayerProperties(const Properties& changes);
+    const Properties& localPlayerProperties() const { return localProperties_; }
+    bool SetRoomProperties(const Properties& changes);
+    bool SetRoomOpen(bool open);
+    bool SetRoomVisible(bool visible);
+
+    // --- events (never cached: who joins later never sees them)
+    bool RaiseEvent(std::uint8_t code, const Value& content, const RaiseEventOptions& options = {},
+                    const SendOptions& send = {});
+
+    // --- networked views
+    // A fresh view id in an actor's range, actor * 1000 + n (n from 1 to 999); the local
+    // actor when `actorNumber` is 0. The master also allocates for other members and bots.
+    // 0 when the range is used up or this client is in no room.
+    int AllocateViewId(int actorNumber = 0);
+    static int OwnerOf(int viewId) { return viewId / kViewIdsPerActor; }
+    bool IsMine(int viewId) const { return room_ && OwnerOf(viewId) == localActor_; }
+    void AddRpcTarget(int viewId, const RpcTarget& target);
+    template <class C>
+    void AddRpcTarget(int viewId, C* object) { AddRpcTarget(viewId, RpcTarget::Of(object)); }
+    // The owner's writer runs at the send rate; others' readers get each update.
+    void SetObserved(int viewId, StreamWriter writer, StreamReader reader);
+    void RemoveView(int viewId);
+    bool HasView(int viewId) const { return views_.count(viewId) != 0; }
+
+    // Others or MasterClient (All also runs it here, through the same path as received calls).
+    template <class... A>
+    bool Rpc(int viewId, const std::string& method, ReceiverGroup target, const A&... args) {
+        return RpcValues(viewId, method, target, Value::Array{ToValue(args)...});
+    }
+    bool RpcValues(int viewId, const std::string& method, ReceiverGroup target, Value::Array args);
+    // The actor whose remote call is being invoked right now (0 outside a call).
+    int currentRpcSender() const { return rpcSender_; }
+
+    // --- network time: the relay's clock in ms as estimated here
+    std::int64_t ServerTimestamp(std::int64_t nowMs) const { return offline_ ? nowMs : nowMs + clockOffsetMs_; }
+    int roundTripMs() const { return rttMs_; }
+
+    // Counters for tests and load tools.
+    std::uint64_t messagesSent() const { return messagesSent_; }
+    std::uint64_t messagesReceived() const { return messagesReceived_; }
+
+private:
+    struct View {
+        std::vector<RpcTarget> targets;
+        StreamWriter writer;
+        StreamReader reader;
+    };
+
+    bool SendMessage(const Message& m, bool reliable = true);
+    void Deliver(const Message& m, std::int64_t now);
+    void OnTransport(TransportEvent ev, std::span<const std::uint8_t> bytes, std::int64_t now);
+    void HandleError(const Message& m);
+    void HandleRoomJoined(const Message& m);
+    void HandleRpc(const Message& m);
+    void HandleStream(const Message& m);
+    void Lost(const std::string& reason);
+    void SendStreams(std::int64_t now);
+    void EnterOfflineRoom(const std::string& name, const RoomOptions& options, bool created);
+    template <class F>
+    void Notify(F&& f);
+
+    std::unique_ptr<IClientTransport> transport_;
+    std::vector<IRealtimeListener*> listeners_;
+    TypeRegistry types_;
+    RpcRegistry rpcs_;
+    std::string appVersion_ = "1.0";
+    ClientState state_ = ClientState::Disconnected;
+    bool offline_ = false;
+    bool inLobby_ = false;
+    std::optional<TypedLobby> lobby_;      // the lobby joined last (rejoined after a room)
+    bool creating_ = false;
+    std::string disconnectReason_;
+    std::map<std::string, RoomInfo> roomList_;
+    std::optional<Room> room_;
+    int localActor_ = 0;
+    std::map<int, int> nextViewId_;  // per actor
+    Properties localProperties_;
+    std::map<int, View> views_;
+    int rpcSender_ = 0;
+    int sendRate_ = 10;
+    std::int64_t nextStreamMs_ = 0;
+    std::int64_t nextPingMs_ = 0;
+    std::int64_t clockOffsetMs_ = 0;
+    int rttMs_ = 0;
+    int bestRttMs_ = -1;
+    std::deque<Message> offlineInbox_;  // what the offline "relay" answers, delivered on Service
+    std::uint64_t messagesSent_ = 0;
+    std::uint64_t messagesReceived_ = 0;
+};
+
+}  // namespace kestrel
