@@ -12,6 +12,15 @@
 //   7. due delayed despawns and destroys, then destruction (OnDisable, OnDestroy, deletion),
 //      then queued scene loads (SceneManager.h)
 // World::Current() is this world during Step and during every callback the world makes.
+//
+// What game code may do from any callback (component, system, routine, scene builder):
+// - create objects and add components: they wake at once (if active) but join the phases
+//   only after their Start, at the next start pass;
+// - destroy objects and components: they are skipped by the rest of the frame and deleted
+//   at its end, so raw pointers taken during this frame stay valid until then;
+// - activate, deactivate, enable, disable, reparent: OnEnable/OnDisable run at once;
+// - start and stop routines, load scenes (queued), add systems (first called next phase).
+// Not allowed: calling Step from inside a frame (refused and logged).
 #include "platform/core/GameObject.h"
 #include "platform/core/IWorldSystem.h"
 #include "platform/core/ObjectPool.h"
