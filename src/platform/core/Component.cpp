@@ -6,8 +6,12 @@
 
 namespace kestrel {
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-World& Component::world() const { return gameObject_->world(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+World& Component::world() const {
+    return gameObject_->world();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -15,9 +19,13 @@ void Component::SetEnabled(bool enabled) {
     if (gameObject_) gameObject_->world().RefreshActivation(*this);
 }
 
-bool Component::destroying() const { return destroying_ || (gameObject_ && gameObject_->destroying_); }
+bool Component::destroying() const {
+    return destroying_ || (gameObject_ && gameObject_->destroying_);
+}
 
-bool Component::CanRun() const { return started_ && enableCalled_ && !destroying_ && !gameObject_->destroying_; }
+bool Component::CanRun() const {
+    return started_ && enableCalled_ && !destroying_ && !gameObject_->destroying_;
+}
 
 RoutineId Component::StartRoutine(Routine routine) {
     if (!routine.valid()) return 0;

@@ -24,7 +24,11 @@ void GameObject::Attach(std::unique_ptr<Component> owned) {
     world_->RefreshActivation(component);
 }
 
-void Destroy(GameObject& object, float delay) { object.world().Destroy(object, delay); }
-void Destroy(Component& component) { component.world().Destroy(component); }
+void Destroy(GameObject& object, float delay) {
+    object.world().Destroy(object, delay);
+}
+void Destroy(Component& component) {
+    component.world().Destroy(component);
+}
 
 }  // namespace kestrel

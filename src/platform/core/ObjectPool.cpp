@@ -11,13 +11,16 @@ namespace {
 constexpr double kTimeSlack = 1e-5;
 }
 
-GameObject& ObjectPool::Spawn(const Template& tmpl) { return SpawnImpl(tmpl, nullptr, nullptr); }
+GameObject& ObjectPool::Spawn(const Template& tmpl) {
+    return SpawnImpl(tmpl, nullptr, nullptr);
+}
 
 GameObject& ObjectPool::Spawn(const Template& tmpl, glm::vec3 position, glm::quat rotation) {
     return SpawnImpl(tmpl, &position, &rotation);
 }
 
-GameObject& ObjectPool::SpawnImpl(const Template& tmpl, const glm::vec3* position, const glm::quat* rotation) {
+GameObject& ObjectPool::SpawnImpl(const Template& tmpl, const glm::vec3* position,
+                                  const glm::quat* rotation) {
     auto freeList = free_.find(tmpl.name);
     while (freeList != free_.end() && !freeList->second.empty()) {
         std::uint64_t id = freeList->second.back();
@@ -40,7 +43,8 @@ GameObject& ObjectPool::SpawnImpl(const Template& tmpl, const glm::vec3* positio
     return Build(tmpl, true, position, rotation);
 }
 
-GameObject& ObjectPool::Build(const Template& tmpl, bool active, const glm::vec3* position, const glm::quat* rotation) {
+GameObject& ObjectPool::Build(const Template& tmpl, bool active, const glm::vec3* position,
+                              const glm::quat* rotation) {
     GameObject& object = world_.CreateObject(tmpl.name);
     object.SetActive(false);  // components wake once placed and complete
     if (position) object.transform().SetPosition(*position);
@@ -121,7 +125,8 @@ void ObjectPool::Tick(double now) {
         for (const DelayedDespawn& d : due) {
             auto it = records_.find(d.objectId);
             // A newer spawn or despawn since the request cancels it.
-            if (it == records_.end() || !it->second.spawned || it->second.generation != d.generation) continue;
+            if (it == records_.end() || !it->second.spawned || it->second.generation != d.generation)
+                continue;
             if (!it->second.object) continue;
             Return(it->second);
         }

@@ -59,7 +59,8 @@ private:
         std::uint64_t objectId;
         std::uint64_t generation;
     };
-    GameObject& Build(const Template& tmpl, bool active, const glm::vec3* position, const glm::quat* rotation);
+    GameObject& Build(const Template& tmpl, bool active, const glm::vec3* position,
+                      const glm::quat* rotation);
     GameObject& SpawnImpl(const Template& tmpl, const glm::vec3* position, const glm::quat* rotation);
     void Return(Record& record);
     // Despawns what is due; called by the World at the end of a frame.
@@ -67,7 +68,7 @@ private:
     void Prune();
 
     World& world_;
-    std::unordered_map<std::uint64_t, Record> records_;             // by GameObject id
+    std::unordered_map<std::uint64_t, Record> records_;                    // by GameObject id
     std::map<std::string, std::vector<std::uint64_t>, std::less<>> free_;  // pooled ids per template
     std::vector<DelayedDespawn> delayed_;
     std::uint64_t ticks_ = 0;

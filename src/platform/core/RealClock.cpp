@@ -5,7 +5,8 @@
 
 namespace kestrel {
 
-RealClock::RealClock(int targetFps, float maxFrameSeconds) : targetFps_(targetFps), maxFrameSeconds_(maxFrameSeconds) {}
+RealClock::RealClock(int targetFps, float maxFrameSeconds)
+    : targetFps_(targetFps), maxFrameSeconds_(maxFrameSeconds) {}
 
 float RealClock::NextFrame() {
     auto now = SteadyClock::now();
@@ -15,7 +16,8 @@ float RealClock::NextFrame() {
         return targetFps_ > 0 ? 1.0f / float(targetFps_) : 0.0f;
     }
     if (targetFps_ > 0) {
-        auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / targetFps_));
+        auto period = std::chrono::duration_cast<SteadyClock::duration>(
+            std::chrono::duration<double>(1.0 / targetFps_));
         next_ += period;
         // Behind by more than a frame: start a new schedule instead of rushing to catch up.
         if (next_ + period < now) next_ = now;

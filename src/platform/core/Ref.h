@@ -41,12 +41,16 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* target) : control_(target ? static_cast<RefTarget*>(target)->AcquireControl() : nullptr) { Retain(); }
+    Ref(T* target) : control_(target ? static_cast<RefTarget*>(target)->AcquireControl() : nullptr) {
+        Retain();
+    }
     Ref(T& target) : Ref(&target) {}
     Ref(const Ref& other) : control_(other.control_) { Retain(); }
     Ref(Ref&& other) noexcept : control_(std::exchange(other.control_, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) : control_(other.control_) { Retain(); }
+    Ref(const Ref<U>& other) : control_(other.control_) {
+        Retain();
+    }
     ~Ref() { Release(); }
 
     Ref& operator=(const Ref& other) {
@@ -85,7 +89,9 @@ public:
     }
 
     template <class U>
-    bool operator==(const Ref<U>& other) const { return get() == other.get(); }
+    bool operator==(const Ref<U>& other) const {
+        return get() == other.get();
+    }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const T* other) const { return get() == other; }
 

@@ -194,7 +194,8 @@ void RoutineRunner::ResumeEndOfFrame() {
 
 void RoutineRunner::Compact() {
     if (passDepth_ > 0) return;
-    std::erase_if(tasks_, [](const std::unique_ptr<detail::RoutineTask>& t) { return t->done && !t->running; });
+    std::erase_if(tasks_,
+                  [](const std::unique_ptr<detail::RoutineTask>& t) { return t->done && !t->running; });
 }
 
 }  // namespace kestrel

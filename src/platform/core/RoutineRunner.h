@@ -46,12 +46,13 @@ public:
     void ResumeFrame();        // after Update
     void ResumePhysicsStep();  // after each physics step
     void ResumeEndOfFrame();
-    void Compact();            // forgets finished tasks; not during a pass
+    void Compact();  // forgets finished tasks; not during a pass
 
     std::size_t activeCount() const { return active_; }
 
 private:
-    friend void detail::SuspendRoutine(detail::RoutinePromise&, detail::WaitKind, double, std::function<bool()>);
+    friend void detail::SuspendRoutine(detail::RoutinePromise&, detail::WaitKind, double,
+                                       std::function<bool()>);
     friend void detail::PushChildRoutine(detail::RoutinePromise&, detail::RoutineHandle);
 
     void Advance(detail::RoutineTask& task);

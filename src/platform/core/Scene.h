@@ -26,7 +26,8 @@ public:
 private:
     friend class SceneManager;
     friend class World;
-    Scene(World& world, std::string name, int handle) : world_(&world), name_(std::move(name)), handle_(handle) {}
+    Scene(World& world, std::string name, int handle)
+        : world_(&world), name_(std::move(name)), handle_(handle) {}
 
     World* world_;
     std::string name_;

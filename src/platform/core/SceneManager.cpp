@@ -38,7 +38,9 @@ void SceneManager::RegisterScene(std::string name, Builder builder) {
     builders_.insert_or_assign(std::move(name), std::move(builder));
 }
 
-bool SceneManager::HasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+bool SceneManager::HasScene(std::string_view name) const {
+    return builders_.find(name) != builders_.end();
+}
 
 bool SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
     if (!HasScene(name)) {
@@ -96,7 +98,8 @@ void SceneManager::CloseScenes(const std::function<bool(const Scene&)>& closing,
     }
     for (const auto& o : world_.objects_) {
         if (closing(*o->scene_)) {
-            Log::Warning("Object \"{0}\" was created while its scene closed; moved to \"{1}\"", o->name, fallback.name_);
+            Log::Warning("Object \"{0}\" was created while its scene closed; moved to \"{1}\"", o->name,
+                         fallback.name_);
             o->scene_ = &fallback;
         }
     }

@@ -62,33 +62,55 @@ glm::mat4 Transform::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 glm::vec3 Transform::position() const {
-    return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+    return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f))
+                   : localPosition_;
 }
 
 void Transform::SetPosition(glm::vec3 position) {
-    localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(position, 1.0f)) : position;
+    localPosition_ =
+        parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(position, 1.0f)) : position;
 }
 
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+glm::quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
 void Transform::SetRotation(glm::quat rotation) {
     rotation = glm::normalize(rotation);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * rotation) : rotation;
 }
 
-glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
-void Transform::SetEulerAngles(glm::vec3 degrees) { SetRotation(FromEuler(degrees)); }
-glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(glm::vec3 degrees) { localRotation_ = FromEuler(degrees); }
+glm::vec3 Transform::eulerAngles() const {
+    return ToEuler(rotation());
+}
+void Transform::SetEulerAngles(glm::vec3 degrees) {
+    SetRotation(FromEuler(degrees));
+}
+glm::vec3 Transform::localEulerAngles() const {
+    return ToEuler(localRotation_);
+}
+void Transform::SetLocalEulerAngles(glm::vec3 degrees) {
+    localRotation_ = FromEuler(degrees);
+}
 
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
-glm::vec3 Transform::forward() const { return rotation() * kForward; }
-glm::vec3 Transform::right() const { return rotation() * kRight; }
-glm::vec3 Transform::up() const { return rotation() * kUp; }
+glm::vec3 Transform::forward() const {
+    return rotation() * kForward;
+}
+glm::vec3 Transform::right() const {
+    return rotation() * kRight;
+}
+glm::vec3 Transform::up() const {
+    return rotation() * kUp;
+}
 
 void Transform::LookAt(glm::vec3 worldPoint, glm::vec3 worldUp) {
     glm::vec3 dir = worldPoint - position();
@@ -108,7 +130,9 @@ glm::vec3 Transform::InverseTransformPoint(glm::vec3 worldPoint) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(worldPoint, 1.0f));
 }
 
-glm::vec3 Transform::TransformDirection(glm::vec3 localDirection) const { return rotation() * localDirection; }
+glm::vec3 Transform::TransformDirection(glm::vec3 localDirection) const {
+    return rotation() * localDirection;
+}
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->parent_) {
@@ -120,7 +144,8 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return true;
     if (parent && parent->IsChildOf(*this)) {
-        Log::Error("Cannot parent \"{0}\" under itself or its own child \"{1}\"", gameObject_->name, parent->gameObject_->name);
+        Log::Error("Cannot parent \"{0}\" under itself or its own child \"{1}\"", gameObject_->name,
+                   parent->gameObject_->name);
         return false;
     }
     if (parent && &parent->gameObject().world() != &gameObject_->world()) {
@@ -140,7 +165,8 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(worldRotation);
         glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
         for (int i = 0; i < 3; ++i) {
-            localScale_[i] = std::fabs(parentScale[i]) > 1e-12f ? worldScale[i] / parentScale[i] : worldScale[i];
+            localScale_[i] =
+                std::fabs(parentScale[i]) > 1e-12f ? worldScale[i] / parentScale[i] : worldScale[i];
         }
     }
     if (parent_ && parent_->gameObject_->scene_ != gameObject_->scene_) {
@@ -200,6 +226,8 @@ void Transform::SetSiblingIndex(int index) {
     siblings.insert(siblings.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(int(parent_ ? parent_->children_.size() : 0)); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(int(parent_ ? parent_->children_.size() : 0));
+}
 
 }  // namespace kestrel

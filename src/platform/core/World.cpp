@@ -28,10 +28,16 @@ void Guarded(Fn&& fn) {
 
 }  // namespace
 
-World* World::Current() { return gCurrent; }
+World* World::Current() {
+    return gCurrent;
+}
 
-World::Scope::Scope(World& world) : previous_(gCurrent) { gCurrent = &world; }
-World::Scope::~Scope() { gCurrent = previous_; }
+World::Scope::Scope(World& world) : previous_(gCurrent) {
+    gCurrent = &world;
+}
+World::Scope::~Scope() {
+    gCurrent = previous_;
+}
 
 World::World() : routines_(*this), scenes_(*this), pools_(*this) {}
 
@@ -47,14 +53,19 @@ World::~World() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-GameObject& World::CreateObject(std::string name) { return CreateObjectIn(scenes_.activeScene(), std::move(name)); }
+GameObject& World::CreateObject(std::string name) {
+    return CreateObjectIn(scenes_.activeScene(), std::move(name));
+}
 
 GameObject& World::CreateObjectIn(Scene& scene, std::string name) {
-    objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, scene, std::move(name), nextObjectId_++)));
+    objects_.push_back(
+        std::unique_ptr<GameObject>(new GameObject(*this, scene, std::move(name), nextObjectId_++)));
     return *objects_.back();
 }
 
-void World::Register(Component& component) { components_.push_back(&component); }
+void World::Register(Component& component) {
+    components_.push_back(&component);
+}
 
 void World::RefreshActivation(Component& c) {
     if (c.doomed_) return;
@@ -141,7 +152,8 @@ void World::StartPass() {
         startQueue_.clear();
         for (Component* c : queue) {
             c->queuedForStart_ = false;
-            if (c->started_ || !c->enableCalled_ || c->destroying()) continue;  // re-queued on its next enable
+            if (c->started_ || !c->enableCalled_ || c->destroying())
+                continue;  // re-queued on its next enable
             c->started_ = true;
             Guarded([&] { c->Start(); });
         }
@@ -173,7 +185,8 @@ void World::PhysicsSteps() {
         time_.inFixedTimeStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
         ForEachRunnable([](Component& c) { c.FixedUpdate(); });
-        for (std::size_t i = 0; i < systems_.size(); ++i) {
+        const std::size_t systemCount = systems_.size();
+        for (std::size_t i = 0; i < systemCount; ++i) {
             Guarded([&] { systems_[i]->OnPhysicsStep(*this, float(fixed)); });
         }
         routines_.ResumePhysicsStep();
@@ -204,7 +217,8 @@ void World::Step(float frameSeconds) {
     time_.inFixedTimeStep = false;
 
     auto eachSystem = [&](auto call) {
-        for (std::size_t i = 0; i < systems_.size(); ++i) Guarded([&] { call(*systems_[i]); });
+        const std::size_t count = systems_.size();  // systems added meanwhile join the next hook
+        for (std::size_t i = 0; i < count; ++i) Guarded([&] { call(*systems_[i]); });
     };
 
     eachSystem([&](IWorldSystem& s) { s.OnFrameStart(*this); });
@@ -307,7 +321,8 @@ void World::RunDestruction() {
         Transform& t = o->transform_;
         if (t.parent_ && !t.parent_->gameObject_->finalized_) std::erase(t.parent_->children_, &t);
         for (Transform* child : t.children_) {
-            if (!child->gameObject_->finalized_) child->parent_ = nullptr;  // reparented here mid-pass: keep it
+            if (!child->gameObject_->finalized_)
+                child->parent_ = nullptr;  // reparented here mid-pass: keep it
         }
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->finalized_; });

@@ -19,7 +19,7 @@
 // - destroy objects and components: they are skipped by the rest of the frame and deleted
 //   at its end, so raw pointers taken during this frame stay valid until then;
 // - activate, deactivate, enable, disable, reparent: OnEnable/OnDisable run at once;
-// - start and stop routines, load scenes (queued), add systems (first called next phase).
+// - start and stop routines, load scenes (queued), add systems (called from the next hook on).
 // Not allowed: calling Step from inside a frame (refused and logged).
 #include "platform/core/GameObject.h"
 #include "platform/core/IWorldSystem.h"

@@ -70,9 +70,9 @@ TEST(Lifecycle, DestroyedLaterComponentGetsNoUpdateAndCallbacksRunOnce) {
     killerObject.AddComponent<Actor>(journal, "killer", [&](Actor&) { Destroy(*victim); });
     victimObject.AddComponent<Recorder>(journal, "victim");
     world.Step(0.01f);  // no physics step
-    const std::vector<std::string> expected = {"killer.Awake", "killer.OnEnable", "victim.Awake", "victim.OnEnable",
-                                               "killer.Start", "victim.Start", "killer.Update", "killer.LateUpdate",
-                                               "victim.OnDisable", "victim.OnDestroy"};
+    const std::vector<std::string> expected = {
+        "killer.Awake", "killer.OnEnable", "victim.Awake",      "victim.OnEnable",  "killer.Start",
+        "victim.Start", "killer.Update",   "killer.LateUpdate", "victim.OnDisable", "victim.OnDestroy"};
     EXPECT_EQ(journal.lines, expected);
     EXPECT_FALSE(victim);
     world.Step(0.01f);
@@ -88,14 +88,14 @@ TEST(Lifecycle, ComponentAddedDuringUpdateWakesAtOnceAndStartsNextFrame) {
         world.CreateObject("spawned").AddComponent<Recorder>(journal, "spawned");
     });
     world.Step(0.005f);  // frames too short for a physics step
-    EXPECT_EQ(journal.lines,
-              (std::vector<std::string>{"host.Awake", "host.OnEnable", "host.Start", "host.Update", "added.Awake",
-                                        "added.OnEnable", "spawned.Awake", "spawned.OnEnable", "host.LateUpdate"}));
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{
+                                 "host.Awake", "host.OnEnable", "host.Start", "host.Update", "added.Awake",
+                                 "added.OnEnable", "spawned.Awake", "spawned.OnEnable", "host.LateUpdate"}));
     journal.Clear();
     world.Step(0.005f);
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"added.Start", "spawned.Start", "host.Update", "added.Update",
-                                                       "spawned.Update", "host.LateUpdate", "added.LateUpdate",
-                                                       "spawned.LateUpdate"}));
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"added.Start", "spawned.Start", "host.Update",
+                                                       "added.Update", "spawned.Update", "host.LateUpdate",
+                                                       "added.LateUpdate", "spawned.LateUpdate"}));
 }
 
 TEST(Lifecycle, ActivationFollowsTheHierarchy) {
@@ -166,8 +166,9 @@ TEST(Lifecycle, DisabledComponentSkipsUpdatesAndStartWaitsForEnable) {
 
     recorder.SetEnabled(true);
     world.Step(0.02f);
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.OnDisable", "r.OnEnable",
-                                                       "r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.OnDisable", "r.OnEnable", "r.Start",
+                                        "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
 }
 
 TEST(Lifecycle, ChildrenAreDestroyedWithTheirParent) {

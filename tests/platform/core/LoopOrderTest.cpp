@@ -58,8 +58,9 @@ TEST(LoopOrder, OneFrameRunsEveryPhaseInOrder) {
     world.Step(0.02f);  // exactly one physics step
     EXPECT_EQ(journal.lines,
               (std::vector<std::string>{"sys.FrameStart", "c.Start", "c.FixedUpdate", "sys.PhysicsStep",
-                                        "c.routine.PhysicsStep", "c.Update", "sys.Update", "c.routine.NextFrame",
-                                        "c.LateUpdate", "sys.LateUpdate", "c.routine.EndOfFrame", "sys.EndOfFrame"}));
+                                        "c.routine.PhysicsStep", "c.Update", "sys.Update",
+                                        "c.routine.NextFrame", "c.LateUpdate", "sys.LateUpdate",
+                                        "c.routine.EndOfFrame", "sys.EndOfFrame"}));
     EXPECT_FLOAT_EQ(system.lastDt, 0.02f);
 
     journal.Clear();

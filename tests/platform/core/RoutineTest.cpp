@@ -56,8 +56,8 @@ struct WaitCase {
 
 TEST(Routines, WaitSecondsResumesOnTheFirstFrameAtOrPastTheTime) {
     const std::vector<WaitCase> cases = {
-        {0.02f, 1.0f, 50}, {0.1f, 0.35f, 4}, {1.0f / 60.0f, 0.5f, 30}, {0.05f, 0.05f, 1},
-        {0.05f, 0.0f, 1},  // zero still waits for the next frame
+        {0.02f, 1.0f, 50}, {0.1f, 0.35f, 4}, {1.0f / 60.0f, 0.5f, 30},
+        {0.05f, 0.05f, 1}, {0.05f, 0.0f, 1},  // zero still waits for the next frame
         {0.016f, 0.1f, 7},
     };
     for (const WaitCase& c : cases) {
@@ -270,10 +270,11 @@ TEST(Routines, EndOfFrameAndPhysicsStepWaits) {
         co_await EndOfFrame{};  // the next frame's end, not this one again
         journal.Add("end " + std::to_string(world.time().frameCount));
     });
-    world.Step(0.05f);  // two physics steps
+    world.Step(0.05f);   // two physics steps
     world.Step(0.005f);  // none: 0.015 s accumulated
     world.Step(0.05f);
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"physics 1", "physics 1", "end 1", "end 2", "physics 3"}));
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"physics 1", "physics 1", "end 1", "end 2", "physics 3"}));
 }
 
 TEST(Routines, CallableCapturesLiveAsLongAsTheRoutine) {

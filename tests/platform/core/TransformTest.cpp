@@ -61,8 +61,8 @@ TEST_F(Transforms, SetParentKeepsWorldPoseOrLocalPoseOnRequest) {
 }
 
 TEST_F(Transforms, EulerAnglesRoundTrip) {
-    const std::vector<glm::vec3> cases = {{0, 0, 0},   {0, 90, 0},    {0, 270, 0},  {30, 45, 0},
-                                          {0, 0, 90},  {10, 200, 30}, {350, 10, 5}, {45, 315, 300}};
+    const std::vector<glm::vec3> cases = {{0, 0, 0},  {0, 90, 0},    {0, 270, 0},  {30, 45, 0},
+                                          {0, 0, 90}, {10, 200, 30}, {350, 10, 5}, {45, 315, 300}};
     for (glm::vec3 e : cases) {
         Transform& t = Make("t");
         t.SetEulerAngles(e);

@@ -112,7 +112,8 @@ TEST(Worlds, FindSkipsInactiveAndDestroyingObjects) {
 
 TEST(Layers, NamesAndMasks) {
     const std::vector<std::pair<std::string_view, int>> layers = {
-        {"Default", 0}, {"UI", 5}, {"StaticObject", 8}, {"House", 9}, {"Player", 10}, {"ItemOnMap", 11}, {"Nope", -1}, {"", -1}};
+        {"Default", 0}, {"UI", 5},         {"StaticObject", 8}, {"House", 9},
+        {"Player", 10}, {"ItemOnMap", 11}, {"Nope", -1},        {"", -1}};
     for (auto [name, index] : layers) {
         EXPECT_EQ(Layers::NameToLayer(name), index) << name;
         if (index >= 0) {
