@@ -50,6 +50,33 @@ TEST(KestrelConfig, DefaultsBeforeTheAssetApplies) {
     EXPECT_FALSE(c.serverSettings || c.userData || c.BATTLE_END_DATA);
 }
 
+TEST(KestrelConfig, EveryAuthoredFieldIsReadFromTheAsset) {
+    const std::set<std::string> expected = {
+        "VERSION", "GAME_SERVER_VERSION", "UPDATE_GS_BOX", "IS_USE_ON_GUI", "PASS_FIND_MATCH", "IS_MUTE",
+        "IS_MUTE_SOUND", "IS_MUTE_MUSIC", "AUDIO_MIN_DISTANCE", "AUDIO_MAX_DISTANCE", "SQL_MATCHING_ID", "GAME_MODE",
+        "BATTLE_WITH_OFFLINE", "SECOND_TIME_START_PHASE", "SECOND_TIME_DELAY_SCALE_MAP", "DURATION_SCALE_MAP",
+        "HEALTH_ITEM_DEFAULT", "BATTLE_WITH_DEV_MODE", "BOTS_BATTLE", "BOTS_BATTLE_TUTORIAL", "DAMAGE_OUTLINE_MAP",
+        "MIN_SIZE_OUTLINE", "RANGE_RANDOM_OUTLINE", "GET_CONFIG_ON_LOAD", "ENABLE_MAP_SCALE", "CONTROL_START_GAME",
+        "UNLOCK_ALL_HEROES", "UNLOCK_ALL_HEROES_OF_BOT", "HERO_TESTING_ID", "heroSpawnMode", "PASS_TUTORIAL",
+        "botsArray", "botNameArray"};
+    std::set<std::string> mapped;
+    const nlohmann::json written = KestrelConfig{};
+    for (const auto& [key, value] : written.items()) mapped.insert(key);
+    EXPECT_EQ(mapped, expected);
+
+    // A value for each field reaches the record.
+    KestrelConfig read = json::FromJsonText<KestrelConfig>(
+        R"({"GAME_SERVER_VERSION": "v2", "DAMAGE_OUTLINE_MAP": 7, "heroSpawnMode": "RandomPoint",
+            "HERO_TESTING_ID": 8, "BATTLE_WITH_DEV_MODE": true, "botsArray": [{"leagueId": 2, "bots": ["Poker"]}]})");
+    EXPECT_EQ(read.GAME_SERVER_VERSION, "v2");
+    EXPECT_EQ(read.DAMAGE_OUTLINE_MAP, 7);
+    EXPECT_EQ(read.heroSpawnMode, SpawnMode::RandomPoint);
+    EXPECT_EQ(read.HERO_TESTING_ID, 8);
+    EXPECT_TRUE(read.BATTLE_WITH_DEV_MODE);
+    EXPECT_EQ(read.GetArrayBot(2), std::vector<HeroType>{HeroType::Poker});
+    EXPECT_TRUE(read.IS_USE_ON_GUI);  // absent: keeps its default
+}
+
 TEST(KestrelConfig, EnableBecomesInstAndSetsTheStartOfflineFlag) {
     World world;
     World::Scope scope(world);
