@@ -37,6 +37,7 @@ BackendServer::BackendServer(BackendService& service) : service_(service), http_
 
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Send(res, service_.Handle(ToRequest(req))); };
     http_->Get("/healthz", handler);
+    http_->Post("/healthz", handler);
     http_->Post(R"(/v1/.*)", handler);
     http_->Get(R"(/v1/.*)", handler);
     // Anything the routes above do not answer (unknown paths, oversized bodies) still gets a JSON error.
@@ -76,6 +77,8 @@ void BackendServer::Run() { http_->listen_after_bind(); }
 void BackendServer::Stop() {
     if (http_) http_->stop();
 }
+
+bool BackendServer::IsRunning() const { return http_ && http_->is_running(); }
 
 std::string BackendServer::Url() const { return "http://" + service_.config().host + ":" + std::to_string(port_); }
 

@@ -24,6 +24,8 @@ public:
     // Serves until Stop(); call after Bind().
     void Run();
     void Stop();
+    // True once Run() is accepting connections.
+    bool IsRunning() const;
     int port() const { return port_; }
     std::string Url() const;
 

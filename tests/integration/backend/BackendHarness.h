@@ -1,0 +1,156 @@
+#pragma once
+// A backend on an ephemeral loopback port with a temporary SQLite file, a hand-driven clock
+// and a store key pair, plus a small JSON client for it.
+#include "data/ContentLoader.h"
+#include "server/backend/BackendServer.h"
+#include "server/backend/BackendService.h"
+#include "server/backend/GameContent.h"
+#include "server/backend/ManualClock.h"
+#include "server/backend/SeededRandom.h"
+#include "server/backend/SqliteDatabase.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sodium.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace kestrel::test {
+
+struct JsonReply {
+    int status = 0;
+    nlohmann::json body;
+};
+
+// One signed-in device talking to a backend.
+class BackendClient {
+public:
+    BackendClient(const std::string& host, int port) : http_(host, port) {
+        http_.set_tcp_nodelay(true);
+        http_.set_keep_alive(true);
+    }
+
+    JsonReply Post(const std::string& path, const std::string& body, const std::string& idempotencyKey = "") {
+        httplib::Headers headers;
+        if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+        if (!idempotencyKey.empty()) headers.emplace("Idempotency-Key", idempotencyKey);
+        auto res = http_.Post(path.c_str(), headers, body, "application/json");
+        if (!res) return JsonReply{-1, nullptr};
+        return JsonReply{res->status, nlohmann::json::parse(res->body, nullptr, false)};
+    }
+    JsonReply Post(const std::string& path, const nlohmann::json& body, const std::string& key = "") { return Post(path, body.dump(), key); }
+
+    JsonReply Auth(const std::string& deviceId, const std::string& displayName = "") {
+        nlohmann::json body = {{"deviceId", deviceId}};
+        if (!displayName.empty()) body["displayName"] = displayName;
+        JsonReply r = Post("/v1/auth/device", body);
+        if (r.status == 200) {
+            token = r.body["authToken"];
+            userId = r.body["userId"];
+        }
+        return r;
+    }
+    JsonReply Event(const std::string& key, nlohmann::json attributes = nlohmann::json::object(), const std::string& idem = "") {
+        return Post("/v1/event", nlohmann::json{{"eventKey", key}, {"attributes", attributes}}, idem);
+    }
+    // The "response" member of an event reply.
+    nlohmann::json Response(const std::string& key, nlohmann::json attributes = nlohmann::json::object()) {
+        JsonReply r = Event(key, std::move(attributes));
+        EXPECT_EQ(r.status, 200) << key << ": " << r.body.dump();
+        return r.body["scriptData"]["response"];
+    }
+    // A new device with a created account (REGISTER done) and its snapshot after signing in again.
+    nlohmann::json NewPlayer(const std::string& deviceId, int hero = 1) {
+        EXPECT_EQ(Auth(deviceId).status, 200);
+        EXPECT_EQ(Event("REGISTER", {{"heroId", hero}}).status, 200);
+        JsonReply again = Auth(deviceId);
+        return again.body["scriptData"]["authenticateData"];
+    }
+    nlohmann::json Snapshot(const std::string& deviceId) { return Auth(deviceId).body["scriptData"]["authenticateData"]; }
+
+    std::string token;
+    std::string userId;
+
+private:
+    httplib::Client http_;
+};
+
+// The store's key pair, made fresh for each test.
+struct TestStore {
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+    unsigned char sk[crypto_sign_SECRETKEYBYTES];
+    TestStore() {
+        if (sodium_init() < 0) ADD_FAILURE() << "libsodium";
+        crypto_sign_keypair(pk, sk);
+    }
+    static std::string Base64(const unsigned char* data, std::size_t size) {
+        std::string out(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL), '\0');
+        sodium_bin2base64(out.data(), out.size(), data, size, sodium_base64_VARIANT_ORIGINAL);
+        out.pop_back();
+        return out;
+    }
+    std::string PublicKey() const { return Base64(pk, sizeof pk); }
+    nlohmann::json Receipt(const std::string& orderId, const std::string& productId, const std::string& accountId) const {
+        std::string data = nlohmann::json{{"orderId", orderId}, {"productId", productId}, {"accountId", accountId}, {"purchaseTime", 1}}.dump();
+        unsigned char sig[crypto_sign_BYTES];
+        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(data.data()), data.size(), sk);
+        return {{"signedData", data}, {"signature", Base64(sig, sizeof sig)}};
+    }
+};
+
+class BackendHarness {
+public:
+    static constexpr std::int64_t kStart = 1'700'000'000;
+
+    explicit BackendHarness(const std::function<void(backend::BackendConfig&)>& tune = {}) : clock(kStart), random(7) {
+        static int counter = 0;
+        dir = std::filesystem::temp_directory_path() /
+              ("kestrel-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        dbPath = (dir / "backend.db").string();
+        config.host = "127.0.0.1";
+        config.port = 0;
+        config.db = "sqlite:" + dbPath;
+        config.syncFull = false;
+        config.workers = 8;
+        config.devRequests = true;
+        config.storePublicKey = store.PublicKey();
+        if (tune) tune(config);
+        content = std::make_unique<backend::GameContent>(backend::GameContent::Load(ContentLoader::DefaultDir()));
+        db = std::make_unique<backend::SqliteDatabase>(dbPath, false);
+        service = std::make_unique<backend::BackendService>(config, *content, *db, clock, random);
+        server = std::make_unique<backend::BackendServer>(*service);
+        port = server->Bind();
+        thread = std::thread([this] { server->Run(); });
+        while (!server->IsRunning()) std::this_thread::yield();  // so Stop() cannot come before Run()
+    }
+    ~BackendHarness() {
+        server->Stop();
+        thread.join();
+        server.reset();
+        service.reset();
+        db.reset();
+        std::filesystem::remove_all(dir);
+    }
+    BackendClient Client() { return BackendClient("127.0.0.1", port); }
+
+    std::filesystem::path dir;
+    std::string dbPath;
+    backend::BackendConfig config;
+    backend::ManualClock clock;
+    backend::SeededRandom random;
+    TestStore store;
+    std::unique_ptr<backend::GameContent> content;
+    std::unique_ptr<backend::SqliteDatabase> db;
+    std::unique_ptr<backend::BackendService> service;
+    std::unique_ptr<backend::BackendServer> server;
+    int port = 0;
+    std::thread thread;
+};
+
+}  // namespace kestrel::test
