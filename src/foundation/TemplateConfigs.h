@@ -1,7 +1,6 @@
 #pragma once
 // An object-template table (pooled battle objects, hero battle templates, hero models).
 #include "foundation/TemplateParam.h"
-#include "platform/core/GameObject.h"  // ObjectPool.h needs it complete
 #include "platform/core/ObjectPool.h"
 
 #include <map>

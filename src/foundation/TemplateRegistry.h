@@ -1,7 +1,6 @@
 #pragma once
 // Object templates are C++ builders registered by name; content refers to them by that name.
 // Templates are code, the same for every World, so the registry is process-wide.
-#include "platform/core/GameObject.h"  // ObjectPool.h needs it complete
 #include "platform/core/ObjectPool.h"
 
 #include <map>
