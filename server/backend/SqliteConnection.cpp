@@ -6,7 +6,7 @@
 
 namespace kestrel::backend {
 
-SqliteConnection::SqliteConnection(const std::string& path, bool syncFull) {
+SqliteConnection::SqliteConnection(const std::string& path, bool syncFull, std::mutex* writeLock) : writeLock_(writeLock) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -21,6 +21,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool syncFull) {
 }
 
 SqliteConnection::~SqliteConnection() {
+    Unlock();
     cache_.clear();
     sqlite3_close(db_);
 }
@@ -42,14 +43,37 @@ void SqliteConnection::ExecuteScript(std::string_view sql) {
     }
 }
 
-void SqliteConnection::Begin() { ExecuteScript("BEGIN IMMEDIATE"); }
+void SqliteConnection::Unlock() {
+    if (locked_) writeLock_->unlock();
+    locked_ = false;
+}
+
+void SqliteConnection::Begin() {
+    if (writeLock_ && !locked_) {
+        writeLock_->lock();
+        locked_ = true;
+    }
+    try {
+        ExecuteScript("BEGIN IMMEDIATE");
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+}
 void SqliteConnection::Commit() {
     for (auto& [text, statement] : cache_) statement->ResetForUse();  // no read left open across the commit
     ExecuteScript("COMMIT");
+    Unlock();
 }
 
 void SqliteConnection::Rollback() {
-    if (!sqlite3_get_autocommit(db_)) ExecuteScript("ROLLBACK");
+    try {
+        if (!sqlite3_get_autocommit(db_)) ExecuteScript("ROLLBACK");
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
 }
 
 std::int64_t SqliteConnection::Changes() { return sqlite3_changes64(db_); }

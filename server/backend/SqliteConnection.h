@@ -3,6 +3,7 @@
 #include "server/backend/SqliteStatement.h"
 
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,9 @@ namespace kestrel::backend {
 
 class SqliteConnection : public SqlConnection {
 public:
-    SqliteConnection(const std::string& path, bool syncFull);
+    // `writeLock` (may be null) is shared by the connections of one process: SQLite admits one
+    // writer at a time, and waiting on a mutex is cheaper than its busy-handler sleeps.
+    SqliteConnection(const std::string& path, bool syncFull, std::mutex* writeLock = nullptr);
     ~SqliteConnection() override;
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -25,7 +28,10 @@ public:
     std::int64_t Changes() override;
 
 private:
+    void Unlock();
     sqlite3* db_ = nullptr;
+    std::mutex* writeLock_ = nullptr;
+    bool locked_ = false;
     std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> cache_;
 };
 

@@ -5,7 +5,7 @@
 
 namespace kestrel::backend {
 
-std::unique_ptr<SqlConnection> SqliteDatabase::Connect() { return std::make_unique<SqliteConnection>(path_, syncFull_); }
+std::unique_ptr<SqlConnection> SqliteDatabase::Connect() { return std::make_unique<SqliteConnection>(path_, syncFull_, &writeLock_); }
 
 std::unique_ptr<SqlDatabase> SqlDatabase::Open(const std::string& url, bool syncFull) {
     const std::string sqlite = "sqlite:";

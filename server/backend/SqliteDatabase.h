@@ -1,6 +1,8 @@
 #pragma once
 #include "server/backend/SqlDatabase.h"
 
+#include <mutex>
+
 namespace kestrel::backend {
 
 class SqliteDatabase : public SqlDatabase {
@@ -12,6 +14,7 @@ public:
 private:
     std::string path_;
     bool syncFull_;
+    std::mutex writeLock_;
 };
 
 }  // namespace kestrel::backend
