@@ -1,0 +1,69 @@
+// kestrel-relay: the realtime room service on UDP.
+#include "platform/base/Log.h"
+#include "server/relay/EnetRelayServer.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace kestrel;
+    relay::EnetRelayServer::Options options;
+    double statsInterval = 10;
+    int maxActors = options.config.maxActorsPerRoom;
+    std::size_t maxRooms = options.config.maxRooms;
+    CLI::App app{"kestrel-relay: rooms, lobbies, events, remote calls and streams over UDP"};
+    app.add_option("--host", options.host, "address to listen on")->capture_default_str();
+    app.add_option("--port", options.port, "UDP port (0: any free port)")->capture_default_str();
+    app.add_option("--max-peers", options.maxPeers, "connections at once")->capture_default_str()->check(CLI::Range(1, 4095));
+    app.add_option("--max-rooms", maxRooms, "rooms at once")->capture_default_str();
+    app.add_option("--max-actors", maxActors, "members per room")->capture_default_str()->check(CLI::Range(1, 255));
+    app.add_option("--max-message-bytes", options.config.maxMessageBytes, "largest message accepted")
+        ->capture_default_str()->check(CLI::Range(64, 1 << 20));
+    app.add_option("--max-property-bytes", options.config.maxPropertyBytes, "largest encoded player or room properties")
+        ->capture_default_str();
+    app.add_option("--send-rate", options.config.sendRate, "stream updates per second told to clients")
+        ->capture_default_str()->check(CLI::Range(1, 100));
+    app.add_option("--peer-timeout-ms", options.config.peerTimeoutMs, "silence after which a peer has left")
+        ->capture_default_str()->check(CLI::Range(1000, 600000));
+    app.add_option("--app-version", options.config.requiredAppVersion,
+                   "refuse clients of any other application version (default: any, kept apart)");
+    app.add_option("--stats-interval", statsInterval, "seconds between stats lines (0: only at shutdown)")
+        ->capture_default_str()->check(CLI::Range(0.0, 86400.0));
+    CLI11_PARSE(app, argc, argv);
+    options.config.maxActorsPerRoom = maxActors;
+    options.config.maxRooms = maxRooms;
+
+    relay::EnetRelayServer server;
+    std::string error;
+    if (!server.Start(options, error)) {
+        std::cerr << "kestrel-relay: " << error << "\n";
+        return 1;
+    }
+    std::printf("kestrel-relay: listening on udp://%s:%u\n", server.host().c_str(), static_cast<unsigned>(server.port()));
+    std::fflush(stdout);
+    Log::Info("kestrel-relay listening on udp://{0}:{1}", server.host(), server.port());
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    auto nextStats = std::chrono::steady_clock::now() + std::chrono::duration<double>(statsInterval);
+    while (!g_stop) {
+        server.Poll(5);
+        if (statsInterval > 0 && std::chrono::steady_clock::now() >= nextStats) {
+            nextStats += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(statsInterval));
+            std::printf("kestrel-relay: stats %s\n", server.stats().ToJson().c_str());
+            std::fflush(stdout);
+        }
+    }
+    std::printf("kestrel-relay: stopped; stats %s\n", server.stats().ToJson().c_str());
+    std::fflush(stdout);
+    return 0;
+}

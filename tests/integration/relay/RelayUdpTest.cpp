@@ -1,0 +1,336 @@
+// The real relay on an ephemeral loopback port with several clients in this process.
+// Every wait is a poll loop bounded by a deadline.
+#include "LossyProxy.h"
+
+#include "battle/NetBulletData.h"
+#include "battle/NetCustomTypes.h"
+#include "platform/net/EnetClientTransport.h"
+#include "platform/net/EnetLibrary.h"
+#include "platform/net/RealtimeClient.h"
+#include "server/relay/EnetRelayServer.h"
+
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+
+namespace kestrel::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+class Recorder : public IRealtimeListener {
+public:
+    std::vector<std::string> log;
+    std::vector<EventData> events;
+    std::string disconnectReason;
+    ErrorCode lastError = ErrorCode::Ok;
+    void OnJoinedRoom() override { log.push_back("joined"); }
+    void OnJoinRandomFailed(ErrorCode c, const std::string&) override { lastError = c; log.push_back("randomFailed"); }
+    void OnJoinRoomFailed(ErrorCode c, const std::string&) override { lastError = c; log.push_back("joinFailed"); }
+    void OnPlayerLeftRoom(const Player& p) override { log.push_back("leave " + std::to_string(p.actorNumber)); }
+    void OnMasterClientSwitched(const Player& p) override { log.push_back("master " + std::to_string(p.actorNumber)); }
+    void OnDisconnected(const std::string& reason) override {
+        disconnectReason = reason;
+        log.push_back("disconnected");
+    }
+    void OnEvent(const EventData& e) override { events.push_back(e); }
+    bool Saw(const std::string& s) const { return std::find(log.begin(), log.end(), s) != log.end(); }
+};
+
+struct Member {
+    std::unique_ptr<RealtimeClient> client;
+    Recorder rec;
+};
+
+class RelayUdpTest : public ::testing::Test {
+protected:
+    void StartRelay(relay::RelayConfig config = {}) {
+        relay::EnetRelayServer::Options o;
+        o.host = "127.0.0.1";
+        o.port = 0;
+        o.config = config;
+        std::string error;
+        ASSERT_TRUE(server.Start(o, error)) << error;
+        ASSERT_NE(server.port(), 0);
+    }
+    void SetUp() override {
+        relay::RelayConfig c;
+        c.peerTimeoutMs = 2000;  // keeps the dropped-connection test short
+        StartRelay(c);
+    }
+
+    Member& Add(const std::string& version = "1.0", std::uint16_t port = 0) {
+        auto m = std::make_unique<Member>();
+        m->client = std::make_unique<RealtimeClient>(std::make_unique<EnetClientTransport>(2000));
+        m->client->SetAppVersion(version);
+        m->client->AddListener(&m->rec);
+        NetCustomTypes::RegisterAll(m->client->types());
+        EXPECT_TRUE(m->client->Connect("127.0.0.1", port ? port : server.port(), NowMs()));
+        members.push_back(std::move(m));
+        Member& added = *members.back();
+        Until([&] { return added.client->IsConnected() || added.rec.Saw("disconnected"); });
+        return added;
+    }
+
+    // Services the relay and every client until `done` or the deadline.
+    bool Until(const std::function<bool()>& done, int deadlineMs = 5000) {
+        auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+        while (Clock::now() < deadline) {
+            server.Poll(1);
+            for (auto& hook : pumps) hook();
+            for (auto& m : members) m->client->Service(NowMs());
+            if (done()) return true;
+        }
+        return done();
+    }
+
+    Member& InRoom(const std::string& room, bool create, std::uint16_t port = 0) {
+        Member& m = Add("1.0", port);
+        if (create) EXPECT_TRUE(m.client->CreateRoom(room, {}));
+        else EXPECT_TRUE(m.client->JoinRoom(room));
+        EXPECT_TRUE(Until([&] { return m.client->InRoom(); }));
+        return m;
+    }
+
+    relay::EnetRelayServer server;
+    std::vector<std::unique_ptr<Member>> members;
+    std::vector<std::function<void()>> pumps;
+};
+
+struct Target {
+    std::vector<std::string> calls;
+    void ReceivedBulletDamageRPC(NetBulletData b) {
+        calls.push_back("bullet " + std::to_string(b.damage) + " from " + std::to_string(b.masterId));
+    }
+    void LoadedSceneCompleteMasterRPC(std::uint8_t actor) { calls.push_back("loaded " + std::to_string(actor)); }
+};
+
+TEST_F(RelayUdpTest, MembersMeetAndEventsCallsAndPropertiesFlow) {
+    Member& a = InRoom("battle", true);
+    Member& b = InRoom("battle", false);
+    Member& c = InRoom("battle", false);
+    ASSERT_TRUE(Until([&] { return a.client->currentRoom()->playerCount() == 3; }));
+    EXPECT_EQ(c.client->localActorNumber(), 3);
+    EXPECT_TRUE(a.client->isMasterClient());
+
+    b.client->RaiseEvent(100, Value(std::uint8_t{15}), {ReceiverGroup::All, {}});
+    b.client->RaiseEvent(101, Value(std::int16_t{1001}), {ReceiverGroup::Others, {}});
+    b.client->RaiseEvent(108, Value(Value::Array{Value(std::int16_t{1}), Value(std::int16_t{2})}),
+                         {ReceiverGroup::MasterClient, {}});
+    b.client->RaiseEvent(105, Value(Value::Array{Value(std::uint8_t{3}), Value(1.5f)}), {ReceiverGroup::Others, {3}});
+    auto codes = [](const Member& m) {
+        std::vector<int> out;
+        for (const auto& e : m.rec.events) out.push_back(e.code);
+        return out;
+    };
+    ASSERT_TRUE(Until([&] { return a.rec.events.size() == 3 && b.rec.events.size() == 1 && c.rec.events.size() == 3; }));
+    EXPECT_EQ(codes(a), (std::vector<int>{100, 101, 108}));
+    EXPECT_EQ(codes(b), (std::vector<int>{100}));
+    EXPECT_EQ(codes(c), (std::vector<int>{100, 101, 105}));
+
+    Target ta, tb, tc;
+    std::pair<Member*, Target*> pairs[] = {{&a, &ta}, {&b, &tb}, {&c, &tc}};
+    for (auto [m, t] : pairs) {
+        m->client->rpcs().Register("ReceivedBulletDamageRPC", &Target::ReceivedBulletDamageRPC);
+        m->client->rpcs().Register("LoadedSceneCompleteMasterRPC", &Target::LoadedSceneCompleteMasterRPC);
+        m->client->AddRpcTarget(2001, t);
+    }
+    b.client->Rpc(2001, "ReceivedBulletDamageRPC", ReceiverGroup::Others, NetBulletData{120, 1001, 7});
+    c.client->Rpc(2001, "LoadedSceneCompleteMasterRPC", ReceiverGroup::MasterClient, std::uint8_t{3});
+    ASSERT_TRUE(Until([&] { return ta.calls.size() == 2 && tc.calls.size() == 1; }));
+    EXPECT_EQ(ta.calls, (std::vector<std::string>{"bullet 120 from 1001", "loaded 3"}));
+    EXPECT_TRUE(tb.calls.empty());
+    EXPECT_EQ(tc.calls, (std::vector<std::string>{"bullet 120 from 1001"}));
+
+    c.client->SetLocalPlayerProperties({{"DisplayName", Value("cee")}});
+    a.client->SetRoomProperties({{"C0", Value(std::int32_t{1})}});
+    ASSERT_TRUE(Until([&] {
+        const Player* p = b.client->currentRoom()->GetPlayer(3);
+        return p && p->customProperties.count("DisplayName") && b.client->currentRoom()->customProperties.count("C0");
+    }));
+}
+
+TEST_F(RelayUdpTest, TheMasterRoleMovesOnLeaveAndOnADroppedConnection) {
+    LossyProxy cable(server.port(), {0, 0, 0, 0}, 1);
+    pumps.push_back([&] { cable.Pump(); });
+    Member& a = InRoom("r", true);
+    Member& b = InRoom("r", false, cable.port());
+    Member& c = InRoom("r", false);
+    Member& d = InRoom("r", false);
+    a.client->LeaveRoom();
+    ASSERT_TRUE(Until([&] { return b.client->isMasterClient() && c.rec.Saw("master 2"); }));
+    // b's network goes dead without a word; after the timeout b has left.
+    cable.Cut();
+    ASSERT_TRUE(Until([&] { return c.client->isMasterClient(); }, 8000)) << "the relay should time b out";
+    EXPECT_TRUE(c.rec.Saw("leave 2"));
+    EXPECT_EQ(d.client->currentRoom()->masterClientId, 3);
+}
+
+TEST_F(RelayUdpTest, FilteredLobbyFillsFullerRoomsAndSkipsClosedOnes) {
+    const TypedLobby testing{"lobby_testing", LobbyType::SqlLobby};
+    auto make = [&](const std::string& name, std::int32_t c0, bool open) -> Member& {
+        Member& m = Add();
+        RoomOptions o;
+        o.maxPlayers = 15;
+        o.isOpen = open;
+        o.customRoomProperties = {{"C0", Value(c0)}};
+        o.customRoomPropertiesForLobby = {"C0"};
+        m.client->CreateRoom(name, o, &testing);
+        EXPECT_TRUE(Until([&] { return m.client->InRoom(); }));
+        return m;
+    };
+    make("closed", 1, false);
+    make("quiet", 1, true);
+    make("busy", 1, true);
+    make("elsewhere", 2, true);
+    Member& busyMate = Add();
+    busyMate.client->JoinRoom("busy");
+    ASSERT_TRUE(Until([&] { return busyMate.client->InRoom(); }));
+    Member& seeker = Add();
+    seeker.client->JoinRandomRoom("C0 = 1", 15, MatchmakingMode::FillRoom, &testing);
+    ASSERT_TRUE(Until([&] { return seeker.client->InRoom(); }));
+    EXPECT_EQ(seeker.client->currentRoom()->name, "busy");
+    Member& none = Add();
+    none.client->JoinRandomRoom("C0 = 3", 15, MatchmakingMode::FillRoom, &testing);
+    ASSERT_TRUE(Until([&] { return none.rec.Saw("randomFailed"); }));
+    EXPECT_EQ(none.rec.lastError, ErrorCode::NoRandomMatchFound);
+}
+
+class RequiredVersionUdpTest : public RelayUdpTest {
+protected:
+    void SetUp() override {
+        relay::RelayConfig c;
+        c.requiredAppVersion = "2.1";
+        StartRelay(c);
+    }
+};
+
+TEST_F(RequiredVersionUdpTest, AClientOfAnotherVersionIsToldWhy) {
+    Member& old = Add("2.0");
+    ASSERT_TRUE(Until([&] { return old.rec.Saw("disconnected"); }));
+    EXPECT_NE(old.rec.disconnectReason.find("'2.0'"), std::string::npos) << old.rec.disconnectReason;
+    EXPECT_NE(old.rec.disconnectReason.find("'2.1'"), std::string::npos) << old.rec.disconnectReason;
+    Member& current = Add("2.1");
+    EXPECT_TRUE(current.client->IsConnected());
+}
+
+TEST_F(RelayUdpTest, MalformedPacketsGetTheSenderDisconnectedAndNothingElse) {
+    Member& a = InRoom("r", true);
+    Member& b = InRoom("r", false);
+    ASSERT_TRUE(EnetLibrary::Ensure());
+    std::mt19937 rng(7);
+    const std::vector<std::vector<std::uint8_t>> garbage = {
+        {}, {0xFF}, {10, 200, 1, 2, 3}, {1, 1, 2, 0x73, 0xFF, 0xFF, 0xFF, 0xFF},
+        std::vector<std::uint8_t>(40000, 0x7A),
+    };
+    for (const auto& bytes : garbage) {
+        ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);
+        ASSERT_NE(host, nullptr);
+        ENetAddress addr{};
+        enet_address_set_host_ip(&addr, "127.0.0.1");
+        addr.port = server.port();
+        ENetPeer* peer = enet_host_connect(host, &addr, 2, 0);
+        bool connected = false, dropped = false, sent = false;
+        Until([&] {
+            ENetEvent ev;
+            while (enet_host_service(host, &ev, 0) > 0) {
+                if (ev.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+                if (ev.type == ENET_EVENT_TYPE_DISCONNECT) dropped = true;
+                if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+            }
+            if (connected && !sent) {
+                enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+                enet_host_flush(host);
+                sent = true;
+            }
+            return dropped;
+        });
+        EXPECT_TRUE(dropped) << "garbage of " << bytes.size() << " bytes";
+        enet_host_destroy(host);
+    }
+    EXPECT_EQ(server.stats().drops(), garbage.size());
+    a.client->RaiseEvent(100, Value(std::uint8_t{1}), {ReceiverGroup::Others, {}});
+    EXPECT_TRUE(Until([&] { return b.rec.events.size() == 1; }));
+}
+
+TEST_F(RelayUdpTest, ReliableEventsArriveOnceAndInOrderThroughLossDuplicationAndJitter) {
+    const std::uint32_t seed = 20240611;
+    SCOPED_TRACE("proxy seed " + std::to_string(seed));
+    LossyProxy toSender(server.port(), {0.2, 0.1, 5, 15}, seed);
+    LossyProxy toReceiver(server.port(), {0.2, 0.1, 5, 15}, seed + 1);
+    pumps.push_back([&] { toSender.Pump(); });
+    pumps.push_back([&] { toReceiver.Pump(); });
+    Member& sender = Add("1.0", toSender.port());
+    ASSERT_TRUE(sender.client->IsConnected());
+    sender.client->CreateRoom("lossy", {});
+    ASSERT_TRUE(Until([&] { return sender.client->InRoom(); }, 10000));
+    Member& receiver = Add("1.0", toReceiver.port());
+    receiver.client->JoinRoom("lossy");
+    ASSERT_TRUE(Until([&] { return receiver.client->InRoom(); }, 10000));
+
+    const int count = 300;
+    for (int i = 0; i < count; ++i) {
+        sender.client->RaiseEvent(100, Value(std::int32_t{i}), {ReceiverGroup::Others, {}});
+        if (i % 20 == 0) Until([] { return false; }, 5);  // spread over time so jitter reorders datagrams
+    }
+    ASSERT_TRUE(Until([&] { return receiver.rec.events.size() >= count; }, 20000)) << receiver.rec.events.size();
+    Until([] { return false; }, 200);  // a little longer: any duplicate would show now
+    ASSERT_EQ(receiver.rec.events.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) EXPECT_EQ(receiver.rec.events[i].content, Value(std::int32_t{i})) << i;
+    EXPECT_GT(toSender.dropped() + toReceiver.dropped(), 0u);
+    EXPECT_GT(toSender.duplicated() + toReceiver.duplicated(), 0u);
+}
+
+#ifdef KESTREL_RELAY_BINARY
+TEST(RelayProcess, PrintsWhereItListensAndStopsCleanlyOnSigterm) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        execl(KESTREL_RELAY_BINARY, KESTREL_RELAY_BINARY, "--host", "127.0.0.1", "--port", "0", "--stats-interval", "0",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* in = fdopen(out[0], "r");
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof(line), in), nullptr);
+    std::string first(line);
+    const std::string prefix = "kestrel-relay: listening on udp://127.0.0.1:";
+    ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
+    int port = std::stoi(first.substr(prefix.size()));
+    ASSERT_GT(port, 0);
+
+    RealtimeClient client(std::make_unique<EnetClientTransport>());
+    ASSERT_TRUE(client.Connect("127.0.0.1", static_cast<std::uint16_t>(port), NowMs()));
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!client.IsConnected() && Clock::now() < deadline) client.Service(NowMs());
+    EXPECT_TRUE(client.IsConnected());
+
+    kill(pid, SIGTERM);
+    std::string rest;
+    while (fgets(line, sizeof(line), in)) rest += line;
+    fclose(in);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(rest.find("stopped; stats"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("\"peers\": 1"), std::string::npos) << rest;
+}
+#endif
+
+}  // namespace
+}  // namespace kestrel::test
