@@ -81,14 +81,24 @@ Figures Run(const std::string& host, int port, int clients, int requests, Prepar
     return total;
 }
 
+void Report(const httplib::Result& r) {
+    static std::atomic<int> reported{0};
+    if (reported++ < 5)
+        std::cerr << "request failed: " << (r ? "HTTP " + std::to_string(r->status) + " " + r->body : httplib::to_string(r.error())) << "\n";
+}
+
 std::string Auth(httplib::Client& http, const std::string& device) {
     auto r = http.Post("/v1/auth/device", nlohmann::json{{"deviceId", device}}.dump(), "application/json");
-    if (!r || r->status != 200) return {};
+    if (!r || r->status != 200) {
+        Report(r);
+        return {};
+    }
     return nlohmann::json::parse(r->body)["authToken"];
 }
 
 bool Event(httplib::Client& http, const std::string& token, const nlohmann::json& body) {
     auto r = http.Post("/v1/event", {{"Authorization", "Bearer " + token}}, body.dump(), "application/json");
+    if (!r || r->status != 200) Report(r);
     return r && r->status == 200;
 }
 
