@@ -16,6 +16,8 @@ EnetClientTransport::~EnetClientTransport() {
     Close();
 }
 
+int EnetClientTransport::socketHandle() const { return host_ ? static_cast<int>(host_->socket) : -1; }
+
 void EnetClientTransport::Close() {
     if (host_) enet_host_destroy(host_);
     host_ = nullptr;

@@ -21,6 +21,8 @@ public:
     void Disconnect() override;
     bool Send(std::span<const std::uint8_t> bytes, bool reliable) override;
     void Service(const Handler& handler, int waitMs = 0) override;
+    // The UDP socket, for callers that wait on many transports at once; -1 when closed.
+    int socketHandle() const;
 
 private:
     void Close();

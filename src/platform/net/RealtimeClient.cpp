@@ -78,6 +78,7 @@ bool RealtimeClient::Connect(const std::string& host, std::uint16_t port, std::i
         return false;
     }
     disconnectReason_.clear();
+    disconnecting_ = false;
     if (!transport_->Connect(host, port)) {
         Log::Error("realtime: cannot connect to {0}:{1}", host, port);
         return false;
@@ -99,6 +100,7 @@ void RealtimeClient::Disconnect() {
         return;
     }
     if (disconnectReason_.empty()) disconnectReason_ = "disconnected";
+    disconnecting_ = true;
     if (transport_) transport_->Disconnect();
 }
 
@@ -134,7 +136,7 @@ void RealtimeClient::Service(std::int64_t nowMs) {
     if (state_ != ClientState::Disconnected) {
         transport_->Service([&](TransportEvent ev, std::span<const std::uint8_t> bytes) { OnTransport(ev, bytes, nowMs); });
     }
-    if (IsConnected()) {
+    if (IsConnected() && !disconnecting_) {
         if (nowMs >= nextPingMs_) {
             nextPingMs_ = nowMs + kPingIntervalMs;
             Message ping(OpCode::Ping);
@@ -172,6 +174,7 @@ void RealtimeClient::OnTransport(TransportEvent ev, std::span<const std::uint8_t
 
 void RealtimeClient::Lost(const std::string& reason) {
     state_ = ClientState::Disconnected;
+    disconnecting_ = false;
     room_.reset();
     inLobby_ = false;
     roomList_.clear();

@@ -158,6 +158,7 @@ private:
     bool inLobby_ = false;
     std::optional<TypedLobby> lobby_;      // the lobby joined last (rejoined after a room)
     bool creating_ = false;
+    bool disconnecting_ = false;  // asked to disconnect, transport not closed yet
     std::string disconnectReason_;
     std::map<std::string, RoomInfo> roomList_;
     std::optional<Room> room_;
