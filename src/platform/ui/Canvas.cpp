@@ -62,8 +62,9 @@ int Canvas::sortingOrderInUse() const {
 UISystem& Canvas::ui() const { return UISystem::Of(world()); }
 
 void Canvas::Awake() {
-    RectTransform::Of(gameObject());
+    RectTransform& rt = RectTransform::Of(gameObject());
     ui().Register(*this);
+    if (isRootCanvas()) rt.ApplyLayout();
 }
 
 void Canvas::OnDestroy() {

@@ -193,8 +193,7 @@ void UISystem::UpdateHover(PointerState& state, GameObject* target) {
             Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& h) { h.OnPointerExit(state.data); });
         }
     }
-    for (auto it = now.rbegin(); it != now.rend(); ++it) {
-        GameObject* o = *it;
+    for (GameObject* o : now) {
         bool was = std::any_of(before.begin(), before.end(), [&](const Ref<GameObject>& r) { return r.get() == o; });
         if (!was) Execute<IPointerEnterHandler>(o, [&](IPointerEnterHandler& h) { h.OnPointerEnter(state.data); });
     }

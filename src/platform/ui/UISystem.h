@@ -23,7 +23,7 @@
 //   PointerUp: OnPointerUp to the press object; then OnPointerClick to it when the first click
 //     handler upwards from the topmost hit under the release point is that same object.
 //   Enter and exit go to every object of the hit's ancestor chain that the pointer arrives on
-//     or leaves; fingers (ids >= 0) leave everything when they come up, the mouse (ids < 0)
+//     or leaves, the deepest first; fingers (ids >= 0) leave everything when they come up, the mouse (ids < 0)
 //     keeps hovering (PointerMove moves it without a button).
 // Handlers only run on enabled components of active objects; an exception from one is logged
 // and the event goes on. Events are delivered at once, on the calling (main) thread.
