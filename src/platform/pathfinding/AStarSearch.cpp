@@ -66,22 +66,16 @@ void AStarSearch::Begin(const GridGraph& graph, glm::vec3 from, glm::vec3 to) {
     if (start_ == goal_) return Build();
 
     std::size_t n = std::size_t(graph.nodeCount());
-    if (g_.size() != n) {
-        g_.assign(n, 0);
-        parent_.assign(n, -1);
-        seen_.assign(n, 0);
-        closed_.assign(n, 0);
+    if (nodes_.size() != n) {
+        nodes_.assign(n, NodeRecord{0, -1, 0, 0});
         open_.Reset(int(n));
         stamp_ = 0;
     }
     if (++stamp_ == 0) {  // wrapped: old stamps could match again
-        std::fill(seen_.begin(), seen_.end(), 0);
-        std::fill(closed_.begin(), closed_.end(), 0);
+        std::fill(nodes_.begin(), nodes_.end(), NodeRecord{0, -1, 0, 0});
         stamp_ = 1;
     }
-    g_[start_] = 0;
-    parent_[start_] = -1;
-    seen_[start_] = stamp_;
+    nodes_[start_] = NodeRecord{0, -1, stamp_, 0};
     float h = graph.Octile(start_, goal_);
     open_.PushOrDecrease(start_, h, h);
 }
@@ -89,7 +83,15 @@ void AStarSearch::Begin(const GridGraph& graph, glm::vec3 from, glm::vec3 to) {
 int AStarSearch::Step(int budget) {
     if (done_) return 0;
     const GridGraph& graph = *graph_;
-    std::array<GridGraph::Neighbour, 8> next{};
+    const int width = graph.width();
+    const float size = graph.nodeSize();
+    int offset[8];
+    float cost[8];
+    for (int d = 0; d < 8; ++d) {
+        offset[d] = GridGraph::kMoveDz[d] * width + GridGraph::kMoveDx[d];
+        cost[d] = d < 4 ? size : size * 1.41421356f;
+    }
+    const int goalX = graph.XOf(goal_), goalZ = graph.ZOf(goal_);
     int expanded = 0;
     while (expanded < budget) {
         if (open_.empty()) {
@@ -97,24 +99,28 @@ int AStarSearch::Step(int budget) {
             break;
         }
         int node = open_.PopMin();
-        closed_[node] = stamp_;
+        nodes_[node].closed = stamp_;
         ++expanded;
         ++result_.expandedNodes;
         if (node == goal_) {
             Build();
             break;
         }
-        int count = graph.Neighbours(node, next);
-        for (int i = 0; i < count; ++i) {
-            int m = next[i].node;
-            if (closed_[m] == stamp_) continue;
-            float cost = g_[node] + next[i].cost;
-            if (seen_[m] == stamp_ && cost >= g_[m]) continue;
-            seen_[m] = stamp_;
-            g_[m] = cost;
-            parent_[m] = node;
-            float h = graph.Octile(m, goal_);
-            open_.PushOrDecrease(m, cost + h, h);
+        const int x = node % width, z = node / width;
+        const float base = nodes_[node].g;
+        const std::uint8_t moves = graph.Moves(node);
+        for (int d = 0; d < 8; ++d) {
+            if (!(moves >> d & 1u)) continue;
+            int m = node + offset[d];
+            NodeRecord& r = nodes_[m];
+            if (r.closed == stamp_) continue;
+            float g = base + cost[d];
+            if (r.seen == stamp_ && g >= r.g) continue;
+            r.seen = stamp_;
+            r.g = g;
+            r.parent = node;
+            float h = GridGraph::OctileCells(x + GridGraph::kMoveDx[d] - goalX, z + GridGraph::kMoveDz[d] - goalZ, size);
+            open_.PushOrDecrease(m, g + h, h);
         }
     }
     return expanded;
@@ -134,7 +140,7 @@ void AStarSearch::Build() {
     if (start_ == goal_) {
         points = {startPoint_, endPoint_};
     } else {
-        for (int node = goal_; node >= 0; node = parent_[node]) points.push_back(graph_->NodePosition(node));
+        for (int node = goal_; node >= 0; node = nodes_[node].parent) points.push_back(graph_->NodePosition(node));
         std::reverse(points.begin(), points.end());
         points.front() = startPoint_;
         points.back() = endPoint_;

@@ -38,10 +38,14 @@ private:
 
     const GridGraph* graph_ = nullptr;
     std::uint64_t version_ = 0;
-    std::vector<float> g_;
-    std::vector<int> parent_;
-    std::vector<std::uint32_t> seen_;    // == stamp_: g_ and parent_ hold this search's values
-    std::vector<std::uint32_t> closed_;  // == stamp_: expanded in this search
+    // One record per node, together so a neighbour costs one cache line.
+    struct NodeRecord {
+        float g;
+        int parent;
+        std::uint32_t seen;    // == stamp_: g and parent hold this search's values
+        std::uint32_t closed;  // == stamp_: expanded in this search
+    };
+    std::vector<NodeRecord> nodes_;
     std::uint32_t stamp_ = 0;
     NodeHeap open_;
     int start_ = -1;

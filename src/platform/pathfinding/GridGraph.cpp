@@ -8,9 +8,8 @@ namespace kestrel {
 
 namespace {
 constexpr float kSqrt2 = 1.41421356f;
-// Orthogonal moves first, then diagonals; a diagonal (dx, dz) passes the orthogonals (dx, 0) and (0, dz).
-constexpr int kDx[8] = {1, 0, -1, 0, 1, -1, -1, 1};
-constexpr int kDz[8] = {0, 1, 0, -1, 1, 1, -1, -1};
+constexpr const int* kDx = GridGraph::kMoveDx;
+constexpr const int* kDz = GridGraph::kMoveDz;
 }  // namespace
 
 GridGraph::GridGraph(Settings settings, ObstacleQuery blocked) : settings_(settings), blocked_(std::move(blocked)) {
@@ -24,7 +23,8 @@ GridGraph::GridGraph(Settings settings, ObstacleQuery blocked) : settings_(setti
                                            settings_.depth * settings_.nodeSize * 0.5f);
     walkable_.assign(std::size_t(nodeCount()), 1);
     area_.assign(std::size_t(nodeCount()), 0);
-    LabelAreas();
+    moves_.assign(std::size_t(nodeCount()), 0);
+    Rebuild();
 }
 
 void GridGraph::Scan() { ScanRange(0, 0, settings_.width - 1, settings_.depth - 1); }
@@ -51,17 +51,36 @@ void GridGraph::ScanRange(int x0, int z0, int x1, int z1) {
             walkable_[Index(x, z)] = blocked ? 0 : 1;
         }
     }
-    LabelAreas();
+    Rebuild();
 }
 
 void GridGraph::SetWalkable(int x, int z, bool walkable) {
     if (!InBounds(x, z)) return;
     walkable_[Index(x, z)] = walkable ? 1 : 0;
-    LabelAreas();
+    Rebuild();
 }
 
-void GridGraph::LabelAreas() {
+std::uint8_t GridGraph::ComputeMoves(int x, int z) const {
+    if (!walkable_[Index(x, z)]) return 0;
+    std::uint8_t bits = 0;
+    for (int d = 0; d < 4; ++d) {
+        if (Walkable(x + kDx[d], z + kDz[d])) bits |= std::uint8_t(1u << d);
+    }
+    // Diagonal d passes orthogonals: +x+z -> (0, 1), -x+z -> (2, 1), -x-z -> (2, 3), +x-z -> (0, 3).
+    constexpr int kPassX[4] = {0, 2, 2, 0};
+    constexpr int kPassZ[4] = {1, 1, 3, 3};
+    for (int d = 4; d < 8; ++d) {
+        bool sides = (bits >> kPassX[d - 4] & 1u) && (bits >> kPassZ[d - 4] & 1u);
+        if (sides && Walkable(x + kDx[d], z + kDz[d])) bits |= std::uint8_t(1u << d);
+    }
+    return bits;
+}
+
+void GridGraph::Rebuild() {
     ++version_;
+    for (int z = 0; z < settings_.depth; ++z) {
+        for (int x = 0; x < settings_.width; ++x) moves_[Index(x, z)] = ComputeMoves(x, z);
+    }
     std::fill(area_.begin(), area_.end(), kNoArea);
     std::vector<int> stack;
     std::array<Neighbour, 8> next{};
@@ -145,27 +164,14 @@ int GridGraph::NearestWalkable(glm::vec3 p, int area, float maxDistance) const {
 }
 
 int GridGraph::Neighbours(int index, std::array<Neighbour, 8>& out) const {
-    int x = XOf(index), z = ZOf(index);
-    bool open[4] = {};
     int n = 0;
-    for (int d = 0; d < 4; ++d) {
-        open[d] = Walkable(x + kDx[d], z + kDz[d]);
-        if (open[d]) out[n++] = {Index(x + kDx[d], z + kDz[d]), settings_.nodeSize};
-    }
-    // Diagonal d passes orthogonals: +x+z -> (0, 1), -x+z -> (2, 1), -x-z -> (2, 3), +x-z -> (0, 3).
-    constexpr int kPassX[4] = {0, 2, 2, 0};
-    constexpr int kPassZ[4] = {1, 1, 3, 3};
-    for (int d = 4; d < 8; ++d) {
-        if (!open[kPassX[d - 4]] || !open[kPassZ[d - 4]]) continue;
-        if (Walkable(x + kDx[d], z + kDz[d])) out[n++] = {Index(x + kDx[d], z + kDz[d]), settings_.nodeSize * kSqrt2};
+    std::uint8_t bits = moves_[index];
+    for (int d = 0; d < 8; ++d) {
+        if (!(bits >> d & 1u)) continue;
+        out[n++] = {index + kDz[d] * settings_.width + kDx[d], d < 4 ? settings_.nodeSize : settings_.nodeSize * kSqrt2};
     }
     return n;
 }
 
-float GridGraph::Octile(int from, int to) const {
-    float dx = float(std::abs(XOf(from) - XOf(to)));
-    float dz = float(std::abs(ZOf(from) - ZOf(to)));
-    return settings_.nodeSize * (std::max(dx, dz) + (kSqrt2 - 1) * std::min(dx, dz));
-}
 
 }  // namespace kestrel

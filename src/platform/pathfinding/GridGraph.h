@@ -77,6 +77,12 @@ public:
     int NearestWalkable(glm::vec3 point, int area = kNoArea,
                         float maxDistance = std::numeric_limits<float>::infinity()) const;
 
+    // Moves 0..3 are +x, +z, -x, -z; 4..7 the diagonals +x+z, -x+z, -x-z, +x-z.
+    static constexpr int kMoveDx[8] = {1, 0, -1, 0, 1, -1, -1, 1};
+    static constexpr int kMoveDz[8] = {0, 1, 0, -1, 1, 1, -1, -1};
+    // Bit d set: move d from this node is allowed (both ends walkable, no corner cut).
+    std::uint8_t Moves(int index) const { return moves_[index]; }
+
     struct Neighbour {
         int node;
         float cost;
@@ -84,16 +90,25 @@ public:
     // The nodes one move away from a walkable node; returns how many were written.
     int Neighbours(int index, std::array<Neighbour, 8>& out) const;
     // Ground distance estimate for 8-neighbour moves (exact on an empty grid).
-    float Octile(int from, int to) const;
+    float Octile(int from, int to) const {
+        return OctileCells(XOf(from) - XOf(to), ZOf(from) - ZOf(to), settings_.nodeSize);
+    }
+    static float OctileCells(int dx, int dz, float nodeSize) {
+        float ax = float(dx < 0 ? -dx : dx), az = float(dz < 0 ? -dz : dz);
+        return nodeSize * (ax > az ? ax + kOctileExtra * az : az + kOctileExtra * ax);
+    }
+    static constexpr float kOctileExtra = 0.41421356f;  // sqrt 2 - 1
 
 private:
     void ScanRange(int x0, int z0, int x1, int z1);
-    void LabelAreas();
+    void Rebuild();  // moves and areas, after any change
+    std::uint8_t ComputeMoves(int x, int z) const;
 
     Settings settings_;
     ObstacleQuery blocked_;
     glm::vec3 origin_;  // corner of node (0, 0)
     std::vector<std::uint8_t> walkable_;
+    std::vector<std::uint8_t> moves_;
     std::vector<int> area_;
     std::uint64_t version_ = 1;
 };

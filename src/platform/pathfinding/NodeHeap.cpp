@@ -1,6 +1,17 @@
 #include "platform/pathfinding/NodeHeap.h"
 
+#include <cstring>
+
 namespace kestrel {
+
+std::uint64_t NodeHeap::Key(float f, float h) {
+    std::uint32_t fb, hb;
+    f = f > 0 ? f : 0.0f;  // also turns -0 into +0
+    h = h > 0 ? h : 0.0f;
+    std::memcpy(&fb, &f, sizeof fb);
+    std::memcpy(&hb, &h, sizeof hb);
+    return (std::uint64_t(fb) << 32) | hb;
+}
 
 void NodeHeap::Reset(int nodeCount) {
     heap_.clear();
@@ -13,7 +24,7 @@ void NodeHeap::Clear() {
 }
 
 void NodeHeap::PushOrDecrease(int node, float f, float h) {
-    Entry e{f, h, node};
+    Entry e{Key(f, h), node};
     int at = position_[node];
     if (at >= 0) {
         if (!Less(e, heap_[at])) return;

@@ -1,7 +1,7 @@
 #pragma once
 // Binary min-heap of graph nodes keyed by (f, h) with decrease-key, so every node is in
-// the open set at most once. Ties on f go to the smaller h (closer to the goal), then to
-// the smaller node index, which keeps searches deterministic.
+// the open set at most once. Ties on f go to the smaller h (closer to the goal). Keys must
+// not be negative.
 #include <cstdint>
 #include <vector>
 
@@ -22,16 +22,14 @@ public:
     int PopMin();
 
 private:
+    // (f, h) packed so one integer comparison orders them: the bits of a float of at least
+    // 0 compare like the float. Equal keys keep heap order, which is deterministic too.
     struct Entry {
-        float f;
-        float h;
+        std::uint64_t key;
         int node;
     };
-    static bool Less(const Entry& a, const Entry& b) {
-        if (a.f != b.f) return a.f < b.f;
-        if (a.h != b.h) return a.h < b.h;
-        return a.node < b.node;
-    }
+    static std::uint64_t Key(float f, float h);
+    static bool Less(const Entry& a, const Entry& b) { return a.key < b.key; }
     void SiftUp(std::size_t i);
     void SiftDown(std::size_t i);
     void Place(std::size_t i, const Entry& e) {

@@ -38,7 +38,9 @@ public:
     const GridGraph* graph() const { return graph_.get(); }
 
     // Nodes expanded per frame over all requests (at least one request makes progress).
-    int nodeBudgetPerFrame = 20000;
+    // About half a millisecond on the battle grid; the longest battle-grid searches expand
+    // 5000 to 7000 nodes, so they finish within a frame or two.
+    int nodeBudgetPerFrame = 8000;
 
     PathRequestId RequestPath(glm::vec3 from, glm::vec3 to, PathCallback callback, Ref<Component> owner = {});
     // False when the request is not pending (unknown, answered, cancelled or dropped).
