@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 
@@ -103,6 +104,44 @@ void ValidateLayer(AnimatorLayer& layer, const AnimatorController& controller, c
     }
 }
 
+// A misspelt member would otherwise fall back to its default without a word.
+void CheckMembers(const nlohmann::json& j, std::initializer_list<const char*> known, const std::string& path) {
+    if (!j.is_object()) return;  // the record reader reports the wrong type
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool found = false;
+        for (const char* k : known) found = found || it.key() == k;
+        if (!found) Fail(path.empty() ? it.key() : path + "." + it.key(), "unknown member");
+    }
+}
+
+template <class Fn>
+void ForEach(const nlohmann::json& j, const char* member, const std::string& path, Fn fn) {
+    if (!j.is_object()) return;
+    auto it = j.find(member);
+    if (it == j.end() || !it->is_array()) return;
+    std::string p = path.empty() ? member : path + "." + member;
+    for (std::size_t i = 0; i < it->size(); ++i) fn((*it)[i], At(p, i));
+}
+
+void CheckDocument(const nlohmann::json& doc) {
+    CheckMembers(doc, {"name", "parameters", "layers"}, "");
+    ForEach(doc, "parameters", "", [](const nlohmann::json& p, const std::string& path) {
+        CheckMembers(p, {"name", "type", "defaultValue"}, path);
+    });
+    ForEach(doc, "layers", "", [](const nlohmann::json& layer, const std::string& path) {
+        CheckMembers(layer, {"name", "defaultState", "states", "transitions"}, path);
+        ForEach(layer, "states", path, [](const nlohmann::json& s, const std::string& sp) {
+            CheckMembers(s, {"name", "length", "loop", "speed"}, sp);
+        });
+        ForEach(layer, "transitions", path, [](const nlohmann::json& t, const std::string& tp) {
+            CheckMembers(t, {"from", "anyState", "to", "conditions", "exitTime", "duration", "canTransitionToSelf"}, tp);
+            ForEach(t, "conditions", tp, [](const nlohmann::json& c, const std::string& cp) {
+                CheckMembers(c, {"parameter", "mode", "threshold"}, cp);
+            });
+        });
+    });
+}
+
 }  // namespace
 
 int AnimatorController::FindParameter(std::string_view parameterName) const {
@@ -138,6 +177,7 @@ void AnimatorController::Validate() {
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const nlohmann::json& document) {
     auto controller = std::make_shared<AnimatorController>(json::FromJson<AnimatorController>(document));
+    CheckDocument(document);
     controller->Validate();
     return controller;
 }

@@ -4,7 +4,8 @@
 //   {"name": "Hero", "parameters": [...], "layers": [{"name": "Base", "states": [...],
 //    "transitions": [...]}]}
 // Loading checks every name a transition or condition refers to, the kinds of parameters
-// the conditions use and the numbers; an error names the member ("layers[1].transitions[0].to: ...").
+// the conditions use and the numbers, and refuses members it does not know; an error names
+// the member ("layers[1].transitions[0].to: ...").
 #include "platform/anim/AnimatorLayer.h"
 #include "platform/anim/AnimatorParameter.h"
 #include "platform/base/Json.h"

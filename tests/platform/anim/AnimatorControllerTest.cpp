@@ -69,6 +69,11 @@ TEST(AnimatorController, ErrorsNameTheMemberAtFault) {
         {"/layers/0/transitions/0/conditions/0/mode", "above", "layers[0].transitions[0].conditions[0].mode", "unknown condition mode"},
         {"/layers/1/states", nlohmann::json::array(), "layers[1].states", "at least one state"},
         {"/layers", nlohmann::json::array(), "layers", "at least one layer"},
+        {"/layers/0/states/1/lenght", 2, "layers[0].states[1].lenght", "unknown member"},
+        {"/layers/1/transitions/1/exittime", 1, "layers[1].transitions[1].exittime", "unknown member"},
+        {"/layers/1/transitions/0/conditions/0/treshold", 1, "layers[1].transitions[0].conditions[0].treshold", "unknown member"},
+        {"/parameters/3/default", true, "parameters[3].default", "unknown member"},
+        {"/layer", nlohmann::json::array(), "layer", "unknown member"},
     };
     for (const Case& c : cases) {
         nlohmann::json doc = Sample();
