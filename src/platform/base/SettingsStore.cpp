@@ -186,15 +186,16 @@ bool SettingsStore::Save() {
         return false;
     }
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : values_) {
+    for (const auto& entry : values_) {
+        const std::string& key = entry.first;
         std::visit(
-            [&](const auto& v) {
+            [&doc, &key](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 // A float that happens to be whole must still read back as a float.
                 if constexpr (std::is_same_v<T, float>) doc[key] = static_cast<double>(v);
                 else doc[key] = v;
             },
-            value);
+            entry.second);
     }
     // Invalid UTF-8 in a text value is replaced rather than failing the whole file.
     std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
