@@ -23,7 +23,7 @@ struct PointerEventData {
     // The object that took the press (a down or click handler) and the one taking drags.
     GameObject* pointerPress = nullptr;
     GameObject* pointerDrag = nullptr;
-    bool dragging = false;  // the pointer is down
+    bool isDown = false;  // the pointer is down (false in the up event)
 };
 
 }  // namespace kestrel

@@ -202,7 +202,7 @@ void UISystem::UpdateHover(PointerState& state, GameObject* target) {
 void UISystem::Release(PointerState& state, GameObject* releasedOver, bool allowClick) {
     GameObject* press = state.press.get();
     state.down = false;
-    state.data.dragging = false;
+    state.data.isDown = false;
     state.data.pointerPress = press;
     state.data.pointerDrag = state.drag.get();
     Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(state.data); });
@@ -219,14 +219,14 @@ void UISystem::Release(PointerState& state, GameObject* releasedOver, bool allow
 
 bool UISystem::PointerDown(int pointerId, glm::vec2 position) {
     if (!inputEnabled_) return false;
-    auto found = pointers_.find(pointerId);
-    if (found != pointers_.end() && found->second->down) {
-        // The previous up of this finger was lost: end that press without a click.
-        std::shared_ptr<PointerState> lost = found->second;
-        Release(*lost, nullptr, false);
-    }
     auto state = std::make_shared<PointerState>();
-    if (found != pointers_.end()) state->hovered = std::move(found->second->hovered);
+    auto found = pointers_.find(pointerId);
+    if (found != pointers_.end()) {
+        std::shared_ptr<PointerState> previous = found->second;
+        // The previous up of this finger was lost: end that press without a click.
+        if (previous->down) Release(*previous, nullptr, false);
+        state->hovered = std::move(previous->hovered);
+    }
     pointers_[pointerId] = state;
     state->data.pointerId = pointerId;
     state->data.position = position;
@@ -235,7 +235,7 @@ bool UISystem::PointerDown(int pointerId, glm::vec2 position) {
     state->data.pressEventCamera = state->data.pointerCurrentRaycast.camera;
     UpdateHover(*state, top);
     state->down = true;
-    state->data.dragging = true;
+    state->data.isDown = true;
     GameObject* pressed = ExecuteHierarchy<IPointerDownHandler>(
         top, [&](IPointerDownHandler& h) { h.OnPointerDown(state->data); });
     if (!pressed) pressed = HandlerAbove<IPointerClickHandler>(top);
