@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <stdexcept>
 
 namespace kestrel::test {
@@ -178,6 +180,54 @@ TEST(PointerWorlds, EachWorldHasItsOwnScreenTreeAndFingers) {
     EXPECT_THAT(log, ElementsAre("down boxA 0", "down boxB 0", "up boxA 0", "click boxA 0"));
     EXPECT_TRUE(b.ui.isPointerDown(0));
     EXPECT_EQ(a.ui.screenSize(), glm::vec2(1000, 500));
+}
+
+// A small on-screen stick: the knob follows the finger inside a radius, in canvas units.
+class MiniStick : public Component, public IPointerDownHandler, public IDragHandler, public IPointerUpHandler {
+public:
+    RectTransform* knob = nullptr;
+    const UICamera* camera = nullptr;
+    void OnPointerDown(PointerEventData& e) override {
+        camera = e.pressEventCamera;
+        OnDrag(e);
+    }
+    void OnDrag(PointerEventData& e) override {
+        glm::vec2 local;
+        if (!RectTransform::Of(gameObject()).ScreenPointToLocalPoint(e.position, local)) return;
+        float length = glm::length(local);
+        knob->SetAnchoredPosition(length > 50 ? local * (50 / length) : local);
+    }
+    void OnPointerUp(PointerEventData&) override { knob->SetAnchoredPosition({0, 0}); }
+};
+
+TEST(PointerSticks, AStickOnAScaledCameraCanvasWorksInCanvasUnits) {
+    UIScene scene;
+    UICamera& camera = scene.ui.orthographicCamera();
+    camera.viewport = {0.5f, 0, 0.5f, 1};  // the right half: centre (750, 250)
+    Canvas& canvas = scene.MakeCanvas("Canvas");
+    canvas.renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+    canvas.worldCamera = &camera;
+    canvas.scaleFactor = 2;
+    RectTransform& base = scene.MakeBox(canvas, "stick", {0, 0}, {100, 100});  // 200 px across
+    MiniStick& stick = base.gameObject().AddComponent<MiniStick>();
+    stick.knob = &scene.MakeBox(base, "knob", {0, 0}, {20, 20});
+    stick.knob->gameObject().GetComponent<Image>()->raycastTarget = false;
+
+    EXPECT_EQ(scene.ui.ScreenCenterOf("Canvas/stick"), glm::vec2(750, 250));
+    UISystem& ui = scene.ui;
+    ui.PointerDown(0, {750, 250});
+    EXPECT_EQ(stick.camera, &camera);
+    ui.PointerDrag(0, {810, 250});  // 60 px = 30 units
+    EXPECT_NEAR(stick.knob->anchoredPosition().x, 30, 1e-4f);
+    ui.PointerDrag(0, {750, 50});  // 200 px down: held at the rim
+    EXPECT_NEAR(stick.knob->anchoredPosition().y, -50, 1e-4f);
+    EXPECT_NEAR(stick.knob->screenCenter().y, 150, 1e-3f);
+    ui.PointerUp(0, {750, 50});
+    EXPECT_EQ(stick.knob->anchoredPosition(), glm::vec2(0, 0));
+
+    EXPECT_TRUE(ui.Drag("Canvas/stick", {0, 0}, {-40, 0}, 1));
+    EXPECT_EQ(stick.knob->anchoredPosition(), glm::vec2(0, 0));  // released
+    EXPECT_FALSE(ui.Drag("Canvas/stick", {150, 0}, {0, 0}, 1));  // started outside the stick
 }
 
 }  // namespace
