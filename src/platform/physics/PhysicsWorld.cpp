@@ -1,0 +1,698 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/base/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <tuple>
+#include <utility>
+
+namespace kestrel {
+namespace {
+
+// Shapes recomputed from Transforms differ by rounding; smaller changes keep the fixtures.
+constexpr float kShapeTolerance = 1e-4f;
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+Collider* ColliderOf(b2Fixture* fixture) {
+    return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
+}
+
+b2Vec2 ToB2(glm::vec2 v) {
+    return {v.x, v.y};
+}
+
+glm::vec2 ToGround(glm::vec3 v) {
+    return {v.x, v.z};
+}
+
+template <class Fn>
+class QueryCallback : public b2QueryCallback {
+public:
+    explicit QueryCallback(Fn fn) : fn_(std::move(fn)) {}
+    bool ReportFixture(b2Fixture* fixture) override {
+        fn_(fixture);
+        return true;
+    }
+
+private:
+    Fn fn_;
+};
+
+template <class Fn>
+void QueryFixtures(const b2World& world, const b2AABB& box, Fn fn) {
+    QueryCallback<Fn> callback(std::move(fn));
+    world.QueryAABB(&callback, box);
+}
+
+template <class Fn>
+class RayCallback : public b2RayCastCallback {
+public:
+    explicit RayCallback(Fn fn) : fn_(std::move(fn)) {}
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        return fn_(fixture, point, normal, fraction);
+    }
+
+private:
+    Fn fn_;
+};
+
+void ComputeAabb(const b2Shape& shape, b2AABB& box) {
+    b2Transform identity;
+    identity.SetIdentity();
+    shape.ComputeAABB(&box, identity, 0);
+}
+
+// Ground direction of a cast; false when it has no horizontal part.
+bool GroundDirection(glm::vec3 direction, glm::vec2& out) {
+    const glm::vec2 d(direction.x, direction.z);
+    const float length = glm::length(d);
+    if (!(length > 1e-6f) || !std::isfinite(length)) return false;
+    out = d / length;
+    return true;
+}
+
+float CastDistance(float maxDistance) {
+    if (!(maxDistance > 0)) return 0;
+    return std::min(maxDistance, PhysicsWorld::MaxCastDistance);
+}
+
+}  // namespace
+
+class PhysicsWorld::ContactFilter : public b2ContactFilter {
+public:
+    explicit ContactFilter(const PhysicsWorld& physics) : physics_(physics) {}
+
+    // Triggers are found by PhysicsWorld itself, so Box2D never makes contacts for them.
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        if (a->IsSensor() || b->IsSensor()) return false;
+        return physics_.LayersCollide(ColliderOf(a)->gameObject().layer, ColliderOf(b)->gameObject().layer);
+    }
+
+private:
+    const PhysicsWorld& physics_;
+};
+
+PhysicsWorld& PhysicsWorld::Of(World& world) {
+    if (PhysicsWorld* physics = world.GetSystem<PhysicsWorld>()) return *physics;
+    return world.AddSystem<PhysicsWorld>();
+}
+
+PhysicsWorld::PhysicsWorld() : world_(std::make_unique<b2World>(b2Vec2(0, 0))) {
+    filter_ = std::make_unique<ContactFilter>(*this);
+    world_->SetContactFilter(filter_.get());
+    // Sleeping bodies would miss static colliders teleported into them.
+    world_->SetAllowSleeping(false);
+    collides_.fill(0xFFFFFFFFu);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components normally leave first (the World destroys objects before systems); any
+    // still registered must not reach a dead world.
+    for (Collider* c : colliders_) {
+        c->physics_ = nullptr;
+        c->fixtures_.clear();
+        c->staticBody_ = nullptr;
+        c->owner_ = nullptr;
+    }
+    for (Rigidbody* r : bodies_) {
+        r->physics_ = nullptr;
+        r->body_ = nullptr;
+    }
+}
+
+// ---- registration ----
+
+void PhysicsWorld::Register(Collider& collider) {
+    if (collider.physics_) return;
+    collider.physics_ = this;
+    if (collider.physicsId_ == 0) collider.physicsId_ = nextColliderId_++;
+    collider.dirty_ = true;
+    colliders_.push_back(&collider);
+}
+
+void PhysicsWorld::Unregister(Collider& collider) {
+    if (collider.physics_ != this) return;
+    DestroyFixtures(collider);
+    if (collider.staticBody_) {
+        world_->DestroyBody(collider.staticBody_);
+        collider.staticBody_ = nullptr;
+    }
+    collider.physics_ = nullptr;
+    collider.owner_ = nullptr;
+    collider.builtShapes_.clear();
+    std::erase(colliders_, &collider);
+
+    // End its trigger contacts now: the pairs go first so callbacks see the settled state.
+    std::vector<TriggerPair> ended;
+    std::erase_if(pairs_, [&](const TriggerPair& p) {
+        if (p.ca != &collider && p.cb != &collider) return false;
+        ended.push_back(p);
+        return true;
+    });
+    for (const TriggerPair& p : ended) DeliverExit(p);
+}
+
+void PhysicsWorld::Register(Rigidbody& rb) {
+    if (rb.physics_) return;
+    rb.physics_ = this;
+    if (rb.physicsId_ == 0) rb.physicsId_ = nextBodyId_++;
+    const GroundPose pose = GroundPose::Of(rb.transform());
+    b2BodyDef def;
+    def.type = rb.isKinematic_ ? b2_kinematicBody : b2_dynamicBody;
+    def.position = ToB2(pose.position);
+    def.angle = pose.angle;
+    def.linearVelocity = {rb.velocity_.x, rb.velocity_.z};
+    def.angularVelocity = -rb.angularVelocity_;
+    def.linearDamping = rb.linearDamping_;
+    def.angularDamping = rb.angularDamping_;
+    def.fixedRotation = rb.freezeRotation();
+    def.bullet = rb.isBullet_;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
+    rb.body_ = world_->CreateBody(&def);
+    rb.syncedPose_ = pose;
+    rb.lastBodyPosition_ = pose.position;
+    rb.lastBodyAngle_ = pose.angle;
+    rb.massDirty_ = true;
+    bodies_.push_back(&rb);
+    rehome_ = true;
+}
+
+void PhysicsWorld::Unregister(Rigidbody& rb) {
+    if (rb.physics_ != this) return;
+    for (Collider* c : colliders_) {
+        if (c->owner_ != &rb) continue;
+        DestroyFixtures(*c);
+        c->owner_ = nullptr;
+        c->dirty_ = true;
+    }
+    world_->DestroyBody(rb.body_);
+    rb.body_ = nullptr;
+    rb.physics_ = nullptr;
+    rb.velocity_ = glm::vec3(0.0f);
+    rb.angularVelocity_ = 0;
+    rb.verticalAcceleration_ = 0;
+    std::erase(bodies_, &rb);
+    rehome_ = true;
+}
+
+Rigidbody* PhysicsWorld::FindOwner(const Collider& collider) {
+    for (const Transform* t = &collider.transform(); t; t = t->parent()) {
+        const GameObject& object = t->gameObject();
+        for (std::size_t i = 0; i < object.componentCount(); ++i) {
+            auto* rb = dynamic_cast<Rigidbody*>(&object.GetComponentAt(i));
+            if (rb && rb->body_) return rb;
+        }
+    }
+    return nullptr;
+}
+
+// ---- sync ----
+
+void PhysicsWorld::SyncTransforms() {
+    Sync(true);
+}
+
+void PhysicsWorld::SyncForQuery() {
+    Sync(autoSyncTransforms);
+}
+
+void PhysicsWorld::Sync(bool everything) {
+    if (everything) {
+        for (Rigidbody* rb : bodies_) SyncBody(*rb);
+    }
+    const bool rehome = rehome_;
+    rehome_ = false;
+    for (Collider* c : colliders_) SyncCollider(*c, everything || rehome);
+    for (Rigidbody* rb : bodies_) {
+        if (rb->massDirty_) ApplyMass(*rb);
+    }
+}
+
+void PhysicsWorld::SyncBody(Rigidbody& rb) {
+    const GroundPose pose = GroundPose::Of(rb.transform());
+    if (pose == rb.syncedPose_) return;
+    // Moved or turned by code: teleport, keeping the velocity.
+    rb.body_->SetTransform(ToB2(pose.position), pose.angle);
+    rb.syncedPose_ = pose;
+    rb.lastBodyPosition_ = pose.position;
+    rb.lastBodyAngle_ = pose.angle;
+}
+
+void PhysicsWorld::SyncCollider(Collider& c, bool everything) {
+    if (!everything && !c.dirty_) return;
+    Rigidbody* owner = FindOwner(c);
+    scratch_.clear();
+    c.ComputeShapes(scratch_);
+
+    // The frame the fixtures live in: the carrying body's, or the collider's own static body's.
+    b2Transform frame;
+    GroundPose staticPose;
+    if (owner) {
+        frame = owner->body_->GetTransform();
+    } else {
+        staticPose = GroundPose::Of(c.transform());
+        frame.Set(ToB2(staticPose.position), staticPose.angle);
+    }
+    for (GroundShape& s : scratch_) {
+        const b2Vec2 local = b2MulT(frame, ToB2(s.center));
+        s.center = {local.x, local.y};
+        s.angle -= frame.q.GetAngle();
+    }
+
+    bool same = !c.dirty_ && owner == c.owner_ && c.builtTrigger_ == c.isTrigger_ &&
+                scratch_.size() == c.builtShapes_.size() && !c.fixtures_.empty();
+    for (std::size_t i = 0; same && i < scratch_.size(); ++i) {
+        same = scratch_[i].NearlyEquals(c.builtShapes_[i], kShapeTolerance);
+    }
+    if (!same) {
+        if (!owner) c.staticPose_ = staticPose;
+        Build(c, owner, scratch_);
+        return;
+    }
+    if (!owner && !(staticPose == c.staticPose_)) {
+        c.staticBody_->SetTransform(ToB2(staticPose.position), staticPose.angle);
+        c.staticPose_ = staticPose;
+    }
+    if (c.builtLayer_ != c.gameObject().layer) {
+        c.builtLayer_ = c.gameObject().layer;
+        for (b2Fixture* f : c.fixtures_) f->Refilter();
+    }
+}
+
+void PhysicsWorld::DestroyFixtures(Collider& c) {
+    for (b2Fixture* f : c.fixtures_) f->GetBody()->DestroyFixture(f);
+    if (!c.fixtures_.empty() && c.owner_) c.owner_->massDirty_ = true;
+    c.fixtures_.clear();
+}
+
+void PhysicsWorld::Build(Collider& c, Rigidbody* owner, const std::vector<GroundShape>& localShapes) {
+    DestroyFixtures(c);
+    b2Body* body;
+    if (owner) {
+        if (c.staticBody_) {
+            world_->DestroyBody(c.staticBody_);
+            c.staticBody_ = nullptr;
+        }
+        body = owner->body_;
+        owner->massDirty_ = true;
+    } else {
+        if (!c.staticBody_) {
+            b2BodyDef def;
+            def.type = b2_staticBody;
+            c.staticBody_ = world_->CreateBody(&def);
+        }
+        c.staticBody_->SetTransform(ToB2(c.staticPose_.position), c.staticPose_.angle);
+        body = c.staticBody_;
+    }
+    c.owner_ = owner;
+    for (const GroundShape& s : localShapes) {
+        b2FixtureDef def;
+        b2CircleShape circle;
+        b2PolygonShape box;
+        if (s.kind == GroundShape::Kind::Circle) {
+            circle.m_p = ToB2(s.center);
+            circle.m_radius = s.radius;
+            def.shape = &circle;
+        } else {
+            box.SetAsBox(s.halfExtents.x, s.halfExtents.y, ToB2(s.center), s.angle);
+            def.shape = &box;
+        }
+        def.isSensor = c.isTrigger_;
+        def.density = c.isTrigger_ ? 0.0f : 1.0f;
+        def.friction = c.friction_;
+        def.restitution = c.bounciness_;
+        def.restitutionThreshold = 0.5f;
+        def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+        c.fixtures_.push_back(body->CreateFixture(&def));
+    }
+    c.builtShapes_ = localShapes;
+    c.builtTrigger_ = c.isTrigger_;
+    c.builtLayer_ = c.gameObject().layer;
+    c.dirty_ = false;
+}
+
+void PhysicsWorld::ApplyMass(Rigidbody& rb) {
+    rb.massDirty_ = false;
+    if (!rb.body_ || rb.body_->GetType() != b2_dynamicBody) return;
+    rb.body_->ResetMassData();
+    b2MassData data;
+    rb.body_->GetMassData(&data);
+    // Box2D gives a shapeless body a mass of 1 and no inertia.
+    const float scale = data.mass > 0 ? rb.mass_ / data.mass : 1.0f;
+    data.I *= scale;
+    data.mass = rb.mass_;
+    rb.body_->SetMassData(&data);
+}
+
+void PhysicsWorld::Refilter() {
+    for (Collider* c : colliders_) {
+        for (b2Fixture* f : c->fixtures_) f->Refilter();
+    }
+}
+
+// ---- layers ----
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    if (layerA < 0 || layerA >= 32 || layerB < 0 || layerB >= 32) {
+        Log::Error("IgnoreLayerCollision: layers must be 0..31, not {0} and {1}", layerA, layerB);
+        return;
+    }
+    const std::uint32_t bitA = 1u << layerA, bitB = 1u << layerB;
+    if (ignore) {
+        collides_[layerA] &= ~bitB;
+        collides_[layerB] &= ~bitA;
+    } else {
+        collides_[layerA] |= bitB;
+        collides_[layerB] |= bitA;
+    }
+    Refilter();
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
+    return !LayersCollide(layerA, layerB);
+}
+
+bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
+    if (layerA < 0 || layerA >= 32 || layerB < 0 || layerB >= 32) return true;
+    return (collides_[layerA] & (1u << layerB)) != 0;
+}
+
+// ---- the step ----
+
+void PhysicsWorld::OnPhysicsStep(World&, float dt) {
+    if (!(dt > 0)) return;
+    Sync(true);
+    for (Rigidbody* rb : bodies_) {
+        const b2Vec2 p = rb->body_->GetPosition();
+        rb->preStepPosition_ = {p.x, p.y};
+    }
+    world_->Step(dt, kVelocityIterations, kPositionIterations);
+    WriteBack(dt);
+    UpdateTriggers();
+}
+
+void PhysicsWorld::WriteBack(float dt) {
+    for (Rigidbody* rb : bodies_) {
+        b2Body* body = rb->body_;
+        b2Vec2 p = body->GetPosition();
+        const float angle = body->GetAngle();
+        const int frozen = rb->constraints_;
+        if (frozen & (RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionZ)) {
+            b2Vec2 v = body->GetLinearVelocity();
+            if (frozen & RigidbodyConstraints::FreezePositionX) {
+                p.x = rb->preStepPosition_.x;
+                v.x = 0;
+            }
+            if (frozen & RigidbodyConstraints::FreezePositionZ) {
+                p.y = rb->preStepPosition_.y;
+                v.y = 0;
+            }
+            body->SetTransform(p, angle);
+            body->SetLinearVelocity(v);
+        }
+
+        // The height: semi-implicit Euler with the same damping Box2D applies to (x, z).
+        float& vy = rb->velocity_.y;
+        if ((frozen & RigidbodyConstraints::FreezePositionY) || !body->IsAwake()) {
+            vy = 0;
+        } else if (body->GetType() == b2_dynamicBody) {
+            vy += ((rb->useGravity_ ? gravityY : 0.0f) + rb->verticalAcceleration_) * dt;
+            vy *= 1.0f / (1.0f + dt * rb->linearDamping_);
+        }
+        rb->verticalAcceleration_ = 0;
+
+        const glm::vec2 now(p.x, p.y);
+        if (now == rb->lastBodyPosition_ && angle == rb->lastBodyAngle_ && vy == 0) continue;
+        Transform& t = rb->transform();
+        const glm::vec3 current = t.position();
+        t.SetPosition({p.x, current.y + vy * dt, p.y});
+        if (!rb->freezeRotation() && angle != rb->lastBodyAngle_) {
+            t.SetRotation(glm::angleAxis(-(angle - rb->lastBodyAngle_), glm::vec3(0, 1, 0)) * t.rotation());
+        }
+        rb->lastBodyPosition_ = now;
+        rb->lastBodyAngle_ = angle;
+        rb->syncedPose_ = GroundPose::Of(t);
+    }
+}
+
+// ---- triggers ----
+
+std::vector<PhysicsWorld::TriggerPair> PhysicsWorld::FindTriggerPairs() {
+    std::vector<TriggerPair> found;
+    for (Collider* t : colliders_) {
+        if (!t->builtTrigger_ || t->destroying()) continue;
+        for (b2Fixture* f : t->fixtures_) {
+            QueryFixtures(*world_, f->GetAABB(0), [&](b2Fixture* g) {
+                Collider* o = ColliderOf(g);
+                if (o == t || o->destroying()) return;
+                if (!t->owner_ && !o->owner_) return;  // scenery never triggers scenery
+                if (t->owner_ && t->owner_ == o->owner_) return;
+                // Trigger-trigger pairs are seen from both sides; keep one.
+                if (o->builtTrigger_ && o->physicsId_ < t->physicsId_) return;
+                if (!LayersCollide(t->gameObject().layer, o->gameObject().layer)) return;
+                if (!b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, f->GetBody()->GetTransform(),
+                                   g->GetBody()->GetTransform()))
+                    return;
+                if (t->physicsId_ < o->physicsId_) {
+                    found.push_back({t->physicsId_, o->physicsId_, t, o, false, false});
+                } else {
+                    found.push_back({o->physicsId_, t->physicsId_, o, t, false, false});
+                }
+            });
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const TriggerPair& x, const TriggerPair& y) { return std::tie(x.a, x.b) < std::tie(y.a, y.b); });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const TriggerPair& x, const TriggerPair& y) { return x.a == y.a && x.b == y.b; }),
+                found.end());
+    return found;
+}
+
+PhysicsWorld::TriggerPair* PhysicsWorld::FindPair(std::uint64_t a, std::uint64_t b) {
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::make_pair(a, b),
+                               [](const TriggerPair& p, const std::pair<std::uint64_t, std::uint64_t>& key) {
+                                   return std::tie(p.a, p.b) < std::tie(key.first, key.second);
+                               });
+    if (it == pairs_.end() || it->a != a || it->b != b) return nullptr;
+    return &*it;
+}
+
+void PhysicsWorld::UpdateTriggers() {
+    std::vector<TriggerPair> now = FindTriggerPairs();
+    std::vector<TriggerPair> exits, enters, stays;
+    std::size_t i = 0, j = 0;
+    while (i < pairs_.size() || j < now.size()) {
+        const bool takeOld = j == now.size() ||
+                             (i < pairs_.size() && std::tie(pairs_[i].a, pairs_[i].b) < std::tie(now[j].a, now[j].b));
+        const bool takeNew = i == pairs_.size() ||
+                             (j < now.size() && std::tie(now[j].a, now[j].b) < std::tie(pairs_[i].a, pairs_[i].b));
+        if (takeOld) {
+            exits.push_back(pairs_[i]);
+            ++i;
+        } else if (takeNew) {
+            enters.push_back(now[j]);
+            ++j;
+        } else {
+            now[j].enteredA = pairs_[i].enteredA;
+            now[j].enteredB = pairs_[i].enteredB;
+            stays.push_back(now[j]);
+            ++i;
+            ++j;
+        }
+    }
+    pairs_ = std::move(now);
+
+    // Callbacks may disable colliders (ending their pairs at once) or enable new ones:
+    // before each side is told, the pair is looked up again.
+    for (const TriggerPair& p : exits) DeliverExit(p);
+    for (const TriggerPair& p : enters) {
+        for (int side = 0; side < 2; ++side) {
+            TriggerPair* live = FindPair(p.a, p.b);
+            if (!live) break;
+            (side == 0 ? live->enteredA : live->enteredB) = true;
+            Deliver(TriggerEvent::Enter, side == 0 ? *p.ca : *p.cb, side == 0 ? *p.cb : *p.ca);
+        }
+    }
+    for (const TriggerPair& p : stays) {
+        for (int side = 0; side < 2; ++side) {
+            TriggerPair* live = FindPair(p.a, p.b);
+            if (!live) break;
+            if (side == 0 ? live->enteredA : live->enteredB) {
+                Deliver(TriggerEvent::Stay, side == 0 ? *p.ca : *p.cb, side == 0 ? *p.cb : *p.ca);
+            }
+        }
+    }
+}
+
+void PhysicsWorld::DeliverExit(const TriggerPair& p) {
+    if (p.enteredA) Deliver(TriggerEvent::Exit, *p.ca, *p.cb);
+    if (p.enteredB) Deliver(TriggerEvent::Exit, *p.cb, *p.ca);
+}
+
+void PhysicsWorld::Deliver(TriggerEvent event, Collider& self, Collider& other) {
+    GameObject& object = self.gameObject();
+    const std::size_t count = object.componentCount();
+    for (std::size_t i = 0; i < count && i < object.componentCount(); ++i) {
+        Component& c = object.GetComponentAt(i);
+        if (c.destroying()) continue;
+        try {
+            switch (event) {
+                case TriggerEvent::Enter: c.OnTriggerEnter(other); break;
+                case TriggerEvent::Stay: c.OnTriggerStay(other); break;
+                case TriggerEvent::Exit: c.OnTriggerExit(other); break;
+            }
+        } catch (const std::exception& e) {
+            Log::Error("[ex] {0}", e.what());
+        } catch (...) {
+            Log::Error("[ex] unknown exception");
+        }
+    }
+}
+
+// ---- queries ----
+
+bool PhysicsWorld::Accepts(const Collider& c, int layerMask, bool includeTriggers) const {
+    if (c.destroying()) return false;  // gone for the rest of the frame
+    if (!includeTriggers && c.builtTrigger_) return false;
+    return Layers::InMask(c.gameObject().layer, layerMask);
+}
+
+std::vector<Collider*> PhysicsWorld::Overlap(const b2Shape& shape, int layerMask, bool includeTriggers) {
+    SyncForQuery();
+    b2AABB box;
+    ComputeAabb(shape, box);
+    b2Transform identity;
+    identity.SetIdentity();
+    std::vector<Collider*> found;
+    QueryFixtures(*world_, box, [&](b2Fixture* f) {
+        Collider* c = ColliderOf(f);
+        if (!Accepts(*c, layerMask, includeTriggers)) return;
+        if (std::find(found.begin(), found.end(), c) != found.end()) return;
+        if (b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform())) found.push_back(c);
+    });
+    std::sort(found.begin(), found.end(), [](const Collider* x, const Collider* y) { return x->physicsId_ < y->physicsId_; });
+    return found;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, int layerMask, bool includeTriggers) {
+    if (!(radius >= 0) || !std::isfinite(radius)) return {};
+    b2CircleShape circle;
+    circle.m_p = ToB2(ToGround(center));
+    circle.m_radius = radius;
+    return Overlap(circle, layerMask, includeTriggers);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapBox(glm::vec3 center, glm::vec3 halfExtents, glm::quat rotation,
+                                                int layerMask, bool includeTriggers) {
+    const float hx = std::abs(halfExtents.x), hz = std::abs(halfExtents.z);
+    if (!std::isfinite(hx) || !std::isfinite(hz)) return {};
+    b2PolygonShape box;
+    box.SetAsBox(std::max(hx, 0.001f), std::max(hz, 0.001f), ToB2(ToGround(center)), GroundPose::AngleOf(rotation));
+    return Overlap(box, layerMask, includeTriggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                int layerMask, bool includeTriggers) {
+    glm::vec2 d;
+    const float distance = CastDistance(maxDistance);
+    if (!GroundDirection(direction, d) || distance <= 0) return std::nullopt;
+    SyncForQuery();
+    const glm::vec2 from = ToGround(origin);
+    std::optional<RaycastHit> best;
+    std::uint64_t bestId = 0;
+    RayCallback callback([&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) -> float {
+        Collider* c = ColliderOf(f);
+        if (!Accepts(*c, layerMask, includeTriggers)) return -1.0f;
+        const float along = fraction * distance;
+        // Equal distances: the earliest collider wins, whatever order Box2D reports them in.
+        if (!best || along < best->distance || (along == best->distance && c->physicsId_ < bestId)) {
+            best = RaycastHit{c, {point.x, origin.y, point.y}, {normal.x, 0, normal.y}, along};
+            bestId = c->physicsId_;
+        }
+        return fraction;
+    });
+    world_->RayCast(&callback, ToB2(from), ToB2(from + d * distance));
+    return best;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                 int layerMask, bool includeTriggers) {
+    glm::vec2 d;
+    const float distance = CastDistance(maxDistance);
+    if (!GroundDirection(direction, d) || distance <= 0) return {};
+    SyncForQuery();
+    const glm::vec2 from = ToGround(origin);
+    std::vector<RaycastHit> hits;
+    RayCallback callback([&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) -> float {
+        Collider* c = ColliderOf(f);
+        if (!Accepts(*c, layerMask, includeTriggers)) return -1.0f;
+        const RaycastHit hit{c, {point.x, origin.y, point.y}, {normal.x, 0, normal.y}, fraction * distance};
+        auto same = std::find_if(hits.begin(), hits.end(), [c](const RaycastHit& h) { return h.collider == c; });
+        if (same == hits.end()) {
+            hits.push_back(hit);
+        } else if (hit.distance < same->distance) {
+            *same = hit;
+        }
+        return 1.0f;
+    });
+    world_->RayCast(&callback, ToB2(from), ToB2(from + d * distance));
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) {
+        if (x.distance != y.distance) return x.distance < y.distance;
+        return x.collider->physicsId_ < y.collider->physicsId_;
+    });
+    return hits;
+}
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                                   float maxDistance, int layerMask, bool includeTriggers) {
+    glm::vec2 d;
+    const float distance = CastDistance(maxDistance);
+    if (!GroundDirection(direction, d) || distance <= 0 || !(radius > 0) || !std::isfinite(radius))
+        return std::nullopt;
+    SyncForQuery();
+    const glm::vec2 from = ToGround(origin);
+    const glm::vec2 to = from + d * distance;
+    b2CircleShape circle;
+    circle.m_radius = radius;
+    b2AABB sweep;
+    sweep.lowerBound = ToB2(glm::min(from, to) - glm::vec2(radius));
+    sweep.upperBound = ToB2(glm::max(from, to) + glm::vec2(radius));
+
+    std::optional<RaycastHit> best;
+    std::uint64_t bestId = 0;
+    QueryFixtures(*world_, sweep, [&](b2Fixture* f) {
+        Collider* c = ColliderOf(f);
+        if (!Accepts(*c, layerMask, includeTriggers)) return;
+        b2ShapeCastInput input;
+        input.proxyA.Set(f->GetShape(), 0);
+        input.proxyB.Set(&circle, 0);
+        input.transformA = f->GetBody()->GetTransform();
+        input.transformB.Set(ToB2(from), 0);
+        input.translationB = ToB2(d * distance);
+        b2ShapeCastOutput output;
+        if (!b2ShapeCast(&output, &input)) return;
+        const float along = output.lambda * distance;
+        if (!best || along < best->distance || (along == best->distance && c->physicsId_ < bestId)) {
+            best = RaycastHit{c, {output.point.x, origin.y, output.point.y}, {output.normal.x, 0, output.normal.y}, along};
+            bestId = c->physicsId_;
+        }
+    });
+    return best;
+}
+
+}  // namespace kestrel
