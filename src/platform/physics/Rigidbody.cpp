@@ -46,7 +46,8 @@ void Rigidbody::SetBullet(bool bullet) {
 
 void Rigidbody::SetConstraints(int constraints) {
     constraints_ = constraints & RigidbodyConstraints::FreezeAll;
-    if (body_) body_->SetFixedRotation(freezeRotation());
+    if (freezeRotation()) angularVelocity_ = 0;
+    if (body_) body_->SetFixedRotation(freezeRotation());  // also stops its turning
     if (constraints_ & RigidbodyConstraints::FreezePositionY) velocity_.y = 0;
 }
 
@@ -75,6 +76,7 @@ float Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(float radiansPerSecond) {
+    if (freezeRotation()) radiansPerSecond = 0;
     angularVelocity_ = radiansPerSecond;
     if (body_) body_->SetAngularVelocity(-radiansPerSecond);
 }
