@@ -1,0 +1,49 @@
+#pragma once
+// One frame of a World on a RenderDevice: the background, the scene through the world's
+// cameras, then its UI tree. Capture() reads the frame back (before Present).
+#include "platform/base/Color.h"
+#include "render/FontCache.h"
+#include "render/RenderDevice.h"
+#include "render/SceneRenderer.h"
+#include "render/SpriteTextures.h"
+#include "render/UIRenderer.h"
+
+#include <filesystem>
+
+namespace kestrel {
+
+class World;
+
+struct FrameStats {
+    SceneStats scene;
+    int uiGraphics = 0;
+};
+
+class FrameRenderer {
+public:
+    // Throws std::runtime_error when the fonts cannot be found (see FontCache).
+    explicit FrameRenderer(RenderDevice& device, const std::filesystem::path& fontDirectory = {});
+
+    // Shown where no camera draws.
+    Color backgroundColor{0.08f, 0.09f, 0.11f, 1};
+
+    void Render(World& world);
+    RgbaImage Capture() const { return device_.ReadPixels(); }
+    void Present() { device_.Present(); }
+
+    RenderDevice& device() { return device_; }
+    FontCache& fonts() { return fonts_; }
+    SpriteTextures& sprites() { return sprites_; }
+    SceneRenderer& scene() { return scene_; }
+    const FrameStats& stats() const { return stats_; }
+
+private:
+    RenderDevice& device_;
+    FontCache fonts_;
+    SpriteTextures sprites_;
+    SceneRenderer scene_;
+    UIRenderer ui_;
+    FrameStats stats_;
+};
+
+}  // namespace kestrel

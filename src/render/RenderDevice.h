@@ -1,0 +1,44 @@
+#pragma once
+// A window (or an in-memory picture) with an SDL renderer: the accelerated one when it can be
+// made, else the software one. Construction throws std::runtime_error with SDL's reason.
+#include "render/RenderOptions.h"
+#include "render/RgbaImage.h"
+
+#include <glm/vec2.hpp>
+
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace kestrel {
+
+class RenderDevice {
+public:
+    explicit RenderDevice(const RenderOptions& options);
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    SDL_Window* window() const { return window_; }
+    bool software() const { return software_; }
+    const std::string& rendererName() const { return name_; }
+    // Pixels drawn into (a window's may differ from its size on high-density screens).
+    glm::ivec2 outputSize() const;
+
+    // The frame drawn so far; call before Present (a presented frame is gone).
+    RgbaImage ReadPixels() const;
+    void Present();
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
+    bool videoStarted_ = false;
+    std::string name_;
+};
+
+}  // namespace kestrel

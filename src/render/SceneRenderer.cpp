@@ -1,0 +1,195 @@
+#include "render/SceneRenderer.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/visual/Camera.h"
+#include "platform/visual/Renderer.h"
+#include "platform/visual/Visibility.h"
+#include "render/FontCache.h"
+#include "render/SpriteTextures.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrel {
+
+namespace {
+
+Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontCache& fonts, SpriteTextures& sprites)
+    : renderer_(renderer), fonts_(fonts), sprites_(sprites) {}
+
+bool SceneRenderer::Draw(World& world, glm::ivec2 outputSize) {
+    stats_ = {};
+    std::vector<Camera*> cameras = Camera::AllCameras(world);
+    if (cameras.empty() || outputSize.x <= 0 || outputSize.y <= 0) return false;
+    std::vector<Renderer*> renderers = Renderer::All(world);
+    for (const Camera* camera : cameras) DrawCamera(*camera, renderers, outputSize);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return true;
+}
+
+void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*>& renderers, glm::ivec2 outputSize) {
+    const glm::vec2 screen(outputSize);
+    const ViewRect pixels = camera.pixelRect(screen);
+    if (pixels.width <= 0 || pixels.height <= 0) return;
+    ++stats_.cameras;
+    // Drawing coordinates run down from the top; the viewport is given from the bottom.
+    const SDL_FRect viewport{pixels.x, screen.y - pixels.y - pixels.height, pixels.width, pixels.height};
+    SDL_Rect clip{int(std::floor(viewport.x)), int(std::floor(viewport.y)), int(std::ceil(viewport.w)),
+                  int(std::ceil(viewport.h))};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    if (camera.clearBackground) {
+        SDL_Color bg = ToSdl(camera.backgroundColor);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(renderer_, &clip);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+
+    const glm::mat4 view = camera.worldToCameraMatrix();
+    const glm::mat4 projection = camera.projectionMatrix(camera.aspect(screen));
+    const auto planes = Visibility::FrustumPlanes(projection * view);
+    const Transform& eye = camera.transform();
+
+    std::vector<Item> items;
+    items.reserve(renderers.size());
+    for (const Renderer* r : renderers) {
+        if (!camera.DrawsLayer(r->gameObject().layer)) {
+            ++stats_.renderersCulled;
+            continue;
+        }
+        Bounds b = r->bounds();
+        if (!Visibility::Intersects(b, planes)) {
+            ++stats_.renderersCulled;
+            continue;
+        }
+        items.push_back({r, (view * glm::vec4(b.center(), 1.0f)).z, int(items.size())});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.index < b.index;
+    });
+
+    ViewContext context{eye.position(), eye.forward(), eye.right(), eye.up(), camera.orthographic};
+    labels_.clear();
+    for (const Item& item : items) {
+        builder_.Clear();
+        item.renderer->BuildMesh(builder_, context);
+        ++stats_.renderersDrawn;
+        EmitRenderer(view, projection, viewport, camera.orthographic, context.position, context.forward);
+    }
+    Flush();
+    DrawLabels();
+}
+
+void SceneRenderer::EmitRenderer(const glm::mat4& view, const glm::mat4& projection, const SDL_FRect& viewport,
+                                 bool orthographic, glm::vec3 eye, glm::vec3 forward) {
+    std::vector<MeshFace>& faces = builder_.faces();
+    order_.clear();
+    for (int i = 0; i < int(faces.size()); ++i) {
+        MeshFace& face = faces[i];
+        glm::vec3 toFace = orthographic ? forward : face.centroid() - eye;
+        bool front = glm::dot(face.normal, toFace) < 0;
+        switch (face.style.cull) {
+            case FaceCull::Back:
+                if (!front) continue;
+                break;
+            case FaceCull::Front:
+                if (front) continue;
+                break;
+            case FaceCull::None:
+                if (!front) face.normal = -face.normal;  // light the side we see
+                break;
+        }
+        if (face.style.color.a <= 0) continue;
+        float depth = 0;
+        for (const glm::vec3& p : face.points) depth += (view * glm::vec4(p, 1.0f)).z;
+        order_.push_back({i, face.style.pass, depth / 3.0f});
+    }
+    std::stable_sort(order_.begin(), order_.end(), [](const FaceRef& a, const FaceRef& b) {
+        if (a.pass != b.pass) return a.pass < b.pass;
+        return a.depth > b.depth;
+    });
+    const glm::mat4 viewProjection = projection * view;
+    for (const FaceRef& ref : order_) {
+        const MeshFace& face = faces[ref.face];
+        Color c = face.style.lit ? light.Shade(face.style.color, face.normal) : face.style.color;
+        SDL_Texture* texture = face.style.sprite ? sprites_.Find(*face.style.sprite) : nullptr;
+        polygon_.clear();
+        for (int k = 0; k < 3; ++k) polygon_.push_back({viewProjection * glm::vec4(face.points[k], 1.0f), face.uv[k]});
+        Emit(polygon_, viewport, ToSdl(c), texture);
+    }
+    for (MeshLabel& label : builder_.labels()) {
+        glm::vec4 clip = viewProjection * glm::vec4(label.position, 1.0f);
+        if (clip.w <= 1e-6f) continue;
+        glm::vec3 ndc = glm::vec3(clip) / clip.w;
+        if (std::fabs(ndc.x) > 1.2f || std::fabs(ndc.y) > 1.2f || ndc.z < -1 || ndc.z > 1) continue;
+        glm::vec2 at(viewport.x + (ndc.x * 0.5f + 0.5f) * viewport.w, viewport.y + (0.5f - ndc.y * 0.5f) * viewport.h);
+        float depth = (view * glm::vec4(label.position, 1.0f)).z;
+        labels_.push_back({std::move(label), at, depth});
+    }
+}
+
+void SceneRenderer::Emit(std::vector<ClipVertex>& polygon, const SDL_FRect& viewport, SDL_Color color,
+                         SDL_Texture* texture) {
+    ClipPolygon::ToView(polygon, scratch_);
+    if (polygon.size() < 3) return;
+    if (runs_.empty() || runs_.back().texture != texture) runs_.push_back({texture, int(vertices_.size())});
+    auto place = [&](const ClipVertex& v) {
+        glm::vec3 ndc = glm::vec3(v.clip) / v.clip.w;
+        SDL_Vertex out;
+        out.position = {viewport.x + (ndc.x * 0.5f + 0.5f) * viewport.w, viewport.y + (0.5f - ndc.y * 0.5f) * viewport.h};
+        out.color = color;
+        out.tex_coord = {v.uv.x, v.uv.y};
+        return out;
+    };
+    SDL_Vertex first = place(polygon[0]);
+    SDL_Vertex previous = place(polygon[1]);
+    for (std::size_t i = 2; i < polygon.size(); ++i) {
+        SDL_Vertex next = place(polygon[i]);
+        vertices_.push_back(first);
+        vertices_.push_back(previous);
+        vertices_.push_back(next);
+        previous = next;
+        ++stats_.triangles;
+    }
+}
+
+void SceneRenderer::Flush() {
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        int first = runs_[i].first;
+        int end = i + 1 < runs_.size() ? runs_[i + 1].first : int(vertices_.size());
+        if (end > first) SDL_RenderGeometry(renderer_, runs_[i].texture, &vertices_[first], end - first, nullptr, 0);
+    }
+    runs_.clear();
+    vertices_.clear();
+}
+
+void SceneRenderer::DrawLabels() {
+    std::stable_sort(labels_.begin(), labels_.end(),
+                     [](const PlacedLabel& a, const PlacedLabel& b) { return a.depth > b.depth; });
+    for (const PlacedLabel& placed : labels_) {
+        const MeshLabel& label = placed.label;
+        FontCache::TextPicture picture = fonts_.Text(label.text, int(std::lround(label.fontSize)), label.bold);
+        if (!picture.texture) continue;
+        SDL_Color c = ToSdl(label.color);
+        SDL_SetTextureColorMod(picture.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(picture.texture, c.a);
+        SDL_FRect target{placed.at.x - picture.width * 0.5f, placed.at.y - picture.height * 0.5f, float(picture.width),
+                         float(picture.height)};
+        SDL_RenderCopyF(renderer_, picture.texture, nullptr, &target);
+        ++stats_.labels;
+    }
+    labels_.clear();
+}
+
+}  // namespace kestrel

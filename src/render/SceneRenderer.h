@@ -1,0 +1,85 @@
+#pragma once
+// Draws the scene of a World through each of its cameras (lowest depth first, each in its
+// viewport): renderers outside the camera's layers or view volume are skipped; the rest are
+// painted back to front (sortingOrder first, then distance), each renderer's faces back to
+// front in their passes, closed shapes without their hidden sides, lit faces shaded by the
+// light. Labels go over the picture of their camera, farther ones first.
+#include "platform/visual/MeshBuilder.h"
+#include "render/ClipPolygon.h"
+#include "render/SceneLight.h"
+
+#include <SDL.h>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include <vector>
+
+namespace kestrel {
+
+class Camera;
+class FontCache;
+class Renderer;
+class SpriteTextures;
+class World;
+
+struct SceneStats {
+    int cameras = 0;
+    int renderersDrawn = 0;
+    int renderersCulled = 0;  // outside the view volume or the camera's layers
+    int triangles = 0;
+    int labels = 0;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer(SDL_Renderer* renderer, FontCache& fonts, SpriteTextures& sprites);
+
+    SceneLight light;
+
+    // False when the world has no camera to draw with (nothing is drawn then).
+    bool Draw(World& world, glm::ivec2 outputSize);
+    const SceneStats& stats() const { return stats_; }
+
+private:
+    struct Item {
+        const Renderer* renderer;
+        float depth;
+        int index;
+    };
+    struct FaceRef {
+        int face;
+        int pass;
+        float depth;
+    };
+    struct PlacedLabel {
+        MeshLabel label;
+        glm::vec2 at;  // drawing coordinates, y down
+        float depth;
+    };
+
+    void DrawCamera(const Camera& camera, const std::vector<Renderer*>& renderers, glm::ivec2 outputSize);
+    void EmitRenderer(const glm::mat4& view, const glm::mat4& projection, const SDL_FRect& viewport, bool orthographic,
+                      glm::vec3 eye, glm::vec3 forward);
+    void Emit(std::vector<ClipVertex>& polygon, const SDL_FRect& viewport, SDL_Color color, SDL_Texture* texture);
+    void Flush();
+    void DrawLabels();
+
+    SDL_Renderer* renderer_;
+    FontCache& fonts_;
+    SpriteTextures& sprites_;
+    SceneStats stats_;
+
+    MeshBuilder builder_;
+    std::vector<FaceRef> order_;
+    std::vector<ClipVertex> polygon_, scratch_;
+    std::vector<SDL_Vertex> vertices_;
+    struct Run {
+        SDL_Texture* texture;
+        int first;
+    };
+    std::vector<Run> runs_;
+    std::vector<PlacedLabel> labels_;
+};
+
+}  // namespace kestrel
