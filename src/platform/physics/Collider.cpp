@@ -62,6 +62,25 @@ bool Collider::CompareTag(std::string_view tag) const {
     return gameObject().CompareTag(tag);
 }
 
+bool Collider::ChainUnchanged() const {
+    std::size_t i = 0;
+    for (const Transform* t = &transform(); t; t = t->parent(), ++i) {
+        if (i == chain_.size()) return false;
+        const Link& link = chain_[i];
+        if (link.position != t->localPosition() || link.rotation != t->localRotation() ||
+            link.scale != t->localScale())
+            return false;
+    }
+    return i == chain_.size();
+}
+
+void Collider::RecordChain() {
+    chain_.clear();
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        chain_.push_back({t->localPosition(), t->localRotation(), t->localScale()});
+    }
+}
+
 void Collider::OnEnable() {
     PhysicsWorld::Of(world()).Register(*this);
 }

@@ -22,6 +22,7 @@
 #include "platform/physics/GroundPose.h"
 #include "platform/physics/GroundShape.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
@@ -91,6 +92,17 @@ private:
     bool builtTrigger_ = false;
     int builtLayer_ = 0;
     bool dirty_ = true;
+
+    // The local transforms from this object up to the root when last built: while they are
+    // unchanged the shape is, and syncing skips the world-space maths.
+    struct Link {
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    std::vector<Link> chain_;
+    bool ChainUnchanged() const;
+    void RecordChain();
 };
 
 }  // namespace kestrel

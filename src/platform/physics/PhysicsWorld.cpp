@@ -236,7 +236,7 @@ void PhysicsWorld::Sync(bool everything) {
     }
     const bool rehome = rehome_;
     rehome_ = false;
-    for (Collider* c : colliders_) SyncCollider(*c, everything || rehome);
+    for (Collider* c : colliders_) SyncCollider(*c, everything, rehome);
     for (Rigidbody* rb : bodies_) {
         if (rb->massDirty_) ApplyMass(*rb);
     }
@@ -252,8 +252,19 @@ void PhysicsWorld::SyncBody(Rigidbody& rb) {
     rb.lastBodyAngle_ = pose.angle;
 }
 
-void PhysicsWorld::SyncCollider(Collider& c, bool everything) {
-    if (!everything && !c.dirty_) return;
+void PhysicsWorld::SyncCollider(Collider& c, bool everything, bool rehome) {
+    if (!everything && !c.dirty_ && !rehome) return;
+    if (c.dirty_ || rehome || c.builtTrigger_ != c.isTrigger_ || c.fixtures_.empty() || !c.ChainUnchanged()) {
+        Reshape(c);
+        c.RecordChain();
+    }
+    if (c.builtLayer_ != c.gameObject().layer) {
+        c.builtLayer_ = c.gameObject().layer;
+        for (b2Fixture* f : c.fixtures_) f->Refilter();
+    }
+}
+
+void PhysicsWorld::Reshape(Collider& c) {
     Rigidbody* owner = FindOwner(c);
     scratch_.clear();
     c.ComputeShapes(scratch_);
@@ -284,12 +295,9 @@ void PhysicsWorld::SyncCollider(Collider& c, bool everything) {
         return;
     }
     if (!owner && !(staticPose == c.staticPose_)) {
+        // Scenery moved by code: teleport its body.
         c.staticBody_->SetTransform(ToB2(staticPose.position), staticPose.angle);
         c.staticPose_ = staticPose;
-    }
-    if (c.builtLayer_ != c.gameObject().layer) {
-        c.builtLayer_ = c.gameObject().layer;
-        for (b2Fixture* f : c.fixtures_) f->Refilter();
     }
 }
 

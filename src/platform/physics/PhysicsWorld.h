@@ -125,7 +125,8 @@ private:
 
     void Sync(bool everything);
     void SyncBody(Rigidbody& body);
-    void SyncCollider(Collider& collider, bool everything);
+    void SyncCollider(Collider& collider, bool everything, bool rehome);
+    void Reshape(Collider& collider);
     void DestroyFixtures(Collider& collider);
     void Build(Collider& collider, Rigidbody* owner, const std::vector<GroundShape>& localShapes);
     void ApplyMass(Rigidbody& body);
