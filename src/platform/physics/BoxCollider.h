@@ -10,7 +10,8 @@ namespace kestrel {
 class BoxCollider : public Collider {
 public:
     BoxCollider() = default;
-    explicit BoxCollider(glm::vec3 size, glm::vec3 center = glm::vec3(0.0f)) : Collider(center), size_(size) {}
+    explicit BoxCollider(glm::vec3 size, glm::vec3 center = glm::vec3(0.0f))
+        : Collider(center), size_(size) {}
 
     glm::vec3 size() const { return size_; }
     void SetSize(glm::vec3 size);

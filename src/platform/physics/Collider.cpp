@@ -9,6 +9,10 @@
 
 namespace kestrel {
 
+Collider::~Collider() {
+    if (physics_) physics_->Forget(*this);
+}
+
 void Collider::SetTrigger(bool trigger) {
     if (trigger == isTrigger_) return;
     isTrigger_ = trigger;
@@ -45,7 +49,8 @@ Bounds Collider::bounds() const {
             e = glm::vec2(s.radius);
         } else {
             const float c = std::abs(std::cos(s.angle)), n = std::abs(std::sin(s.angle));
-            e = glm::vec2(s.halfExtents.x * c + s.halfExtents.y * n, s.halfExtents.x * n + s.halfExtents.y * c);
+            e = glm::vec2(s.halfExtents.x * c + s.halfExtents.y * n,
+                          s.halfExtents.x * n + s.halfExtents.y * c);
         }
         const glm::vec2 a = s.center - e, b = s.center + e;
         lo = first ? a : glm::min(lo, a);

@@ -13,7 +13,8 @@
 // report only when at least one side has a Rigidbody (dynamic or kinematic): static scenery
 // never triggers static scenery. Colliders of one Rigidbody never trigger each other, and
 // the layer collision matrix (PhysicsWorld) applies to triggers as it does to contacts.
-// Components being destroyed are not called; disabled components are.
+// Only the two colliders' own objects are told (not the body's object when a collider sits
+// on a child). Components being destroyed are not called; disabled components are.
 //
 // Shape fields may be changed at any time, and so may the Transform (position, rotation,
 // scale): the physics world picks changes up at its next step or query.
@@ -39,6 +40,8 @@ class Rigidbody;
 
 class Collider : public Component {
 public:
+    ~Collider() override;
+
     bool isTrigger() const { return isTrigger_; }
     void SetTrigger(bool trigger);
 

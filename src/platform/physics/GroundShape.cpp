@@ -26,7 +26,8 @@ GroundShape GroundShape::Box(glm::vec2 center, glm::vec2 halfExtents, float angl
 
 bool GroundShape::NearlyEquals(const GroundShape& other, float tolerance) const {
     if (kind != other.kind) return false;
-    if (std::abs(center.x - other.center.x) > tolerance || std::abs(center.y - other.center.y) > tolerance) return false;
+    if (std::abs(center.x - other.center.x) > tolerance || std::abs(center.y - other.center.y) > tolerance)
+        return false;
     if (kind == Kind::Circle) return std::abs(radius - other.radius) <= tolerance;
     if (std::abs(halfExtents.x - other.halfExtents.x) > tolerance ||
         std::abs(halfExtents.y - other.halfExtents.y) > tolerance)

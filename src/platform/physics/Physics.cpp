@@ -14,33 +14,37 @@ PhysicsWorld* Physics::Current(const char* operation) {
     return &PhysicsWorld::Of(*world);
 }
 
-std::vector<Collider*> Physics::OverlapSphere(glm::vec3 center, float radius, int layerMask, bool includeTriggers) {
+std::vector<Collider*> Physics::OverlapSphere(glm::vec3 center, float radius, int layerMask,
+                                              bool includeTriggers) {
     PhysicsWorld* p = Current("OverlapSphere");
     return p ? p->OverlapSphere(center, radius, layerMask, includeTriggers) : std::vector<Collider*>{};
 }
 
-std::vector<Collider*> Physics::OverlapBox(glm::vec3 center, glm::vec3 halfExtents, glm::quat rotation, int layerMask,
-                                           bool includeTriggers) {
+std::vector<Collider*> Physics::OverlapBox(glm::vec3 center, glm::vec3 halfExtents, glm::quat rotation,
+                                           int layerMask, bool includeTriggers) {
     PhysicsWorld* p = Current("OverlapBox");
-    return p ? p->OverlapBox(center, halfExtents, rotation, layerMask, includeTriggers) : std::vector<Collider*>{};
+    return p ? p->OverlapBox(center, halfExtents, rotation, layerMask, includeTriggers)
+             : std::vector<Collider*>{};
 }
 
-std::optional<RaycastHit> Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, int layerMask,
-                                           bool includeTriggers) {
+std::optional<RaycastHit> Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                           int layerMask, bool includeTriggers) {
     PhysicsWorld* p = Current("Raycast");
     return p ? p->Raycast(origin, direction, maxDistance, layerMask, includeTriggers) : std::nullopt;
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance, int layerMask,
-                                            bool includeTriggers) {
+std::vector<RaycastHit> Physics::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                            int layerMask, bool includeTriggers) {
     PhysicsWorld* p = Current("RaycastAll");
-    return p ? p->RaycastAll(origin, direction, maxDistance, layerMask, includeTriggers) : std::vector<RaycastHit>{};
+    return p ? p->RaycastAll(origin, direction, maxDistance, layerMask, includeTriggers)
+             : std::vector<RaycastHit>{};
 }
 
-std::optional<RaycastHit> Physics::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
-                                              int layerMask, bool includeTriggers) {
+std::optional<RaycastHit> Physics::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                              float maxDistance, int layerMask, bool includeTriggers) {
     PhysicsWorld* p = Current("SphereCast");
-    return p ? p->SphereCast(origin, radius, direction, maxDistance, layerMask, includeTriggers) : std::nullopt;
+    return p ? p->SphereCast(origin, radius, direction, maxDistance, layerMask, includeTriggers)
+             : std::nullopt;
 }
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {

@@ -12,8 +12,8 @@ public:
     static std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, int layerMask = AllLayers,
                                                 bool includeTriggers = true);
     static std::vector<Collider*> OverlapBox(glm::vec3 center, glm::vec3 halfExtents,
-                                             glm::quat rotation = glm::quat(1, 0, 0, 0), int layerMask = AllLayers,
-                                             bool includeTriggers = true);
+                                             glm::quat rotation = glm::quat(1, 0, 0, 0),
+                                             int layerMask = AllLayers, bool includeTriggers = true);
     static std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction,
                                              float maxDistance = PhysicsWorld::MaxCastDistance,
                                              int layerMask = AllLayers, bool includeTriggers = true);

@@ -62,7 +62,8 @@ template <class Fn>
 class RayCallback : public b2RayCastCallback {
 public:
     explicit RayCallback(Fn fn) : fn_(std::move(fn)) {}
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
         return fn_(fixture, point, normal, fraction);
     }
 
@@ -120,8 +121,8 @@ PhysicsWorld::PhysicsWorld() : world_(std::make_unique<b2World>(b2Vec2(0, 0))) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    // Components normally leave first (the World destroys objects before systems); any
-    // still registered must not reach a dead world.
+    // The World destroys its objects before its systems, so normally nothing is left; whatever
+    // is must not reach a dead world.
     for (Collider* c : colliders_) {
         c->physics_ = nullptr;
         c->fixtures_.clear();
@@ -132,6 +133,29 @@ PhysicsWorld::~PhysicsWorld() {
         r->physics_ = nullptr;
         r->body_ = nullptr;
     }
+}
+
+void PhysicsWorld::Forget(Collider& collider) {
+    DestroyFixtures(collider);
+    if (collider.staticBody_) world_->DestroyBody(collider.staticBody_);
+    collider.staticBody_ = nullptr;
+    collider.physics_ = nullptr;
+    std::erase(colliders_, &collider);
+    std::erase_if(pairs_, [&](const TriggerPair& p) { return p.ca == &collider || p.cb == &collider; });
+}
+
+void PhysicsWorld::Forget(Rigidbody& rb) {
+    for (Collider* c : colliders_) {
+        if (c->owner_ != &rb) continue;
+        c->fixtures_.clear();  // destroyed with the body
+        c->owner_ = nullptr;
+        c->dirty_ = true;
+    }
+    world_->DestroyBody(rb.body_);
+    rb.body_ = nullptr;
+    rb.physics_ = nullptr;
+    std::erase(bodies_, &rb);
+    rehome_ = true;
 }
 
 // ---- registration ----
@@ -483,11 +507,13 @@ std::vector<PhysicsWorld::TriggerPair> PhysicsWorld::FindTriggerPairs() {
             });
         }
     }
-    std::sort(found.begin(), found.end(),
-              [](const TriggerPair& x, const TriggerPair& y) { return std::tie(x.a, x.b) < std::tie(y.a, y.b); });
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const TriggerPair& x, const TriggerPair& y) { return x.a == y.a && x.b == y.b; }),
-                found.end());
+    std::sort(found.begin(), found.end(), [](const TriggerPair& x, const TriggerPair& y) {
+        return std::tie(x.a, x.b) < std::tie(y.a, y.b);
+    });
+    found.erase(
+        std::unique(found.begin(), found.end(),
+                    [](const TriggerPair& x, const TriggerPair& y) { return x.a == y.a && x.b == y.b; }),
+        found.end());
     return found;
 }
 
@@ -505,10 +531,10 @@ void PhysicsWorld::UpdateTriggers() {
     std::vector<TriggerPair> exits, enters, stays;
     std::size_t i = 0, j = 0;
     while (i < pairs_.size() || j < now.size()) {
-        const bool takeOld = j == now.size() ||
-                             (i < pairs_.size() && std::tie(pairs_[i].a, pairs_[i].b) < std::tie(now[j].a, now[j].b));
-        const bool takeNew = i == pairs_.size() ||
-                             (j < now.size() && std::tie(now[j].a, now[j].b) < std::tie(pairs_[i].a, pairs_[i].b));
+        const bool takeOld = j == now.size() || (i < pairs_.size() && std::tie(pairs_[i].a, pairs_[i].b) <
+                                                                          std::tie(now[j].a, now[j].b));
+        const bool takeNew = i == pairs_.size() || (j < now.size() && std::tie(now[j].a, now[j].b) <
+                                                                          std::tie(pairs_[i].a, pairs_[i].b));
         if (takeOld) {
             exits.push_back(pairs_[i]);
             ++i;
@@ -560,9 +586,15 @@ void PhysicsWorld::Deliver(TriggerEvent event, Collider& self, Collider& other) 
         if (c.destroying()) continue;
         try {
             switch (event) {
-                case TriggerEvent::Enter: c.OnTriggerEnter(other); break;
-                case TriggerEvent::Stay: c.OnTriggerStay(other); break;
-                case TriggerEvent::Exit: c.OnTriggerExit(other); break;
+                case TriggerEvent::Enter:
+                    c.OnTriggerEnter(other);
+                    break;
+                case TriggerEvent::Stay:
+                    c.OnTriggerStay(other);
+                    break;
+                case TriggerEvent::Exit:
+                    c.OnTriggerExit(other);
+                    break;
             }
         } catch (const std::exception& e) {
             Log::Error("[ex] {0}", e.what());
@@ -591,13 +623,16 @@ std::vector<Collider*> PhysicsWorld::Overlap(const b2Shape& shape, int layerMask
         Collider* c = ColliderOf(f);
         if (!Accepts(*c, layerMask, includeTriggers)) return;
         if (std::find(found.begin(), found.end(), c) != found.end()) return;
-        if (b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform())) found.push_back(c);
+        if (b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform()))
+            found.push_back(c);
     });
-    std::sort(found.begin(), found.end(), [](const Collider* x, const Collider* y) { return x->physicsId_ < y->physicsId_; });
+    std::sort(found.begin(), found.end(),
+              [](const Collider* x, const Collider* y) { return x->physicsId_ < y->physicsId_; });
     return found;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, int layerMask, bool includeTriggers) {
+std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, int layerMask,
+                                                   bool includeTriggers) {
     if (!(radius >= 0) || !std::isfinite(radius)) return {};
     b2CircleShape circle;
     circle.m_p = ToB2(ToGround(center));
@@ -610,7 +645,8 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(glm::vec3 center, glm::vec3 half
     const float hx = std::abs(halfExtents.x), hz = std::abs(halfExtents.z);
     if (!std::isfinite(hx) || !std::isfinite(hz)) return {};
     b2PolygonShape box;
-    box.SetAsBox(std::max(hx, 0.001f), std::max(hz, 0.001f), ToB2(ToGround(center)), GroundPose::AngleOf(rotation));
+    box.SetAsBox(std::max(hx, 0.001f), std::max(hz, 0.001f), ToB2(ToGround(center)),
+                 GroundPose::AngleOf(rotation));
     return Overlap(box, layerMask, includeTriggers);
 }
 
@@ -623,17 +659,18 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
     const glm::vec2 from = ToGround(origin);
     std::optional<RaycastHit> best;
     std::uint64_t bestId = 0;
-    RayCallback callback([&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) -> float {
-        Collider* c = ColliderOf(f);
-        if (!Accepts(*c, layerMask, includeTriggers)) return -1.0f;
-        const float along = fraction * distance;
-        // Equal distances: the earliest collider wins, whatever order Box2D reports them in.
-        if (!best || along < best->distance || (along == best->distance && c->physicsId_ < bestId)) {
-            best = RaycastHit{c, {point.x, origin.y, point.y}, {normal.x, 0, normal.y}, along};
-            bestId = c->physicsId_;
-        }
-        return fraction;
-    });
+    RayCallback callback(
+        [&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) -> float {
+            Collider* c = ColliderOf(f);
+            if (!Accepts(*c, layerMask, includeTriggers)) return -1.0f;
+            const float along = fraction * distance;
+            // Equal distances: the earliest collider wins, whatever order Box2D reports them in.
+            if (!best || along < best->distance || (along == best->distance && c->physicsId_ < bestId)) {
+                best = RaycastHit{c, {point.x, origin.y, point.y}, {normal.x, 0, normal.y}, along};
+                bestId = c->physicsId_;
+            }
+            return fraction;
+        });
     world_->RayCast(&callback, ToB2(from), ToB2(from + d * distance));
     return best;
 }
@@ -646,11 +683,13 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 dir
     SyncForQuery();
     const glm::vec2 from = ToGround(origin);
     std::vector<RaycastHit> hits;
-    RayCallback callback([&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) -> float {
+    RayCallback callback([&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                             float fraction) -> float {
         Collider* c = ColliderOf(f);
         if (!Accepts(*c, layerMask, includeTriggers)) return -1.0f;
         const RaycastHit hit{c, {point.x, origin.y, point.y}, {normal.x, 0, normal.y}, fraction * distance};
-        auto same = std::find_if(hits.begin(), hits.end(), [c](const RaycastHit& h) { return h.collider == c; });
+        auto same =
+            std::find_if(hits.begin(), hits.end(), [c](const RaycastHit& h) { return h.collider == c; });
         if (same == hits.end()) {
             hits.push_back(hit);
         } else if (hit.distance < same->distance) {
@@ -696,7 +735,8 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radiu
         if (!b2ShapeCast(&output, &input)) return;
         const float along = output.lambda * distance;
         if (!best || along < best->distance || (along == best->distance && c->physicsId_ < bestId)) {
-            best = RaycastHit{c, {output.point.x, origin.y, output.point.y}, {output.normal.x, 0, output.normal.y}, along};
+            best = RaycastHit{
+                c, {output.point.x, origin.y, output.point.y}, {output.normal.x, 0, output.normal.y}, along};
             bestId = c->physicsId_;
         }
     });

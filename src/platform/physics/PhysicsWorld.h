@@ -87,11 +87,13 @@ public:
                                       glm::quat rotation = glm::quat(1, 0, 0, 0), int layerMask = AllLayers,
                                       bool includeTriggers = true);
     // The closest collider along the ray; nothing for a vertical or zero direction.
-    std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance = MaxCastDistance,
-                                      int layerMask = AllLayers, bool includeTriggers = true);
+    std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction,
+                                      float maxDistance = MaxCastDistance, int layerMask = AllLayers,
+                                      bool includeTriggers = true);
     // Every collider along the ray once, nearest first.
-    std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance = MaxCastDistance,
-                                       int layerMask = AllLayers, bool includeTriggers = true);
+    std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction,
+                                       float maxDistance = MaxCastDistance, int layerMask = AllLayers,
+                                       bool includeTriggers = true);
     // The first collider a circle of `radius` meets moving from origin along direction;
     // the point is on that collider's surface.
     std::optional<RaycastHit> SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
@@ -122,6 +124,10 @@ private:
     void Unregister(Collider& collider);
     void Register(Rigidbody& body);
     void Unregister(Rigidbody& body);
+    // Deleted without OnDisable (a World giving up on objects that keep creating others):
+    // drop it without telling anyone.
+    void Forget(Collider& collider);
+    void Forget(Rigidbody& body);
 
     void Sync(bool everything);
     void SyncBody(Rigidbody& body);

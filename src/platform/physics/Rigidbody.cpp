@@ -11,6 +11,10 @@
 
 namespace kestrel {
 
+Rigidbody::~Rigidbody() {
+    if (physics_) physics_->Forget(*this);
+}
+
 void Rigidbody::SetKinematic(bool kinematic) {
     if (kinematic == isKinematic_) return;
     isKinematic_ = kinematic;

@@ -31,6 +31,9 @@ class PhysicsWorld;
 
 class Rigidbody : public Component {
 public:
+    Rigidbody() = default;
+    ~Rigidbody() override;
+
     bool isKinematic() const { return isKinematic_; }
     void SetKinematic(bool kinematic);
 

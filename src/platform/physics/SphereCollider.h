@@ -10,7 +10,8 @@ namespace kestrel {
 class SphereCollider : public Collider {
 public:
     SphereCollider() = default;
-    explicit SphereCollider(float radius, glm::vec3 center = glm::vec3(0.0f)) : Collider(center), radius_(radius) {}
+    explicit SphereCollider(float radius, glm::vec3 center = glm::vec3(0.0f))
+        : Collider(center), radius_(radius) {}
 
     float radius() const { return radius_; }
     void SetRadius(float radius);

@@ -207,6 +207,17 @@ TEST(Bodies, HeightIsIntegratedWithOwnGravity) {
     EXPECT_EQ(ball.velocity(), glm::vec3(0));
 }
 
+TEST(Bodies, DampingSlowsTheGroundAndTheHeightAlike) {
+    World world;
+    Rigidbody& body = MakeBall(world, "Ball", {0, 0, 0}, 0.5f);
+    body.SetLinearDamping(5);
+    body.SetVelocity({10, 10, 0});
+    StepPhysics(world, 1);
+    EXPECT_NEAR(body.velocity().x, 10 / 1.1f, 1e-4f);
+    EXPECT_NEAR(body.velocity().y, 10 / 1.1f, 1e-4f);
+    EXPECT_NEAR(body.transform().position().y, 0.02f * 10 / 1.1f, 1e-5f);
+}
+
 TEST(Bodies, FrozenAxesStayPut) {
     World world;
     Rigidbody& body = MakeBall(world, "Ball", {1, 0, 1}, 0.5f);
@@ -293,6 +304,34 @@ TEST(Bodies, Deterministic) {
         EXPECT_LT(std::abs(first[i].x), 10.0f) << "ball " << i << " left the arena";
     }
     EXPECT_NE(first, other);
+}
+
+}  // namespace
+}  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+// Keeps creating a body like itself when destroyed, so the World finally deletes objects
+// without callbacks; their colliders and bodies must leave the physics quietly.
+class Respawner : public Component {
+public:
+    void OnDestroy() override {
+        GameObject& o = world().CreateObject("again");
+        o.AddComponent<SphereCollider>(0.5f).SetTrigger(true);
+        o.AddComponent<Rigidbody>();
+        o.AddComponent<Respawner>();
+    }
+};
+
+TEST(Bodies, WorldTeardownWithoutCallbacksLeavesNothingDangling) {
+    auto world = std::make_unique<World>();
+    MakeWall(*world, "Zone", {0, 0, 0}, {4, 1, 4}).SetTrigger(true);
+    Rigidbody& body = MakeBall(*world, "Hero", {0, 0, 0}, 0.5f);
+    body.gameObject().AddComponent<Respawner>();
+    StepPhysics(*world, 2);
+    ASSERT_EQ(world->GetSystem<PhysicsWorld>()->triggerPairCount(), 1u);
+    world.reset();  // checked by the sanitizer build
 }
 
 }  // namespace

@@ -45,7 +45,12 @@ TEST_F(QueryTest, OverlapSphere) {
     const int all = PhysicsWorld::AllLayers;
     const std::vector<Case> cases{
         {"everything near", {0, 0, 0}, 4, all, true, {"P", "W", "I", "H"}},
-        {"masked to players and items", {0, 0, 0}, 4, Layers::Mask({"Player", "ItemOnMap"}), true, {"P", "I"}},
+        {"masked to players and items",
+         {0, 0, 0},
+         4,
+         Layers::Mask({"Player", "ItemOnMap"}),
+         true,
+         {"P", "I"}},
         {"triggers left out", {0, 0, 0}, 4, all, false, {"P", "W", "H"}},
         {"height ignored", {0, 50, 0}, 0.1f, all, true, {"P"}},
         {"just short of the wall face", {1.95f, 0, 0}, 0.5f, all, true, {}},
@@ -96,11 +101,36 @@ TEST_F(QueryTest, Raycast) {
     const int all = PhysicsWorld::AllLayers;
     const std::vector<Case> cases{
         {"closest first", {-1, 0, 0}, {1, 0, 0}, 100, all, true, "P", {-0.5f, 0, 0}, {-1, 0, 0}, 0.5f},
-        {"masked past the player", {-1, 0, 0}, {1, 0, 0}, 100, Layers::Mask({"StaticObject"}), true, "W",
-         {2.5f, 0, 0}, {-1, 0, 0}, 3.5f},
-        {"starting inside the player", {0, 0, 0}, {1, 0, 0}, 100, all, true, "W", {2.5f, 0, 0}, {-1, 0, 0}, 2.5f},
-        {"slanted upwards, measured on the ground", {0, 2, 0}, {1, 5, 0}, 100, all, true, "W", {2.5f, 2, 0},
-         {-1, 0, 0}, 2.5f},
+        {"masked past the player",
+         {-1, 0, 0},
+         {1, 0, 0},
+         100,
+         Layers::Mask({"StaticObject"}),
+         true,
+         "W",
+         {2.5f, 0, 0},
+         {-1, 0, 0},
+         3.5f},
+        {"starting inside the player",
+         {0, 0, 0},
+         {1, 0, 0},
+         100,
+         all,
+         true,
+         "W",
+         {2.5f, 0, 0},
+         {-1, 0, 0},
+         2.5f},
+        {"slanted upwards, measured on the ground",
+         {0, 2, 0},
+         {1, 5, 0},
+         100,
+         all,
+         true,
+         "W",
+         {2.5f, 2, 0},
+         {-1, 0, 0},
+         2.5f},
         {"hits a trigger", {0, 0, 0}, {0, 0, 1}, 10, all, true, "I", {0, 0, 2.5f}, {0, 0, -1}, 2.5f},
         {"skips triggers", {0, 0, 0}, {0, 0, 1}, 10, all, false, nullptr, {}, {}, 0},
         {"too short", {0, 0, 0}, {1, 0, 0}, 2, all, true, nullptr, {}, {}, 0},
@@ -188,28 +218,35 @@ TEST(ColliderShapes, SeenFromAbove) {
         glm::vec3 inside, outside;  // probe points relative to the object at (0, 0, 0)
     };
     const std::vector<Case> cases{
-        {"upright capsule is a circle", [](GameObject& o) { o.AddComponent<CapsuleCollider>(0.5f, 2.0f, 1); },
-         {0.45f, 0, 0}, {0, 0, 0.6f}},
+        {"upright capsule is a circle",
+         [](GameObject& o) { o.AddComponent<CapsuleCollider>(0.5f, 2.0f, 1); },
+         {0.45f, 0, 0},
+         {0, 0, 0.6f}},
         {"capsule lying along z is a stadium",
-         [](GameObject& o) { o.AddComponent<CapsuleCollider>(0.5f, 4.0f, 2); }, {0.3f, 0, 1.8f}, {0.6f, 0, 0}},
+         [](GameObject& o) { o.AddComponent<CapsuleCollider>(0.5f, 4.0f, 2); },
+         {0.3f, 0, 1.8f},
+         {0.6f, 0, 0}},
         {"capsule lying along x, turned a quarter, runs along z",
          [](GameObject& o) {
              o.AddComponent<CapsuleCollider>(0.5f, 4.0f, 0);
              o.transform().SetEulerAngles({0, 90, 0});
          },
-         {0, 0, -1.9f}, {1.5f, 0, 0}},
+         {0, 0, -1.9f},
+         {1.5f, 0, 0}},
         {"sphere radius grows with the largest scale",
          [](GameObject& o) {
              o.AddComponent<SphereCollider>(0.5f);
              o.transform().SetLocalScale({1, 4, 1});
          },
-         {1.9f, 0, 0}, {2.1f, 0, 0}},
+         {1.9f, 0, 0},
+         {2.1f, 0, 0}},
         {"box size and centre scale",
          [](GameObject& o) {
              o.AddComponent<BoxCollider>(glm::vec3(1, 1, 1), glm::vec3(1, 0, 0));
              o.transform().SetLocalScale({2, 1, 1});
          },
-         {2.9f, 0, 0}, {0.9f, 0, 0}},
+         {2.9f, 0, 0},
+         {0.9f, 0, 0}},
         {"sphere on a scaled parent",
          [](GameObject& o) {
              GameObject& child = o.world().CreateObject("child");
@@ -218,7 +255,8 @@ TEST(ColliderShapes, SeenFromAbove) {
              child.AddComponent<SphereCollider>(0.5f);
              o.transform().SetLocalScale({3, 3, 3});
          },
-         {4.4f, 0, 0}, {1.4f, 0, 0}},
+         {4.4f, 0, 0},
+         {1.4f, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

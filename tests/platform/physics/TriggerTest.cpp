@@ -52,7 +52,8 @@ TEST(Triggers, ExitWhenAColliderLeavesByCode) {
     const std::vector<Case> cases{
         {"deactivate the ball", [](World&, Rigidbody& b) { b.gameObject().SetActive(false); }, true, true},
         {"disable the ball's collider",
-         [](World&, Rigidbody& b) { b.gameObject().GetComponent<Collider>()->SetEnabled(false); }, true, true},
+         [](World&, Rigidbody& b) { b.gameObject().GetComponent<Collider>()->SetEnabled(false); }, true,
+         true},
         {"destroy the ball", [](World& w, Rigidbody& b) { w.Destroy(b.gameObject()); }, false, false},
         {"destroy the ball's collider",
          [](World& w, Rigidbody& b) { w.Destroy(*b.gameObject().GetComponent<Collider>()); }, true, false},
@@ -101,8 +102,9 @@ TEST(Triggers, ReactivatedColliderEntersAgain) {
     StepPhysics(world, 2);
     ball.gameObject().SetActive(true);
     StepPhysics(world, 2);
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"Zone.Enter(Hero)", "Zone.Stay(Hero)", "Zone.Exit(Hero)",
-                                                       "Zone.Enter(Hero)", "Zone.Stay(Hero)"}));
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"Zone.Enter(Hero)", "Zone.Stay(Hero)", "Zone.Exit(Hero)",
+                                        "Zone.Enter(Hero)", "Zone.Stay(Hero)"}));
 }
 
 // Which overlapping pairs report: a trigger on one side and a Rigidbody on at least one side,
@@ -142,7 +144,8 @@ TEST(Triggers, WhichPairsReport) {
         SCOPED_TRACE(c.name);
         World world;
         TriggerJournal journal;
-        if (c.ignorePlayerVsHouse) PhysicsWorld::Of(world).IgnoreLayerCollision(Layers::Player, Layers::House);
+        if (c.ignorePlayerVsHouse)
+            PhysicsWorld::Of(world).IgnoreLayerCollision(Layers::Player, Layers::House);
         auto make = [&](const char* name, const Side& side, glm::vec3 at) {
             GameObject& o = MakeObject(world, name, at, side.layer);
             o.AddComponent<BoxCollider>(glm::vec3(1)).SetTrigger(side.trigger);
@@ -234,7 +237,10 @@ TEST(Triggers, FlagAndLayerChangesEndThePair) {
              p.IgnoreLayerCollision(Layers::ItemOnMap, Layers::Player);
              z.gameObject().layer = Layers::ItemOnMap;
          }},
-        {"zone moved away", [](PhysicsWorld&, BoxCollider& z) { z.transform().SetPosition({10, 0, 0}); }},
+        {"zone moved away",
+         [](PhysicsWorld&, BoxCollider& z) {
+             z.transform().SetPosition({10, 0, 0});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
