@@ -255,9 +255,8 @@ void PhysicsWorld::SyncForQuery() {
 }
 
 void PhysicsWorld::Sync(bool everything) {
-    if (everything) {
-        for (Rigidbody* rb : bodies_) SyncBody(*rb);
-    }
+    // Bodies always: colliders riding on them are built in their frame.
+    for (Rigidbody* rb : bodies_) SyncBody(*rb);
     const bool rehome = rehome_;
     rehome_ = false;
     for (Collider* c : colliders_) SyncCollider(*c, everything, rehome);

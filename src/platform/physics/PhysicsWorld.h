@@ -69,6 +69,8 @@ public:
 
     // Vertical gravity for bodies with useGravity.
     float gravityY = -9.81f;
+    // Off: queries still see bodies moved by code and changed shape fields, but scenery
+    // moved by code only after the next step.
     bool autoSyncTransforms = true;
     // Picks up what code changed since the last step (done before every step, and before
     // every query when autoSyncTransforms is on).

@@ -200,6 +200,21 @@ TEST_F(QueryTest, QueriesFollowMovedColliders) {
     }
 }
 
+// A shape change picked up between steps is built in the body's frame as code left it.
+TEST(Queries, ShapeChangeOnAMovedBodyWithoutAutoSync) {
+    World world;
+    PhysicsWorld& p = PhysicsWorld::Of(world);
+    p.autoSyncTransforms = false;
+    Rigidbody& ball = MakeBall(world, "Ball", {0, 0, 0}, 0.5f);
+    StepPhysics(world);
+    ball.transform().SetPosition({10, 0, 0});
+    ball.gameObject().GetComponent<SphereCollider>()->SetRadius(1);
+    EXPECT_EQ(NamesOf(p.OverlapSphere({10.9f, 0, 0}, 0.01f)), Names{"Ball"});
+    StepPhysics(world);
+    EXPECT_EQ(NamesOf(p.OverlapSphere({10.9f, 0, 0}, 0.01f)), Names{"Ball"});
+    EXPECT_EQ(NamesOf(p.OverlapSphere({0, 0, 0}, 0.01f)), Names{});
+}
+
 TEST_F(QueryTest, DisabledAndDestroyedCollidersAreNotFound) {
     Collider* wall = world.Find("W")->GetComponent<Collider>();
     wall->SetEnabled(false);
