@@ -59,44 +59,62 @@ void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*
     const auto planes = Visibility::FrustumPlanes(projection * view);
     const Transform& eye = camera.transform();
 
-    std::vector<Item> items;
-    items.reserve(renderers.size());
+    ViewContext context{eye.position(), eye.forward(), eye.right(), eye.up(), camera.orthographic};
+    builder_.Clear();
+    items_.clear();
     for (const Renderer* r : renderers) {
-        if (!camera.DrawsLayer(r->gameObject().layer)) {
+        if (!camera.DrawsLayer(r->gameObject().layer) || !Visibility::Intersects(r->bounds(), planes)) {
             ++stats_.renderersCulled;
             continue;
         }
-        Bounds b = r->bounds();
-        if (!Visibility::Intersects(b, planes)) {
-            ++stats_.renderersCulled;
-            continue;
-        }
-        items.push_back({r, (view * glm::vec4(b.center(), 1.0f)).z, int(items.size())});
+        int first = int(builder_.faces().size());
+        r->BuildMesh(builder_, context);
+        ++stats_.renderersDrawn;
+        AddItems(*r, first, view);
     }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.index < b.index;
     });
-
-    ViewContext context{eye.position(), eye.forward(), eye.right(), eye.up(), camera.orthographic};
-    labels_.clear();
-    for (const Item& item : items) {
-        builder_.Clear();
-        item.renderer->BuildMesh(builder_, context);
-        ++stats_.renderersDrawn;
-        EmitRenderer(view, projection, viewport, camera.orthographic, context.position, context.forward);
+    const glm::mat4 viewProjection = projection * view;
+    for (const Item& item : items_) {
+        EmitItem(item, view, viewProjection, viewport, camera.orthographic, context.position, context.forward);
     }
     Flush();
+    PlaceLabels(view, viewProjection, viewport);
     DrawLabels();
 }
 
-void SceneRenderer::EmitRenderer(const glm::mat4& view, const glm::mat4& projection, const SDL_FRect& viewport,
-                                 bool orthographic, glm::vec3 eye, glm::vec3 forward) {
+void SceneRenderer::AddItems(const Renderer& renderer, int first, const glm::mat4& view) {
+    const std::vector<MeshFace>& faces = builder_.faces();
+    const int end = int(faces.size());
+    // Most shapes are one part; the parts of the others come in runs.
+    std::vector<int> parts;
+    for (int i = first; i < end; ++i) {
+        int part = faces[i].style.part;
+        if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+    }
+    for (int part : parts) {
+        Bounds b;
+        int orderOffset = 0;
+        for (int i = first; i < end; ++i) {
+            if (faces[i].style.part != part) continue;
+            for (const glm::vec3& p : faces[i].points) b.Encapsulate(p);
+            orderOffset = faces[i].style.orderOffset;
+        }
+        float depth = (view * glm::vec4(b.center(), 1.0f)).z;
+        items_.push_back({renderer.sortingOrder + orderOffset, depth, int(items_.size()), first, end, part});
+    }
+}
+
+void SceneRenderer::EmitItem(const Item& item, const glm::mat4& view, const glm::mat4& viewProjection,
+                             const SDL_FRect& viewport, bool orthographic, glm::vec3 eye, glm::vec3 forward) {
     std::vector<MeshFace>& faces = builder_.faces();
     order_.clear();
-    for (int i = 0; i < int(faces.size()); ++i) {
+    for (int i = item.first; i < item.end; ++i) {
         MeshFace& face = faces[i];
+        if (face.style.part != item.part) continue;
         glm::vec3 toFace = orthographic ? forward : face.centroid() - eye;
         bool front = glm::dot(face.normal, toFace) < 0;
         switch (face.style.cull) {
@@ -119,7 +137,6 @@ void SceneRenderer::EmitRenderer(const glm::mat4& view, const glm::mat4& project
         if (a.pass != b.pass) return a.pass < b.pass;
         return a.depth > b.depth;
     });
-    const glm::mat4 viewProjection = projection * view;
     for (const FaceRef& ref : order_) {
         const MeshFace& face = faces[ref.face];
         Color c = face.style.lit ? light.Shade(face.style.color, face.normal) : face.style.color;
@@ -128,6 +145,10 @@ void SceneRenderer::EmitRenderer(const glm::mat4& view, const glm::mat4& project
         for (int k = 0; k < 3; ++k) polygon_.push_back({viewProjection * glm::vec4(face.points[k], 1.0f), face.uv[k]});
         Emit(polygon_, viewport, ToSdl(c), texture);
     }
+}
+
+void SceneRenderer::PlaceLabels(const glm::mat4& view, const glm::mat4& viewProjection, const SDL_FRect& viewport) {
+    labels_.clear();
     for (MeshLabel& label : builder_.labels()) {
         glm::vec4 clip = viewProjection * glm::vec4(label.position, 1.0f);
         if (clip.w <= 1e-6f) continue;

@@ -1,9 +1,10 @@
 #pragma once
 // Draws the scene of a World through each of its cameras (lowest depth first, each in its
-// viewport): renderers outside the camera's layers or view volume are skipped; the rest are
-// painted back to front (sortingOrder first, then distance), each renderer's faces back to
-// front in their passes, closed shapes without their hidden sides, lit faces shaded by the
-// light. Labels go over the picture of their camera, farther ones first.
+// viewport): renderers outside the camera's layers or view volume are skipped; the parts of the
+// rest are painted back to front (sortingOrder first, then the distance of the part's middle),
+// each part's faces back to front within their passes, closed shapes without their hidden
+// sides, lit faces shaded by the light. Labels go over the picture of their camera, farther
+// ones first.
 #include "platform/visual/MeshBuilder.h"
 #include "render/ClipPolygon.h"
 #include "render/SceneLight.h"
@@ -42,10 +43,12 @@ public:
     const SceneStats& stats() const { return stats_; }
 
 private:
+    // One part of one renderer's mesh: faces [first, end) of builder_ whose part is `part`.
     struct Item {
-        const Renderer* renderer;
+        int order;
         float depth;
         int index;
+        int first, end, part;
     };
     struct FaceRef {
         int face;
@@ -59,8 +62,10 @@ private:
     };
 
     void DrawCamera(const Camera& camera, const std::vector<Renderer*>& renderers, glm::ivec2 outputSize);
-    void EmitRenderer(const glm::mat4& view, const glm::mat4& projection, const SDL_FRect& viewport, bool orthographic,
-                      glm::vec3 eye, glm::vec3 forward);
+    void AddItems(const Renderer& renderer, int first, const glm::mat4& view);
+    void EmitItem(const Item& item, const glm::mat4& view, const glm::mat4& viewProjection, const SDL_FRect& viewport,
+                  bool orthographic, glm::vec3 eye, glm::vec3 forward);
+    void PlaceLabels(const glm::mat4& view, const glm::mat4& viewProjection, const SDL_FRect& viewport);
     void Emit(std::vector<ClipVertex>& polygon, const SDL_FRect& viewport, SDL_Color color, SDL_Texture* texture);
     void Flush();
     void DrawLabels();
@@ -71,6 +76,7 @@ private:
     SceneStats stats_;
 
     MeshBuilder builder_;
+    std::vector<Item> items_;
     std::vector<FaceRef> order_;
     std::vector<ClipVertex> polygon_, scratch_;
     std::vector<SDL_Vertex> vertices_;

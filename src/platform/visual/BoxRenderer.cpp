@@ -17,15 +17,26 @@ void BoxRenderer::Build(MeshBuilder& out, const ViewContext&) const {
         }
         return;
     }
-    // Open at the top: outer walls, the same walls seen from inside, and the floor.
+    // Open at the top: each wall (outside and inside) is a part of its own, so someone inside
+    // is drawn in front of the far wall and behind the near one; the floor lies under them all.
     using B = MeshBuilder;
-    out.Box(center, size, B::kAllFaces & ~B::kTop);
     const glm::vec3 h = size * 0.5f;
     const glm::vec3 lo = center - h, hi = center + h;
+    int part = 1;
+    for (std::uint8_t face : {B::kRight, B::kLeft, B::kFront, B::kBack}) {
+        out.style.part = part++;
+        out.Box(center, size, face);
+    }
+    out.style.part = part++;
     out.Quad({lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {0, 0, -1});
+    out.style.part = part++;
     out.Quad({hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {0, 0, 1});
+    out.style.part = part++;
     out.Quad({hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, {-1, 0, 0});
+    out.style.part = part++;
     out.Quad({lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {1, 0, 0});
+    out.style.part = part++;
+    out.style.orderOffset = -1;
     out.style.color = floorColor.WithAlpha(floorColor.a * color().a);
     // Just above the bottom so the floor never fights with the box's underside.
     const float y = lo.y + 0.01f;

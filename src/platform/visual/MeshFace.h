@@ -19,7 +19,13 @@ struct FaceStyle {
     Color color;
     FaceCull cull = FaceCull::Back;
     bool lit = true;  // shaded by the light; false keeps the colour as it is (rings, strips, marks)
-    int pass = 0;     // lower passes of a renderer are drawn first (outline hulls under the body)
+    int pass = 0;     // lower passes of a part are drawn first (outline hulls under the body)
+    // Parts of one renderer sorted apart from each other, each by its own distance: the walls
+    // and floor of an open house, so what stands inside goes between them. 0 is the whole shape.
+    int part = 0;
+    // Added to the renderer's sortingOrder for this part (an open house's floor lies under
+    // everything standing at the renderer's order).
+    int orderOffset = 0;
     const std::string* sprite = nullptr;  // texture key; the string belongs to the renderer
 };
 

@@ -1,0 +1,161 @@
+#include "RenderFixture.h"
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+namespace kestrel::test {
+namespace {
+
+// The UI over an empty (black) frame: images and text by pixel position.
+class UIDrawTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (IsSkipped()) return;
+        Open();
+        frame->backgroundColor = Color::Black();
+        ui = &UISystem::Of(world);
+        ui->SetScreenSize({kWidth, kHeight});
+        canvas = &RectTransform::Of(world.CreateObject("Canvas").AddComponent<Canvas>().gameObject());
+    }
+
+    // A child pinned by its bottom-left corner at `at` (UI pixels from the bottom-left).
+    RectTransform& Element(glm::vec2 at, glm::vec2 size) {
+        RectTransform& rt = canvas->CreateChild("Element");
+        rt.SetAnchors({0, 0}, {0, 0});
+        rt.SetPivot({0, 0});
+        rt.SetAnchoredPosition(at);
+        rt.SetSizeDelta(size);
+        return rt;
+    }
+    Image& Picture(glm::vec2 at, glm::vec2 size, Color color) {
+        Image& image = Element(at, size).gameObject().AddComponent<Image>();
+        image.SetColor(color);
+        return image;
+    }
+    // Pixels brighter than the black background inside a rect of the picture (y down).
+    static int Lit(const RgbaImage& image, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                Rgba8 p = image.At(x, y);
+                n += p.r + p.g + p.b > 150;
+            }
+        return n;
+    }
+
+    UISystem* ui = nullptr;
+    RectTransform* canvas = nullptr;
+};
+
+TEST_F(UIDrawTest, ImagesSitWhereTheirRectsAre) {
+    Picture({0, 0}, {50, 40}, Color::Green());
+    Picture({kWidth - 20, kHeight - 20}, {20, 20}, Color::Red());
+    RgbaImage image = Draw();
+    // UI y runs up, picture rows run down.
+    EXPECT_TRUE(Near(image.At(10, kHeight - 10), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(image.At(49, kHeight - 39), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(image.At(51, kHeight - 10), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(image.At(10, 10), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(image.At(kWidth - 5, 5), {255, 0, 0, 255}));
+    EXPECT_EQ(frame->stats().uiGraphics, 2);
+}
+
+TEST_F(UIDrawTest, UiPixelsAreScaledToTheOutput) {
+    ui->SetScreenSize({kWidth * 2, kHeight * 2});
+    Picture({0, 0}, {100, 100}, Color::Green());  // half of it on the output
+    RgbaImage image = Draw();
+    EXPECT_TRUE(Near(image.At(45, kHeight - 45), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(image.At(55, kHeight - 45), {0, 0, 0, 255}));
+}
+
+TEST_F(UIDrawTest, FilledImagesShowTheirPart) {
+    struct Case {
+        const char* what;
+        Image::FillMethod method;
+        int origin;
+        bool clockwise;
+        float amount;
+        // Filled or not: top-left, top-right, bottom-left, bottom-right quarter.
+        bool tl, tr, bl, br;
+    };
+    const Case cases[] = {
+        {"pie quarter from the top, clockwise", Image::FillMethod::Radial360, Image::Top, true, 0.25f, false, true, false, false},
+        {"pie quarter from the top, anticlockwise", Image::FillMethod::Radial360, Image::Top, false, 0.25f, true, false, false, false},
+        {"pie three quarters from the bottom", Image::FillMethod::Radial360, Image::Bottom, true, 0.75f, true, true, true, false},
+        {"bar half from the left", Image::FillMethod::Horizontal, 0, true, 0.5f, true, false, true, false},
+        {"bar half from the right", Image::FillMethod::Horizontal, 1, true, 0.5f, false, true, false, true},
+        {"bar half from the bottom", Image::FillMethod::Vertical, 0, true, 0.5f, false, false, true, true},
+        {"empty", Image::FillMethod::Radial360, Image::Top, true, 0.0f, false, false, false, false},
+    };
+    Image& image = Picture({100, 50}, {100, 100}, Color::White());
+    image.type = Image::Type::Filled;
+    for (const Case& c : cases) {
+        image.fillMethod = c.method;
+        image.fillOrigin = c.origin;
+        image.fillClockwise = c.clockwise;
+        image.SetFillAmount(c.amount);
+        RgbaImage picture = Draw();
+        // The image covers x 100..200 and rows 50..150; sample each quarter's middle.
+        auto filled = [&](int x, int y) { return picture.At(x, y).r > 200; };
+        EXPECT_EQ(filled(125, 75), c.tl) << c.what;
+        EXPECT_EQ(filled(175, 75), c.tr) << c.what;
+        EXPECT_EQ(filled(125, 125), c.bl) << c.what;
+        EXPECT_EQ(filled(175, 125), c.br) << c.what;
+    }
+}
+
+TEST_F(UIDrawTest, VisibilityGroupsFadeWhatIsBelowThem) {
+    Image& image = Picture({0, 0}, {60, 60}, Color::White());
+    CanvasGroup& group = canvas->gameObject().AddComponent<CanvasGroup>();
+    group.SetAlpha(0.5f);
+    EXPECT_NEAR(Draw().At(30, kHeight - 30).r, 128, 3);
+    image.SetColor({1, 1, 1, 0.5f});
+    EXPECT_NEAR(Draw().At(30, kHeight - 30).r, 64, 3) << "the colour's alpha times the group's";
+}
+
+TEST_F(UIDrawTest, TextIsDrawnInItsColoursAndAlignment) {
+    RectTransform& box = Element({0, 0}, {kWidth, 100});  // the lower half of the picture
+    Text& text = box.gameObject().AddComponent<Text>();
+    text.fontSize = 32;
+    text.SetText("<color=#FF0000>REDRED</color><color=#00FF00>GREEN</color>");
+    text.alignment = Text::Alignment::MiddleLeft;
+    RgbaImage left = Draw();
+    // Red letters come first, then green; nothing above the rect.
+    int redX = -1, greenX = -1;
+    for (int x = 0; x < kWidth; ++x) {
+        for (int y = 100; y < kHeight; ++y) {
+            Rgba8 p = left.At(x, y);
+            if (redX < 0 && p.r > 200 && p.g < 60) redX = x;
+            if (greenX < 0 && p.g > 200 && p.r < 60) greenX = x;
+        }
+    }
+    ASSERT_GE(redX, 0) << "no red letters";
+    ASSERT_GE(greenX, 0) << "no green letters";
+    EXPECT_LT(redX, 10);
+    EXPECT_LT(redX, greenX);
+    EXPECT_EQ(Lit(left, 0, 0, kWidth, 100), 0);
+
+    struct Case {
+        Text::Alignment alignment;
+        bool leftHalf, topHalf;  // where the letters are, within the rect
+    };
+    text.SetText("MMMM");
+    text.SetColor(Color::White());
+    for (Case c : {Case{Text::Alignment::UpperLeft, true, true}, Case{Text::Alignment::LowerRight, false, false},
+                   Case{Text::Alignment::UpperRight, false, true}}) {
+        text.alignment = c.alignment;
+        RgbaImage picture = Draw();
+        int x0 = c.leftHalf ? 0 : kWidth / 2, y0 = c.topHalf ? 100 : 150;
+        int inside = Lit(picture, x0, y0, x0 + kWidth / 2, y0 + 50);
+        EXPECT_GT(inside, 100) << int(c.alignment);
+        EXPECT_EQ(Lit(picture, 0, 100, kWidth, kHeight), inside) << "all letters in the expected quarter";
+    }
+}
+
+}  // namespace
+}  // namespace kestrel::test
