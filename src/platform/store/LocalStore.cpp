@@ -1,0 +1,187 @@
+#include "platform/store/LocalStore.h"
+
+#include "platform/base/DataFolder.h"
+#include "platform/base/Log.h"
+
+#include <nlohmann/json.hpp>
+#include <sodium.h>
+
+#include <chrono>
+
+namespace kestrel {
+
+namespace {
+struct Currency {
+    const char* code;
+    const char* symbol;
+    int decimals;
+    bool symbolFirst;
+};
+constexpr Currency kCurrencies[] = {
+    {"USD", "$", 2, true},  {"EUR", "\xE2\x82\xAC", 2, true}, {"GBP", "\xC2\xA3", 2, true},
+    {"JPY", "\xC2\xA5", 0, true}, {"VND", "\xE2\x82\xAB", 0, false},
+};
+
+std::string Grouped(std::int64_t whole) {
+    std::string digits = std::to_string(whole);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string NewOrderId() {
+    unsigned char bytes[12];
+    randombytes_buf(bytes, sizeof bytes);
+    char hex[sizeof bytes * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+    return std::string("LS.") + hex;
+}
+}  // namespace
+
+LocalStore::LocalStore(LocalStoreOptions options) : options_(std::move(options)) {
+    if (!options_.clock)
+        options_.clock = [] {
+            return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+}
+
+std::string LocalStore::FormatPrice(std::int64_t priceMinor, const std::string& currencyCode) {
+    const Currency* currency = nullptr;
+    for (const Currency& c : kCurrencies)
+        if (currencyCode == c.code) currency = &c;
+    const int decimals = currency ? currency->decimals : 2;
+    const bool negative = priceMinor < 0;
+    const std::int64_t amount = negative ? -priceMinor : priceMinor;
+    std::int64_t scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    std::string number = Grouped(amount / scale);
+    if (decimals > 0) {
+        std::string fraction = std::to_string(amount % scale);
+        number += "." + std::string(static_cast<std::size_t>(decimals) - fraction.size(), '0') + fraction;
+    }
+    if (negative) number = "-" + number;
+    if (!currency) return number + " " + currencyCode;
+    return currency->symbolFirst ? currency->symbol + number : number + currency->symbol;
+}
+
+void LocalStore::RegisterProduct(const StoreProductDefinition& definition) {
+    products_[definition.id] = StoreProduct{definition, FormatPrice(definition.priceMinor, definition.currencyCode)};
+}
+
+void LocalStore::Initialize(StoreListener listener) {
+    listener_ = std::move(listener);
+    if (!key_) {
+        std::optional<std::filesystem::path> folder = options_.dataFolder;
+        if (!folder) folder = DataFolder::Ensure();
+        if (folder) key_ = StoreKeyPair::LoadOrCreate(*folder);
+    }
+    if (!key_) {
+        answers_.push_back([this] {
+            if (listener_.onInitializeFailed) listener_.onInitializeFailed(InitializationFailureReason::PurchasingUnavailable);
+        });
+        return;
+    }
+    if (products_.empty()) {
+        answers_.push_back([this] {
+            if (listener_.onInitializeFailed) listener_.onInitializeFailed(InitializationFailureReason::NoProductsAvailable);
+        });
+        return;
+    }
+    answers_.push_back([this] {
+        initialized_ = true;
+        if (listener_.onInitialized) listener_.onInitialized();
+        // Purchases the game left pending are offered again, as a real store does after a restart.
+        for (const StorePurchase& purchase : std::vector<StorePurchase>(pending_))
+            if (listener_.processPurchase) listener_.processPurchase(purchase);
+    });
+}
+
+const StoreProduct* LocalStore::GetProduct(const std::string& productId) const {
+    auto it = products_.find(productId);
+    return it == products_.end() ? nullptr : &it->second;
+}
+
+std::vector<StoreProduct> LocalStore::products() const {
+    std::vector<StoreProduct> list;
+    for (const auto& [id, product] : products_) list.push_back(product);
+    return list;
+}
+
+void LocalStore::Fail(const std::string& productId, PurchaseFailureReason reason) {
+    answers_.push_back([this, productId, reason] {
+        Log::Warning("Store purchase of {0} failed: {1}", productId, ToString(reason));
+        if (listener_.onPurchaseFailed) listener_.onPurchaseFailed(productId, reason);
+    });
+}
+
+StorePurchase LocalStore::MakePurchase(const StoreProduct& product, const std::string& accountId) {
+    const std::string orderId = NewOrderId();
+    const std::string signedData = nlohmann::json{{"orderId", orderId},
+                                                  {"productId", product.id()},
+                                                  {"accountId", accountId},
+                                                  {"purchaseTime", options_.clock()}}
+                                       .dump();
+    const std::string payload = nlohmann::json{{"json", signedData}, {"signature", key_->SignBase64(signedData)}}.dump();
+    const std::string receipt =
+        nlohmann::json{{"Store", "LocalStore"}, {"TransactionID", orderId}, {"Payload", payload}}.dump();
+    return StorePurchase{product.id(), orderId, receipt};
+}
+
+void LocalStore::InitiatePurchase(const std::string& productId, const std::string& accountId) {
+    if (!initialized()) return Fail(productId, PurchaseFailureReason::PurchasingUnavailable);
+    const StoreProduct* product = GetProduct(productId);
+    if (!product || !product->availableToPurchase()) return Fail(productId, PurchaseFailureReason::ProductUnavailable);
+    if (purchaseQueued_ || !pending_.empty()) return Fail(productId, PurchaseFailureReason::ExistingPurchasePending);
+    if (product->definition.type != ProductType::Consumable && owned_.count(productId))
+        return Fail(productId, PurchaseFailureReason::DuplicateTransaction);
+    if (accountId.empty()) return Fail(productId, PurchaseFailureReason::Unknown);
+
+    purchaseQueued_ = true;
+    answers_.push_back([this, productId, accountId] {
+        purchaseQueued_ = false;
+        const StoreProduct* current = GetProduct(productId);
+        if (!current) return Fail(productId, PurchaseFailureReason::ProductUnavailable);
+        if (options_.confirmPayment && !options_.confirmPayment(*current))
+            return Fail(productId, PurchaseFailureReason::UserCancelled);
+        StorePurchase purchase = MakePurchase(*current, accountId);
+        if (current->definition.type != ProductType::Consumable) owned_[productId] = purchase;
+        PurchaseProcessingResult result = PurchaseProcessingResult::Complete;
+        if (listener_.processPurchase) result = listener_.processPurchase(purchase);
+        if (result == PurchaseProcessingResult::Pending) pending_.push_back(std::move(purchase));
+    });
+}
+
+void LocalStore::ConfirmPendingPurchase(const std::string& productId) {
+    std::erase_if(pending_, [&](const StorePurchase& p) { return p.productId == productId; });
+}
+
+void LocalStore::RestoreTransactions(std::function<void(bool)> done) {
+    if (!initialized()) {
+        answers_.push_back([done] {
+            if (done) done(false);
+        });
+        return;
+    }
+    answers_.push_back([this, done] {
+        for (const auto& [id, purchase] : std::map<std::string, StorePurchase>(owned_))
+            if (listener_.processPurchase) listener_.processPurchase(purchase);
+        if (done) done(true);
+    });
+}
+
+std::string LocalStore::PublicKeyBase64() const {
+    return key_ ? key_->PublicKeyBase64() : std::string();
+}
+
+void LocalStore::Poll() {
+    // Answers queued by these callbacks wait for the next poll.
+    std::deque<std::function<void()>> ready;
+    ready.swap(answers_);
+    for (auto& answer : ready) answer();
+}
+
+}  // namespace kestrel

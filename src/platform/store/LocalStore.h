@@ -1,0 +1,85 @@
+#pragma once
+// The store purchase service of this platform: a local store that takes no money and signs
+// each receipt with its own key (StoreKeyPair), which the backend checks with the matching
+// public key. Products are registered before Initialize. Every answer (initialised, a
+// purchase, a failure, a restore) is queued and delivered by Poll, which the world runs at
+// the start of each frame, never from inside the call that caused it.
+//
+// One purchase at a time: a second one while a purchase is queued or pending fails with
+// ExistingPurchasePending. A non-consumable already owned fails with DuplicateTransaction.
+#include "platform/core/IWorldSystem.h"
+#include "platform/store/StoreKeyPair.h"
+#include "platform/store/StoreListener.h"
+#include "platform/store/StoreProduct.h"
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+struct LocalStoreOptions {
+    // Where the key pair lives; the user's data folder when unset.
+    std::optional<std::filesystem::path> dataFolder;
+    // Unix seconds for the receipts; the system clock when unset.
+    std::function<std::int64_t()> clock;
+    // The player's confirmation of a payment; false cancels it (UserCancelled). Approves when unset.
+    std::function<bool(const StoreProduct&)> confirmPayment;
+};
+
+class LocalStore : public IWorldSystem {
+public:
+    explicit LocalStore(LocalStoreOptions options = {});
+
+    // Adds or replaces a product; products registered after Initialize are known at once.
+    void RegisterProduct(const StoreProductDefinition& definition);
+
+    // Loads or makes the key pair; the answer reaches `listener` at the next Poll.
+    void Initialize(StoreListener listener);
+    bool initialized() const { return key_.has_value() && initialized_; }
+
+    const StoreProduct* GetProduct(const std::string& productId) const;
+    std::vector<StoreProduct> products() const;
+
+    // Pays for a product on behalf of the backend account `accountId` (written into the receipt).
+    void InitiatePurchase(const std::string& productId, const std::string& accountId);
+    // Ends a purchase the game kept pending.
+    void ConfirmPendingPurchase(const std::string& productId);
+    const std::vector<StorePurchase>& pendingPurchases() const { return pending_; }
+
+    // Delivers the purchases of the non-consumables and subscriptions owned again, then
+    // `done(true)`; `done(false)` before Initialize.
+    void RestoreTransactions(std::function<void(bool)> done);
+
+    // The public key the backend must be given; empty before Initialize.
+    std::string PublicKeyBase64() const;
+
+    // Runs the queued answers.
+    void Poll();
+    void OnFrameStart(World&) override { Poll(); }
+
+    // "$1.99", "¥120", "2.50 CHF": the price text of an amount in minor units.
+    static std::string FormatPrice(std::int64_t priceMinor, const std::string& currencyCode);
+
+private:
+    StorePurchase MakePurchase(const StoreProduct& product, const std::string& accountId);
+    void Fail(const std::string& productId, PurchaseFailureReason reason);
+
+    LocalStoreOptions options_;
+    std::map<std::string, StoreProduct> products_;
+    std::optional<StoreKeyPair> key_;
+    bool initialized_ = false;
+    StoreListener listener_;
+    std::deque<std::function<void()>> answers_;
+    std::vector<StorePurchase> pending_;
+    bool purchaseQueued_ = false;
+    std::map<std::string, StorePurchase> owned_;  // non-consumables and subscriptions
+};
+
+}  // namespace kestrel
