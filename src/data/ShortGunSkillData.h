@@ -1,0 +1,22 @@
+#pragma once
+#include "data/BaseCommonSkillData.h"
+
+namespace kestrel {
+
+class ShortGunSkillData : public BaseCommonSkillData {
+public:
+    float spreadAngle = 0.0f;       // degrees of the pellet fan
+    std::int32_t bulletNumber = 0;  // pellets per shot; the server does not change it
+
+    std::shared_ptr<BaseCommonSkillData> Clone() const override;
+    void ApplyGsData(const BaseCommonSkillData& gs) override;
+    TextTable GetDicSkillData() const override;
+    std::vector<std::string> GetListSkillData(std::int32_t levelId) const override;
+    CharacterAttributes GetCharacterAttributes(CharacterAttributeType type,
+                                               const IHeroScreenIcons* icons) const override;
+};
+
+KESTREL_RECORD(ShortGunSkillData, skillType, damage, range, cooldown, increasePercent, spriteIcons,
+               damageIncreaseByLevel, spreadAngle, bulletNumber)
+
+}  // namespace kestrel
