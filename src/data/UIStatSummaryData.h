@@ -1,0 +1,11 @@
+#pragma once
+// The one row a stat item shows.
+#include "data/UIStatData.h"
+
+namespace kestrel {
+
+struct UIStatSummaryData {
+    UIStatData uiStatData;
+};
+
+}  // namespace kestrel
