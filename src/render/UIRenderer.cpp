@@ -1,6 +1,8 @@
 #include "render/UIRenderer.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -91,7 +93,17 @@ void UIRenderer::Polygon(const std::vector<glm::vec2>& local, const Image& image
 }
 
 void UIRenderer::DrawImage(const Image& image, float groupAlpha) {
-    SDL_Color color = ToSdl(image.color(), groupAlpha);
+    Color tint = image.color();
+    // A button greys out or darkens while pressed everything drawn on it and below it.
+    if (const Button* button = image.gameObject().GetComponentInParent<Button>()) {
+        if (button->greyOut) {
+            float grey = tint.r * 0.3f + tint.g * 0.59f + tint.b * 0.11f;
+            tint = {grey * 0.7f, grey * 0.7f, grey * 0.7f, tint.a};
+        } else if (button->pressed()) {
+            tint = {tint.r * 0.8f, tint.g * 0.8f, tint.b * 0.8f, tint.a};
+        }
+    }
+    SDL_Color color = ToSdl(tint, groupAlpha);
     if (color.a == 0) return;
     SDL_Texture* texture = image.sprite.empty() ? nullptr : sprites_.Find(image.sprite);
     UIRect r = image.DrawRect(image.rectTransform().rect(), sprites_.Aspect(image.sprite));

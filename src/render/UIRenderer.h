@@ -2,7 +2,8 @@
 // Draws a World's UI tree (UISystem::DrawList) over the scene: images as rectangles of their
 // colour (or their sprite's picture), filled images as bars or pie slices, text labels in the
 // DejaVu font, one coloured run after another, aligned in their rect. UI pixels are scaled to
-// the output when the UI's screen size differs from it. Text keeps to one line per line
+// the output when the UI's screen size differs from it. Images on a greyed-out button are drawn
+// grey, on a pressed one darker. Text keeps to one line per line
 // break; long lines are not wrapped.
 #include "platform/base/Color.h"
 
