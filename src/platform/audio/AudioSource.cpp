@@ -16,11 +16,12 @@ IAudioDevice* AudioSource::Device() const {
 }
 
 SpatialMix AudioSource::CurrentMix() const {
-    const float level = mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    const AudioSystem* system = world().GetSystem<AudioSystem>();
+    float level = mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (system) level *= system->BusLevel(bus);
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
     SpatialMix positional{0.0f, 0.0f};  // nobody to hear it without a listener
     if (blend > 0.0f) {
-        const AudioSystem* system = world().GetSystem<AudioSystem>();
         if (AudioListener* listener = system ? system->listener() : nullptr) {
             const Transform& ears = listener->transform();
             positional = Spatializer::Mix(ears.position(), ears.right(), transform().position(), minDistance, maxDistance);

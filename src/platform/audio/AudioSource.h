@@ -3,8 +3,10 @@
 // cuts the previous one); PlayOneShot() adds a voice that plays over it. `spatialBlend`
 // 0 plays flat (2-D); 1 places the sound at the object, heard from the world's
 // AudioListener with `minDistance`/`maxDistance` attenuation and stereo panning.
-// Volume and mute apply to every voice of the source at once, also while they play.
+// Volume and mute apply to every voice of the source at once, also while they play, and
+// so do the volume and mute of its bus (AudioSystem).
 // Disabling the source or deactivating its object stops its voices.
+#include "platform/audio/AudioBus.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/IAudioDevice.h"
 #include "platform/audio/Spatializer.h"
@@ -26,6 +28,7 @@ public:
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
     float time = 0.0f;  // where the next Play starts in the clip, seconds
+    AudioBus bus = AudioBus::Effects;
 
     void Play();
     void Stop();

@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace kestrel {
@@ -44,6 +45,10 @@ void AudioSystem::AddSource(AudioSource& source) {
 
 void AudioSystem::RemoveSource(AudioSource& source) {
     std::erase_if(sources_, [&](const Ref<Component>& r) { return !r || r.get() == &source; });
+}
+
+void AudioSystem::SetBusVolume(AudioBus bus, float volume) {
+    buses_[int(bus)].volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
 }
 
 void AudioSystem::OnUpdate(World& world, float) { device_->Advance(world.time().unscaledDeltaTime); }

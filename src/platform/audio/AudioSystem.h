@@ -4,6 +4,7 @@
 // after the late updates, re-mixes the playing sources for where they and the listener
 // now are. Of(world) gives the world's system, adding one with a silent device when the
 // program installed none (headless runs and tests).
+#include "platform/audio/AudioBus.h"
 #include "platform/audio/IAudioDevice.h"
 #include "platform/core/IWorldSystem.h"
 #include "platform/core/Ref.h"
@@ -34,6 +35,14 @@ public:
     void AddSource(AudioSource& source);
     void RemoveSource(AudioSource& source);
 
+    // Bus switches and volumes apply to every source of the bus, playing ones included.
+    void SetBusMuted(AudioBus bus, bool muted) { buses_[int(bus)].muted = muted; }
+    bool BusMuted(AudioBus bus) const { return buses_[int(bus)].muted; }
+    void SetBusVolume(AudioBus bus, float volume);
+    float BusVolume(AudioBus bus) const { return buses_[int(bus)].volume; }
+    // What a source of the bus is multiplied by: 0 when muted, else its volume.
+    float BusLevel(AudioBus bus) const { return BusMuted(bus) ? 0.0f : BusVolume(bus); }
+
     void OnUpdate(World& world, float dt) override;
     void OnLateUpdate(World& world) override;
 
@@ -41,6 +50,11 @@ private:
     std::shared_ptr<IAudioDevice> device_;
     std::vector<Ref<Component>> listeners_;  // latest enabled last
     std::vector<Ref<Component>> sources_;
+    struct Bus {
+        bool muted = false;
+        float volume = 1.0f;
+    };
+    Bus buses_[2];
 };
 
 }  // namespace kestrel

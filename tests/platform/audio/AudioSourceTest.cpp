@@ -149,6 +149,31 @@ TEST_F(AudioSourceTest, TheLatestEnabledListenerHearsAndWithoutOnePositionalSoun
     EXPECT_EQ(device->plays().back().params.volume, 0.0f);
 }
 
+TEST_F(AudioSourceTest, BusSwitchesSilenceEverySourceOfTheirBusOnly) {
+    AudioSource& gun = Positional({1, 0, 0});
+    AudioSource& music = world.CreateObject("Music").AddComponent<AudioSource>();
+    music.clip = Clip("tune", 2.0f);
+    music.bus = AudioBus::Music;
+    gun.Play();
+    const VoiceId shot = device->plays().back().voice;
+    music.Play();
+    const VoiceId tune = device->plays().back().voice;
+    AudioSystem& audio = *world.GetSystem<AudioSystem>();
+
+    audio.SetBusMuted(AudioBus::Effects, true);
+    world.Step(0.01f);
+    EXPECT_EQ(Voice(shot).params.volume, 0.0f);
+    EXPECT_EQ(Voice(tune).params.volume, 1.0f);
+    gun.PlayOneShot(Clip("extra", 0.5f));
+    EXPECT_EQ(device->plays().back().params.volume, 0.0f);
+
+    audio.SetBusMuted(AudioBus::Effects, false);
+    audio.SetBusVolume(AudioBus::Music, 0.25f);
+    world.Step(0.01f);
+    EXPECT_NEAR(Voice(shot).params.volume, Spatializer::Attenuation(1.0f, 0.5f, 50.0f), 1e-6f);
+    EXPECT_EQ(Voice(tune).params.volume, 0.25f);
+}
+
 TEST(AudioSystem, AWorldWithoutADeviceGetsASilentOne) {
     World world;
     World::Scope scope(world);
