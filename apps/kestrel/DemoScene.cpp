@@ -60,10 +60,31 @@ FigureRenderer& Hero(World& world, std::string name, glm::vec3 at, FigureShape s
     figure.outline = true;
     LabelRenderer& label = object.AddComponent<LabelRenderer>();
     label.text = std::move(name);
-    label.offset = {0, 2.5f, 0};
+    label.offset = {0, 2.75f, 0};
     label.fontSize = 16;
     label.SetColor(Color::White());
     return figure;
+}
+
+// A health bar standing over a hero, turned to the camera's pitch.
+void HealthBar(World& world, glm::vec3 over, float health) {
+    GameObject& object = world.CreateObject("HealthBar");
+    Canvas& canvas = object.AddComponent<Canvas>();
+    canvas.renderMode = Canvas::RenderMode::WorldSpace;
+    object.transform().SetPosition(over + glm::vec3(0, 2.2f, 0));
+    object.transform().SetEulerAngles({45, 0, 0});
+    object.transform().SetLocalScale(glm::vec3(0.012f));
+    RectTransform& root = RectTransform::Of(object);
+    root.SetSizeDelta({120, 16});
+    root.gameObject().AddComponent<Image>().SetColor({0.1f, 0.1f, 0.1f, 0.8f});
+    RectTransform& fill = root.CreateChild("imgHealth");
+    fill.SetAnchors({0, 0}, {1, 1});
+    fill.SetSizeDelta({-4, -4});
+    Image& bar = fill.gameObject().AddComponent<Image>();
+    bar.type = Image::Type::Filled;
+    bar.fillMethod = Image::FillMethod::Horizontal;
+    bar.SetFillAmount(health);
+    bar.SetColor({0.9f, 0.25f, 0.2f, 1});
 }
 
 void Ui(World& world) {
@@ -138,6 +159,8 @@ void DemoScene::Build(World& world) {
     walk.radius = 2.5f;
     walk.aim = &aim;
 
+    HealthBar(world, {-5, 0, 3}, 0.7f);
+    HealthBar(world, {7, 0, 1}, 0.35f);
     Hero(world, "Jenny", {-5, 0, 3}, FigureShape::Cone, {0.9f, 0.3f, 0.55f, 1}, WeaponStance::Shotgun, 120);
     Hero(world, "Guzo", {7, 0, 1}, FigureShape::Barrel, {0.85f, 0.55f, 0.15f, 1}, WeaponStance::Bomb, 250);
     Hero(world, "Copo", {13, 0, -1}, FigureShape::Pyramid, {0.55f, 0.3f, 0.8f, 1}, WeaponStance::None, 200);

@@ -21,7 +21,12 @@ void FrameRenderer::Render(World& world) {
     SDL_SetRenderDrawColor(r, channel(backgroundColor.r), channel(backgroundColor.g), channel(backgroundColor.b), 255);
     SDL_RenderClear(r);
     glm::ivec2 output = device_.outputSize();
+    stats_.worldUiGraphics = 0;
+    scene_.overlay = [&](const Camera& camera, const glm::mat4& viewProjection, const SDL_FRect& viewport) {
+        stats_.worldUiGraphics += ui_.DrawWorldCanvases(world, camera, viewProjection, viewport);
+    };
     scene_.Draw(world, output);
+    scene_.overlay = nullptr;
     stats_.scene = scene_.stats();
     stats_.uiGraphics = ui_.Draw(world, output);
     fonts_.EndFrame();

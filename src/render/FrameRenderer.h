@@ -17,6 +17,7 @@ class World;
 struct FrameStats {
     SceneStats scene;
     int uiGraphics = 0;
+    int worldUiGraphics = 0;  // on world-space canvases, summed over the cameras
 };
 
 class FrameRenderer {

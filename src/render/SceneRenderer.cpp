@@ -82,6 +82,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*
         EmitItem(item, view, viewProjection, viewport, camera.orthographic, context.position, context.forward);
     }
     Flush();
+    if (overlay) overlay(camera, viewProjection, viewport);
     PlaceLabels(view, viewProjection, viewport);
     DrawLabels();
 }

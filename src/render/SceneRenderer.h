@@ -14,6 +14,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
+#include <functional>
 #include <vector>
 
 namespace kestrel {
@@ -37,6 +38,9 @@ public:
     SceneRenderer(SDL_Renderer* renderer, FontCache& fonts, SpriteTextures& sprites);
 
     SceneLight light;
+    // Called for each camera after its scene and before its labels, with the camera's clip
+    // rect set: what lies in the scene but is drawn over it (world-space UI).
+    std::function<void(const Camera&, const glm::mat4& viewProjection, const SDL_FRect& viewport)> overlay;
 
     // False when the world has no camera to draw with (nothing is drawn then).
     bool Draw(World& world, glm::ivec2 outputSize);

@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/visual/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -57,25 +58,97 @@ int UIRenderer::Draw(World& world, glm::ivec2 outputSize) {
     int drawn = 0;
     for (const UIDrawItem& item : ui->DrawList()) {
         if (item.alpha <= 0) continue;
+        const float groupAlpha = item.alpha / std::max(item.graphic->color().a, 1e-6f);
+        const RectTransform& rt = item.graphic->rectTransform();
         if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
-            DrawImage(*image, item.alpha / std::max(image->color().a, 1e-6f));
+            const glm::mat3 toScreen = rt.localToScreenMatrix();
+            DrawImage(*image, groupAlpha, [&](glm::vec2 p) { return ToOutput(glm::vec2(toScreen * glm::vec3(p, 1.0f))); });
             ++drawn;
         } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
-            DrawText(*text, item.alpha / std::max(text->color().a, 1e-6f));
+            const UIRect world = rt.worldRect();
+            const SDL_FPoint topLeft = ToOutput({world.x, world.y + world.height});
+            const Canvas* canvas = text->canvas();
+            DrawText(*text, groupAlpha, {topLeft.x, topLeft.y, world.width * scale_.x, world.height * scale_.y},
+                     (canvas ? canvas->scaleFactorInUse() : 1.0f) * scale_.y);
             ++drawn;
         }
     }
     return drawn;
 }
 
-void UIRenderer::Polygon(const std::vector<glm::vec2>& local, const Image& image, SDL_Color color,
+int UIRenderer::DrawWorldCanvases(World& world, const Camera& camera, const glm::mat4& viewProjection,
+                                  const SDL_FRect& viewport) {
+    UISystem* ui = world.GetSystem<UISystem>();
+    if (!ui) return 0;
+    struct Placed {
+        const Canvas* canvas;
+        float depth;
+    };
+    std::vector<Placed> canvases;
+    for (const Canvas* c : ui->canvases()) {
+        if (c->renderMode != Canvas::RenderMode::WorldSpace || !c->isRootCanvas()) continue;
+        if (!c->isActiveAndEnabled() || !camera.DrawsLayer(c->gameObject().layer)) continue;
+        glm::vec4 clip = viewProjection * glm::vec4(c->transform().position(), 1.0f);
+        if (clip.w <= 1e-4f) continue;  // behind the camera
+        canvases.push_back({c, clip.w});
+    }
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
+
+    int drawn = 0;
+    std::vector<const Graphic*> graphics;
+    for (const Placed& placed : canvases) {
+        graphics.clear();
+        // Parents under children, earlier siblings under later ones: the order of the tree.
+        std::function<void(const Transform&)> collect = [&](const Transform& t) {
+            if (!t.gameObject().activeInHierarchy()) return;
+            for (const Graphic* g : t.gameObject().GetComponents<Graphic>()) {
+                if (g->isActiveAndEnabled()) graphics.push_back(g);
+            }
+            for (int i = 0; i < t.childCount(); ++i) collect(*t.GetChild(i));
+        };
+        collect(placed.canvas->transform());
+        for (const Graphic* g : graphics) {
+            const float alpha = g->drawnAlpha() / std::max(g->color().a, 1e-6f);
+            if (alpha <= 0 || g->color().a <= 0) continue;
+            const glm::mat4 toClip = viewProjection * g->transform().localToWorldMatrix();
+            bool behind = false;
+            PointMap map = [&](glm::vec2 p) {
+                glm::vec4 clip = toClip * glm::vec4(p, 0.0f, 1.0f);
+                if (clip.w <= 1e-4f) {
+                    behind = true;
+                    clip.w = 1e-4f;
+                }
+                return SDL_FPoint{viewport.x + (clip.x / clip.w * 0.5f + 0.5f) * viewport.w,
+                                  viewport.y + (0.5f - clip.y / clip.w * 0.5f) * viewport.h};
+            };
+            const UIRect r = g->rectTransform().rect();
+            SDL_FPoint corners[4] = {map({r.x, r.y}), map({r.x, r.y + r.height}), map({r.x + r.width, r.y + r.height}),
+                                     map({r.x + r.width, r.y})};
+            if (behind) continue;
+            if (const auto* image = dynamic_cast<const Image*>(g)) {
+                DrawImage(*image, alpha, map);
+            } else if (const auto* text = dynamic_cast<const Text*>(g)) {
+                float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+                for (const SDL_FPoint& c : corners) {
+                    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+                }
+                float perUnit = r.height > 0 ? std::hypot(corners[1].x - corners[0].x, corners[1].y - corners[0].y) / r.height : 0;
+                if (perUnit <= 0) continue;
+                DrawText(*text, alpha, {x0, y0, x1 - x0, y1 - y0}, perUnit);
+            }
+            ++drawn;
+        }
+    }
+    return drawn;
+}
+
+void UIRenderer::Polygon(const std::vector<glm::vec2>& local, const Image& image, const PointMap& map, SDL_Color color,
                          SDL_Texture* texture) {
     if (local.size() < 3) return;
-    const RectTransform& rt = image.rectTransform();
-    const UIRect r = rt.rect();
+    const UIRect r = image.rectTransform().rect();
     auto vertex = [&](glm::vec2 p) {
         SDL_Vertex v;
-        v.position = ToOutput(rt.LocalPointToScreen(p));
+        v.position = map(p);
         v.color = color;
         // Pictures run from the top-left of the rect.
         v.tex_coord = {r.width > 0 ? (p.x - r.x) / r.width : 0, r.height > 0 ? 1 - (p.y - r.y) / r.height : 0};
@@ -92,7 +165,7 @@ void UIRenderer::Polygon(const std::vector<glm::vec2>& local, const Image& image
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
 }
 
-void UIRenderer::DrawImage(const Image& image, float groupAlpha) {
+void UIRenderer::DrawImage(const Image& image, float groupAlpha, const PointMap& map) {
     Color tint = image.color();
     // A button greys out or darkens while pressed everything drawn on it and below it.
     if (const Button* button = image.gameObject().GetComponentInParent<Button>()) {
@@ -111,7 +184,7 @@ void UIRenderer::DrawImage(const Image& image, float groupAlpha) {
     const float fill = image.fillAmount();
     if (image.type == Image::Type::Filled && fill <= 0) return;
     if (image.type != Image::Type::Filled || fill >= 1) {
-        Polygon({{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}}, image, color,
+        Polygon({{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}}, image, map, color,
                 texture);
         return;
     }
@@ -119,13 +192,13 @@ void UIRenderer::DrawImage(const Image& image, float groupAlpha) {
         case Image::FillMethod::Horizontal: {
             float w = r.width * fill;
             float x0 = image.fillOrigin == 1 ? r.x + r.width - w : r.x;
-            Polygon({{x0, r.y}, {x0, r.y + r.height}, {x0 + w, r.y + r.height}, {x0 + w, r.y}}, image, color, texture);
+            Polygon({{x0, r.y}, {x0, r.y + r.height}, {x0 + w, r.y + r.height}, {x0 + w, r.y}}, image, map, color, texture);
             break;
         }
         case Image::FillMethod::Vertical: {
             float h = r.height * fill;
             float y0 = image.fillOrigin == 1 ? r.y + r.height - h : r.y;
-            Polygon({{r.x, y0}, {r.x, y0 + h}, {r.x + r.width, y0 + h}, {r.x + r.width, y0}}, image, color, texture);
+            Polygon({{r.x, y0}, {r.x, y0 + h}, {r.x + r.width, y0 + h}, {r.x + r.width, y0}}, image, map, color, texture);
             break;
         }
         case Image::FillMethod::Radial360: {
@@ -148,17 +221,15 @@ void UIRenderer::DrawImage(const Image& image, float groupAlpha) {
             std::sort(steps.begin(), steps.end());
             std::vector<glm::vec2> fan{c};
             for (float s : steps) fan.push_back(OnRectEdge(c, hw, hh, start + dir * s));
-            Polygon(fan, image, color, texture);
+            Polygon(fan, image, map, color, texture);
             break;
         }
     }
 }
 
-void UIRenderer::DrawText(const Text& text, float groupAlpha) {
+void UIRenderer::DrawText(const Text& text, float groupAlpha, const SDL_FRect& box, float pixelsPerUnit) {
     if (text.text().empty()) return;
-    const Canvas* canvas = text.canvas();
-    const float unitScale = (canvas ? canvas->scaleFactorInUse() : 1.0f) * scale_.y;
-    const int pixelSize = std::max(4, int(std::lround(text.fontSize * unitScale)));
+    const int pixelSize = std::max(4, int(std::lround(text.fontSize * pixelsPerUnit)));
     const bool bold = false;
 
     std::vector<Line> lines(1);
@@ -180,10 +251,8 @@ void UIRenderer::DrawText(const Text& text, float groupAlpha) {
     const int skip = fonts_.LineSkip(pixelSize, bold);
     const float blockHeight = float(skip) * float(lines.size());
 
-    // The rect on the output, y down.
-    const UIRect world = text.rectTransform().worldRect();
-    const SDL_FPoint topLeft = ToOutput({world.x, world.y + world.height});
-    const float w = world.width * scale_.x, h = world.height * scale_.y;
+    const SDL_FPoint topLeft{box.x, box.y};
+    const float w = box.w, h = box.h;
     const int align = int(text.alignment);
     const int column = align % 3;  // left, centre, right
     const int row = align / 3;     // upper, middle, lower
