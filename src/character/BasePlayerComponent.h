@@ -18,7 +18,7 @@ public:
 
     // Links the part to its character (registering it at once when it is already enabled).
     void SetPlayerMgr(PlayerManager* manager);
-    PlayerManager* PlayerMgr() const { return playerMgr.get(); }
+    PlayerManager* PlayerMgr() const;
 
     virtual void OnInitiate(PlayerManager& manager);
     virtual void OnPlayerDead();

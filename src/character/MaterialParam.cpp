@@ -1,5 +1,7 @@
 #include "character/MaterialParam.h"
 
+#include "platform/visual/Renderer.h"
+
 namespace kestrel {
 
 void MaterialParam::Init(Renderer& mesh) {

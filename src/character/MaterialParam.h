@@ -4,9 +4,10 @@
 // it in grass, everybody else sees nothing.
 #include "platform/base/Color.h"
 #include "platform/core/Ref.h"
-#include "platform/visual/Renderer.h"
 
 namespace kestrel {
+
+class Renderer;
 
 struct MaterialParam {
     Ref<Renderer> meshRender;

@@ -46,7 +46,6 @@ class NetworkView;
 class PlayerAnimation;
 class PlayerMoverment;
 class RealtimeClient;
-class Renderer;
 class Transform;
 struct NetBulletData;
 
@@ -66,7 +65,7 @@ public:
     HeroType heroType = HeroType::None;
     Ref<GameObject> transBody;       // the body that turns; the first child when unset
     std::vector<MaterialParam> matParams;
-    std::vector<Ref<Renderer>> outlines;  // highlight effects on the body
+    std::vector<Ref<Component>> outlines;  // highlight effects on the body, on while enabled
     Ref<GameObject> otherRenders;    // extra visuals hidden while concealed or disguised
     Ref<GameObject> mapMarker;       // the minimap marker's object (carries an IMapMarker)
 
@@ -218,7 +217,7 @@ private:
     I* FindOnCharacter() const;
 
     std::vector<std::pair<std::string, Ref<BasePlayerComponent>>> myComponents_;  // in registration order
-    std::uint64_t invisibleGeneration_ = 0;
+    std::uint64_t healingShown_ = 0;
 };
 
 }  // namespace kestrel

@@ -1,0 +1,7 @@
+#include "character/PlayerNetwork.h"
+
+namespace kestrel {
+
+PlayerNetwork* PlayerNetwork::GetPlayerNetwork(GameObject&) { return nullptr; }
+
+}  // namespace kestrel
