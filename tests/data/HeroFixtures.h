@@ -30,10 +30,10 @@ std::shared_ptr<T> Weapon(CommonSkillType type, int damage, float range, float c
     return w;
 }
 
-// Tom's weapons: bomb 100 (+10 %/level), long gun 50 (+10 %), shotgun 20 (no growth).
-inline std::shared_ptr<AllCommonSkills> TomWeapons() {
+// One hero's weapons: bomb 100 (+10 %/level), long gun 50 (+10 %), shotgun 20 (no growth).
+inline std::shared_ptr<AllCommonSkills> WeaponsOf(HeroType hero = HeroType::Tom) {
     auto config = std::make_shared<CommonSkillConfig>();
-    config->heroType = HeroType::Tom;
+    config->heroType = hero;
     config->bombSkill = Weapon<BombSkillData>(CommonSkillType::bomb, 100, 8.0f, 1.5f, 10.0f, 20, 40);
     config->bombSkill->radius = 3;
     config->longGunSkill = Weapon<LongGunSkillData>(CommonSkillType::longGun, 50, 10.0f, 0.5f, 10.0f, 5, 10);

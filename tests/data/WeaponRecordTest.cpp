@@ -44,7 +44,7 @@ TEST(WeaponRecord, GradeBonusIsAddedUnscaledAfterTheLevelGrowth) {
 }
 
 TEST(WeaponRecord, RaisedCopiesLeaveTheConfigurationRecordAlone) {
-    auto weapons = TomWeapons();
+    auto weapons = WeaponsOf();
     auto config = weapons->GetCommonSkillData(HeroType::Tom);
     ASSERT_TRUE(config);
     auto first = config->GetSkillData<BombSkillData>(CommonSkillType::bomb, 3);
@@ -60,7 +60,7 @@ TEST(WeaponRecord, RaisedCopiesLeaveTheConfigurationRecordAlone) {
 
 TEST(WeaponRecord, MissingConfigurationsAreLoggedAndGiveNothing) {
     LogCapture log;
-    auto weapons = TomWeapons();
+    auto weapons = WeaponsOf();
     EXPECT_EQ(weapons->GetCommonSkillData(HeroType::Jenny), nullptr);
     EXPECT_TRUE(log.Contains("Missing common skill data of hero type:Jenny"));
     auto config = weapons->GetCommonSkillData(HeroType::Tom);
@@ -108,7 +108,7 @@ TEST(WeaponRecord, ServerOverlayTakesFiguresButKeepsTypeIconsAndPellets) {
 }
 
 TEST(WeaponRecord, TextTablesAndLevelLists) {
-    auto weapons = TomWeapons();
+    auto weapons = WeaponsOf();
     auto config = weapons->GetCommonSkillData(HeroType::Tom);
     auto bomb = config->GetSkillData(CommonSkillType::bomb);
     bomb->damageIncreaseByLevel = {10, -65};  // gold damage 35
@@ -144,7 +144,7 @@ TEST(WeaponRecord, StatQueries) {
 
 TEST(WeaponRecord, Attributes) {
     NamedIcons icons;
-    auto config = TomWeapons()->GetCommonSkillData(HeroType::Tom);
+    auto config = WeaponsOf()->GetCommonSkillData(HeroType::Tom);
     auto bomb = config->GetSkillData(CommonSkillType::bomb);
     auto damage = std::dynamic_pointer_cast<CharacterAttributeData<std::int32_t>>(
         bomb->GetCharacterAttribute(CharacterAttributeType::Stat_Damage, &icons));
