@@ -16,7 +16,7 @@ public:
     Kind kind = Kind::Walk;
     glm::vec3 center{0.0f};
     float radius = 3;
-    float speed = 0.6f;  // turns per ten seconds when walking, hops per second when hopping
+    float speed = 0.6f;           // turns per ten seconds when walking, hops per second when hopping
     LineRenderer* aim = nullptr;  // a child of the same object, moved with it
 
     void Update() override;

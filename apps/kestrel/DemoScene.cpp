@@ -22,7 +22,8 @@ namespace kestrel {
 
 namespace {
 
-BoxRenderer& Box(World& world, std::string name, glm::vec3 center, glm::vec3 size, Color color, int order = 0) {
+BoxRenderer& Box(World& world, std::string name, glm::vec3 center, glm::vec3 size, Color color,
+                 int order = 0) {
     BoxRenderer& box = world.CreateObject(std::move(name)).AddComponent<BoxRenderer>();
     box.transform().SetPosition(center);
     box.size = size;
@@ -46,8 +47,8 @@ void Bush(World& world, glm::vec3 at, float size, float alpha = 0.95f) {
     bush.SetColor({0.18f, 0.52f, 0.2f, alpha});
 }
 
-FigureRenderer& Hero(World& world, std::string name, glm::vec3 at, FigureShape shape, Color body, WeaponStance stance,
-                     float yaw) {
+FigureRenderer& Hero(World& world, std::string name, glm::vec3 at, FigureShape shape, Color body,
+                     WeaponStance stance, float yaw) {
     GameObject& object = world.CreateObject(name);
     object.transform().SetPosition(at);
     object.transform().SetEulerAngles({0, yaw, 0});
@@ -147,8 +148,8 @@ void DemoScene::Build(World& world) {
     Bush(world, {-11, 0, -6}, 2.6f, 0.45f);  // see-through: the local player hides in it
     Bush(world, {9, 0, -7}, 2.2f);
 
-    FigureRenderer& player = Hero(world, "Tom", {0, 0, 0}, FigureShape::Column, {0.2f, 0.45f, 0.95f, 1},
-                                  WeaponStance::LongGun, 0);
+    FigureRenderer& player =
+        Hero(world, "Tom", {0, 0, 0}, FigureShape::Column, {0.2f, 0.45f, 0.95f, 1}, WeaponStance::LongGun, 0);
     GameObject& aimObject = world.CreateObject("AimStrip");
     LineRenderer& aim = aimObject.AddComponent<LineRenderer>();
     aim.width = 0.35f;

@@ -8,8 +8,8 @@
 #include "render/FrameRenderer.h"
 #include "render/RenderDevice.h"
 
-#include <CLI/CLI.hpp>
 #include <SDL.h>
+#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -54,7 +54,8 @@ void HandleEvent(const SDL_Event& event, RenderDevice& device, UISystem& ui, boo
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) ui.PointerDown(0, ToUi(device, ui, event.button.x, event.button.y));
+            if (event.button.button == SDL_BUTTON_LEFT)
+                ui.PointerDown(0, ToUi(device, ui, event.button.x, event.button.y));
             break;
         case SDL_MOUSEMOTION:
             if (ui.isPointerDown(0)) {
@@ -64,7 +65,8 @@ void HandleEvent(const SDL_Event& event, RenderDevice& device, UISystem& ui, boo
             }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) ui.PointerUp(0, ToUi(device, ui, event.button.x, event.button.y));
+            if (event.button.button == SDL_BUTTON_LEFT)
+                ui.PointerUp(0, ToUi(device, ui, event.button.x, event.button.y));
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE && (event.key.keysym.mod & KMOD_CTRL)) running = false;
@@ -126,18 +128,27 @@ int main(int argc, char** argv) {
     CLI::App app{"Kestrel: the hero battle game (shows the demo city scene for now)", "kestrel"};
     app.set_version_flag("--version", std::string("kestrel ") + KESTREL_VERSION);
     Settings settings;
-    app.add_option("--width", settings.width, "Window width in pixels")->check(CLI::Range(64, 16384))->capture_default_str();
-    app.add_option("--height", settings.height, "Window height in pixels")->check(CLI::Range(64, 16384))->capture_default_str();
+    app.add_option("--width", settings.width, "Window width in pixels")
+        ->check(CLI::Range(64, 16384))
+        ->capture_default_str();
+    app.add_option("--height", settings.height, "Window height in pixels")
+        ->check(CLI::Range(64, 16384))
+        ->capture_default_str();
     auto* shot = app.add_option("--screenshot", settings.screenshot,
                                 "Draw the frames asked for, write the last one to this PNG file and exit")
                      ->type_name("PATH");
-    auto* frames = app.add_option("--frames", settings.frames, "Frames to draw before exiting (default with --screenshot: 1)")
+    auto* frames = app.add_option("--frames", settings.frames,
+                                  "Frames to draw before exiting (default with --screenshot: 1)")
                        ->check(CLI::PositiveNumber);
-    app.add_option("--after", settings.after, "Seconds of game time to run before exiting (instead of --frames)")
+    app.add_option("--after", settings.after,
+                   "Seconds of game time to run before exiting (instead of --frames)")
         ->check(CLI::NonNegativeNumber)
         ->excludes(frames);
-    app.add_option("--fps", settings.fps, "Frames per second to aim for")->check(CLI::Range(1, 1000))->capture_default_str();
-    app.add_flag("--software", settings.software, "Draw with SDL's software renderer, not the accelerated one");
+    app.add_option("--fps", settings.fps, "Frames per second to aim for")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    app.add_flag("--software", settings.software,
+                 "Draw with SDL's software renderer, not the accelerated one");
     (void)shot;
     CLI11_PARSE(app, argc, argv);
 

@@ -7,7 +7,8 @@
 
 namespace kestrel {
 
-void ClipPolygon::AgainstPlane(const std::vector<ClipVertex>& in, const glm::vec4& plane, std::vector<ClipVertex>& out) {
+void ClipPolygon::AgainstPlane(const std::vector<ClipVertex>& in, const glm::vec4& plane,
+                               std::vector<ClipVertex>& out) {
     out.clear();
     const std::size_t n = in.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -26,8 +27,9 @@ void ClipPolygon::AgainstPlane(const std::vector<ClipVertex>& in, const glm::vec
 void ClipPolygon::ToView(std::vector<ClipVertex>& polygon, std::vector<ClipVertex>& scratch) {
     const float g = kGuardBand;
     // The near plane first: afterwards every w is positive.
-    const std::array<glm::vec4, 5> planes = {glm::vec4(0, 0, 1, 1), glm::vec4(-1, 0, 0, g), glm::vec4(1, 0, 0, g),
-                                             glm::vec4(0, -1, 0, g), glm::vec4(0, 1, 0, g)};
+    const std::array<glm::vec4, 5> planes = {glm::vec4(0, 0, 1, 1), glm::vec4(-1, 0, 0, g),
+                                             glm::vec4(1, 0, 0, g), glm::vec4(0, -1, 0, g),
+                                             glm::vec4(0, 1, 0, g)};
     for (const glm::vec4& plane : planes) {
         if (polygon.empty()) return;
         bool allInside = true;

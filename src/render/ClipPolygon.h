@@ -20,7 +20,8 @@ public:
     static constexpr float kGuardBand = 2.0f;
 
     // Keeps the part with a*x + b*y + c*z + d*w >= 0; `out` is replaced.
-    static void AgainstPlane(const std::vector<ClipVertex>& in, const glm::vec4& plane, std::vector<ClipVertex>& out);
+    static void AgainstPlane(const std::vector<ClipVertex>& in, const glm::vec4& plane,
+                             std::vector<ClipVertex>& out);
     // Near plane (z >= -w) and the guard band; the result may be empty. `scratch` avoids
     // allocations across calls.
     static void ToView(std::vector<ClipVertex>& polygon, std::vector<ClipVertex>& scratch);

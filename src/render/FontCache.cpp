@@ -29,7 +29,8 @@ std::vector<std::filesystem::path> FontCache::SearchDirectories() {
     return dirs;
 }
 
-std::filesystem::path FontCache::Find(const std::string& fileName, const std::vector<std::filesystem::path>& dirs) {
+std::filesystem::path FontCache::Find(const std::string& fileName,
+                                      const std::vector<std::filesystem::path>& dirs) {
     std::string searched;
     for (const auto& dir : dirs) {
         std::error_code error;
@@ -41,7 +42,8 @@ std::filesystem::path FontCache::Find(const std::string& fileName, const std::ve
                              "); install the fonts-dejavu-core package or set KESTREL_FONT_DIR");
 }
 
-FontCache::FontCache(SDL_Renderer* renderer, const std::filesystem::path& fontDirectory) : renderer_(renderer) {
+FontCache::FontCache(SDL_Renderer* renderer, const std::filesystem::path& fontDirectory)
+    : renderer_(renderer) {
     std::vector<std::filesystem::path> dirs =
         fontDirectory.empty() ? SearchDirectories() : std::vector<std::filesystem::path>{fontDirectory};
     regular_ = Find(kRegularFile, dirs);
@@ -73,7 +75,9 @@ TTF_Font* FontCache::Font(int pixelSize, bool bold) {
     return font;
 }
 
-int FontCache::LineSkip(int pixelSize, bool bold) { return TTF_FontLineSkip(Font(pixelSize, bold)); }
+int FontCache::LineSkip(int pixelSize, bool bold) {
+    return TTF_FontLineSkip(Font(pixelSize, bold));
+}
 
 std::pair<int, int> FontCache::Measure(const std::string& text, int pixelSize, bool bold) {
     TTF_Font* font = Font(pixelSize, bold);
@@ -90,7 +94,8 @@ FontCache::TextPicture FontCache::Text(const std::string& text, int pixelSize, b
         it->second.lastUsed = frame_;
         return it->second.picture;
     }
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(Font(pixelSize, bold), text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended(Font(pixelSize, bold), text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surface) {
         Log::Warning("Cannot draw text \"{0}\": {1}", text, TTF_GetError());
         return {};

@@ -30,7 +30,8 @@ public:
 
     static std::vector<std::filesystem::path> SearchDirectories();
     // The first directory holding `fileName`; throws std::runtime_error listing them otherwise.
-    static std::filesystem::path Find(const std::string& fileName, const std::vector<std::filesystem::path>& dirs);
+    static std::filesystem::path Find(const std::string& fileName,
+                                      const std::vector<std::filesystem::path>& dirs);
 
     const std::filesystem::path& regularPath() const { return regular_; }
 

@@ -18,7 +18,8 @@ void FrameRenderer::Render(World& world) {
     SDL_Renderer* r = device_.renderer();
     auto channel = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     SDL_RenderSetClipRect(r, nullptr);
-    SDL_SetRenderDrawColor(r, channel(backgroundColor.r), channel(backgroundColor.g), channel(backgroundColor.b), 255);
+    SDL_SetRenderDrawColor(r, channel(backgroundColor.r), channel(backgroundColor.g),
+                           channel(backgroundColor.b), 255);
     SDL_RenderClear(r);
     glm::ivec2 output = device_.outputSize();
     stats_.worldUiGraphics = 0;

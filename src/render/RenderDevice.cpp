@@ -10,7 +10,9 @@ namespace kestrel {
 
 namespace {
 
-std::runtime_error SdlFailure(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
+std::runtime_error SdlFailure(const std::string& what) {
+    return std::runtime_error(what + ": " + SDL_GetError());
+}
 
 }  // namespace
 
@@ -20,7 +22,8 @@ RenderDevice::RenderDevice(const RenderOptions& options) {
                                  std::to_string(options.height) + " drawing surface");
     }
     if (options.target == RenderOptions::Target::Surface) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ABGR8888);
+        surface_ =
+            SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ABGR8888);
         if (!surface_) throw SdlFailure("cannot create a picture to draw into");
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         if (!renderer_) {
@@ -34,8 +37,8 @@ RenderDevice::RenderDevice(const RenderOptions& options) {
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
         flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                   options.height, flags);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, flags);
         if (!window_) {
             std::runtime_error failure = SdlFailure("cannot open a window");
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -43,8 +46,10 @@ RenderDevice::RenderDevice(const RenderOptions& options) {
         }
         Uint32 present = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         if (!options.forceSoftware) {
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | present);
-            if (!renderer_) Log::Warning("No accelerated renderer ({0}); drawing in software", SDL_GetError());
+            renderer_ = SDL_CreateRenderer(window_, -1,
+                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | present);
+            if (!renderer_)
+                Log::Warning("No accelerated renderer ({0}); drawing in software", SDL_GetError());
         }
         if (!renderer_) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -83,12 +88,15 @@ RgbaImage RenderDevice::ReadPixels() const {
     RgbaImage image(size.x, size.y);
     if (image.empty()) return image;
     // ABGR8888 is R, G, B, A in memory on little-endian machines; RGBA32 names that on any.
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels().data(), size.x * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels().data(), size.x * 4) !=
+        0) {
         throw SdlFailure("cannot read the frame back");
     }
     return image;
 }
 
-void RenderDevice::Present() { SDL_RenderPresent(renderer_); }
+void RenderDevice::Present() {
+    SDL_RenderPresent(renderer_);
+}
 
 }  // namespace kestrel

@@ -14,7 +14,8 @@ struct Rgba8 {
 class RgbaImage {
 public:
     RgbaImage() = default;
-    RgbaImage(int width, int height) : width_(width), height_(height), pixels_(std::size_t(width) * height * 4) {}
+    RgbaImage(int width, int height)
+        : width_(width), height_(height), pixels_(std::size_t(width) * height * 4) {}
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -17,9 +17,13 @@ namespace kestrel {
 
 namespace {
 
-Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Channel(float v) {
+    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+SDL_Color ToSdl(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
 
 }  // namespace
 
@@ -36,7 +40,8 @@ bool SceneRenderer::Draw(World& world, glm::ivec2 outputSize) {
     return true;
 }
 
-void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*>& renderers, glm::ivec2 outputSize) {
+void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*>& renderers,
+                               glm::ivec2 outputSize) {
     const glm::vec2 screen(outputSize);
     const ViewRect pixels = camera.pixelRect(screen);
     if (pixels.width <= 0 || pixels.height <= 0) return;
@@ -79,7 +84,8 @@ void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*
     });
     const glm::mat4 viewProjection = projection * view;
     for (const Item& item : items_) {
-        EmitItem(item, view, viewProjection, viewport, camera.orthographic, context.position, context.forward);
+        EmitItem(item, view, viewProjection, viewport, camera.orthographic, context.position,
+                 context.forward);
     }
     Flush();
     if (overlay) overlay(camera, viewProjection, viewport);
@@ -143,19 +149,22 @@ void SceneRenderer::EmitItem(const Item& item, const glm::mat4& view, const glm:
         Color c = face.style.lit ? light.Shade(face.style.color, face.normal) : face.style.color;
         SDL_Texture* texture = face.style.sprite ? sprites_.Find(*face.style.sprite) : nullptr;
         polygon_.clear();
-        for (int k = 0; k < 3; ++k) polygon_.push_back({viewProjection * glm::vec4(face.points[k], 1.0f), face.uv[k]});
+        for (int k = 0; k < 3; ++k)
+            polygon_.push_back({viewProjection * glm::vec4(face.points[k], 1.0f), face.uv[k]});
         Emit(polygon_, viewport, ToSdl(c), texture);
     }
 }
 
-void SceneRenderer::PlaceLabels(const glm::mat4& view, const glm::mat4& viewProjection, const SDL_FRect& viewport) {
+void SceneRenderer::PlaceLabels(const glm::mat4& view, const glm::mat4& viewProjection,
+                                const SDL_FRect& viewport) {
     labels_.clear();
     for (MeshLabel& label : builder_.labels()) {
         glm::vec4 clip = viewProjection * glm::vec4(label.position, 1.0f);
         if (clip.w <= 1e-6f) continue;
         glm::vec3 ndc = glm::vec3(clip) / clip.w;
         if (std::fabs(ndc.x) > 1.2f || std::fabs(ndc.y) > 1.2f || ndc.z < -1 || ndc.z > 1) continue;
-        glm::vec2 at(viewport.x + (ndc.x * 0.5f + 0.5f) * viewport.w, viewport.y + (0.5f - ndc.y * 0.5f) * viewport.h);
+        glm::vec2 at(viewport.x + (ndc.x * 0.5f + 0.5f) * viewport.w,
+                     viewport.y + (0.5f - ndc.y * 0.5f) * viewport.h);
         float depth = (view * glm::vec4(label.position, 1.0f)).z;
         labels_.push_back({std::move(label), at, depth});
     }
@@ -169,7 +178,8 @@ void SceneRenderer::Emit(std::vector<ClipVertex>& polygon, const SDL_FRect& view
     auto place = [&](const ClipVertex& v) {
         glm::vec3 ndc = glm::vec3(v.clip) / v.clip.w;
         SDL_Vertex out;
-        out.position = {viewport.x + (ndc.x * 0.5f + 0.5f) * viewport.w, viewport.y + (0.5f - ndc.y * 0.5f) * viewport.h};
+        out.position = {viewport.x + (ndc.x * 0.5f + 0.5f) * viewport.w,
+                        viewport.y + (0.5f - ndc.y * 0.5f) * viewport.h};
         out.color = color;
         out.tex_coord = {v.uv.x, v.uv.y};
         return out;
@@ -190,7 +200,8 @@ void SceneRenderer::Flush() {
     for (std::size_t i = 0; i < runs_.size(); ++i) {
         int first = runs_[i].first;
         int end = i + 1 < runs_.size() ? runs_[i + 1].first : int(vertices_.size());
-        if (end > first) SDL_RenderGeometry(renderer_, runs_[i].texture, &vertices_[first], end - first, nullptr, 0);
+        if (end > first)
+            SDL_RenderGeometry(renderer_, runs_[i].texture, &vertices_[first], end - first, nullptr, 0);
     }
     runs_.clear();
     vertices_.clear();
@@ -201,13 +212,14 @@ void SceneRenderer::DrawLabels() {
                      [](const PlacedLabel& a, const PlacedLabel& b) { return a.depth > b.depth; });
     for (const PlacedLabel& placed : labels_) {
         const MeshLabel& label = placed.label;
-        FontCache::TextPicture picture = fonts_.Text(label.text, int(std::lround(label.fontSize)), label.bold);
+        FontCache::TextPicture picture =
+            fonts_.Text(label.text, int(std::lround(label.fontSize)), label.bold);
         if (!picture.texture) continue;
         SDL_Color c = ToSdl(label.color);
         SDL_SetTextureColorMod(picture.texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(picture.texture, c.a);
-        SDL_FRect target{placed.at.x - picture.width * 0.5f, placed.at.y - picture.height * 0.5f, float(picture.width),
-                         float(picture.height)};
+        SDL_FRect target{placed.at.x - picture.width * 0.5f, placed.at.y - picture.height * 0.5f,
+                         float(picture.width), float(picture.height)};
         SDL_RenderCopyF(renderer_, picture.texture, nullptr, &target);
         ++stats_.labels;
     }

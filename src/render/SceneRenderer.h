@@ -67,10 +67,11 @@ private:
 
     void DrawCamera(const Camera& camera, const std::vector<Renderer*>& renderers, glm::ivec2 outputSize);
     void AddItems(const Renderer& renderer, int first, const glm::mat4& view);
-    void EmitItem(const Item& item, const glm::mat4& view, const glm::mat4& viewProjection, const SDL_FRect& viewport,
-                  bool orthographic, glm::vec3 eye, glm::vec3 forward);
+    void EmitItem(const Item& item, const glm::mat4& view, const glm::mat4& viewProjection,
+                  const SDL_FRect& viewport, bool orthographic, glm::vec3 eye, glm::vec3 forward);
     void PlaceLabels(const glm::mat4& view, const glm::mat4& viewProjection, const SDL_FRect& viewport);
-    void Emit(std::vector<ClipVertex>& polygon, const SDL_FRect& viewport, SDL_Color color, SDL_Texture* texture);
+    void Emit(std::vector<ClipVertex>& polygon, const SDL_FRect& viewport, SDL_Color color,
+              SDL_Texture* texture);
     void Flush();
     void DrawLabels();
 

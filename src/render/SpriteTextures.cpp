@@ -15,8 +15,8 @@ bool SpriteTextures::Add(const std::string& key, const RgbaImage& image) {
         Log::Warning("Sprite {0} has an empty picture", key);
         return false;
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width(), image.height());
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                             image.width(), image.height());
     if (!texture || SDL_UpdateTexture(texture, nullptr, image.pixels().data(), image.width() * 4) != 0) {
         Log::Warning("Cannot load sprite {0}: {1}", key, SDL_GetError());
         if (texture) SDL_DestroyTexture(texture);
@@ -42,7 +42,9 @@ SDL_Texture* SpriteTextures::Find(const std::string& key) const {
 
 float SpriteTextures::Aspect(const std::string& key) const {
     auto it = textures_.find(key);
-    return it == textures_.end() || it->second.height == 0 ? 0.0f : float(it->second.width) / float(it->second.height);
+    return it == textures_.end() || it->second.height == 0
+               ? 0.0f
+               : float(it->second.width) / float(it->second.height);
 }
 
 }  // namespace kestrel

@@ -2,7 +2,6 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/visual/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIDrawItem.h"
 #include "platform/ui/UISystem.h"
+#include "platform/visual/Camera.h"
 #include "render/FontCache.h"
 #include "render/SpriteTextures.h"
 
@@ -23,9 +23,13 @@ namespace kestrel {
 
 namespace {
 
-Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Channel(float v) {
+    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-SDL_Color ToSdl(Color c, float alpha) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)}; }
+SDL_Color ToSdl(Color c, float alpha) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)};
+}
 
 // Where the ray from the rect's centre at `angle` leaves the rect (half sizes hw, hh).
 glm::vec2 OnRectEdge(glm::vec2 center, float hw, float hh, float angle) {
@@ -45,7 +49,9 @@ struct Line {
 UIRenderer::UIRenderer(SDL_Renderer* renderer, FontCache& fonts, SpriteTextures& sprites)
     : renderer_(renderer), fonts_(fonts), sprites_(sprites) {}
 
-SDL_FPoint UIRenderer::ToOutput(glm::vec2 p) const { return {p.x * scale_.x, outputHeight_ - p.y * scale_.y}; }
+SDL_FPoint UIRenderer::ToOutput(glm::vec2 p) const {
+    return {p.x * scale_.x, outputHeight_ - p.y * scale_.y};
+}
 
 int UIRenderer::Draw(World& world, glm::ivec2 outputSize) {
     UISystem* ui = world.GetSystem<UISystem>();
@@ -62,13 +68,15 @@ int UIRenderer::Draw(World& world, glm::ivec2 outputSize) {
         const RectTransform& rt = item.graphic->rectTransform();
         if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
             const glm::mat3 toScreen = rt.localToScreenMatrix();
-            DrawImage(*image, groupAlpha, [&](glm::vec2 p) { return ToOutput(glm::vec2(toScreen * glm::vec3(p, 1.0f))); });
+            DrawImage(*image, groupAlpha,
+                      [&](glm::vec2 p) { return ToOutput(glm::vec2(toScreen * glm::vec3(p, 1.0f))); });
             ++drawn;
         } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
             const UIRect world = rt.worldRect();
             const SDL_FPoint topLeft = ToOutput({world.x, world.y + world.height});
             const Canvas* canvas = text->canvas();
-            DrawText(*text, groupAlpha, {topLeft.x, topLeft.y, world.width * scale_.x, world.height * scale_.y},
+            DrawText(*text, groupAlpha,
+                     {topLeft.x, topLeft.y, world.width * scale_.x, world.height * scale_.y},
                      (canvas ? canvas->scaleFactorInUse() : 1.0f) * scale_.y);
             ++drawn;
         }
@@ -92,7 +100,8 @@ int UIRenderer::DrawWorldCanvases(World& world, const Camera& camera, const glm:
         if (clip.w <= 1e-4f) continue;  // behind the camera
         canvases.push_back({c, clip.w});
     }
-    std::stable_sort(canvases.begin(), canvases.end(), [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
 
     int drawn = 0;
     std::vector<const Graphic*> graphics;
@@ -122,17 +131,21 @@ int UIRenderer::DrawWorldCanvases(World& world, const Camera& camera, const glm:
                                   viewport.y + (0.5f - clip.y / clip.w * 0.5f) * viewport.h};
             };
             const UIRect r = g->rectTransform().rect();
-            SDL_FPoint corners[4] = {map({r.x, r.y}), map({r.x, r.y + r.height}), map({r.x + r.width, r.y + r.height}),
-                                     map({r.x + r.width, r.y})};
+            SDL_FPoint corners[4] = {map({r.x, r.y}), map({r.x, r.y + r.height}),
+                                     map({r.x + r.width, r.y + r.height}), map({r.x + r.width, r.y})};
             if (behind) continue;
             if (const auto* image = dynamic_cast<const Image*>(g)) {
                 DrawImage(*image, alpha, map);
             } else if (const auto* text = dynamic_cast<const Text*>(g)) {
                 float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
                 for (const SDL_FPoint& c : corners) {
-                    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+                    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y),
+                    y1 = std::max(y1, c.y);
                 }
-                float perUnit = r.height > 0 ? std::hypot(corners[1].x - corners[0].x, corners[1].y - corners[0].y) / r.height : 0;
+                float perUnit =
+                    r.height > 0
+                        ? std::hypot(corners[1].x - corners[0].x, corners[1].y - corners[0].y) / r.height
+                        : 0;
                 if (perUnit <= 0) continue;
                 DrawText(*text, alpha, {x0, y0, x1 - x0, y1 - y0}, perUnit);
             }
@@ -142,8 +155,8 @@ int UIRenderer::DrawWorldCanvases(World& world, const Camera& camera, const glm:
     return drawn;
 }
 
-void UIRenderer::Polygon(const std::vector<glm::vec2>& local, const Image& image, const PointMap& map, SDL_Color color,
-                         SDL_Texture* texture) {
+void UIRenderer::Polygon(const std::vector<glm::vec2>& local, const Image& image, const PointMap& map,
+                         SDL_Color color, SDL_Texture* texture) {
     if (local.size() < 3) return;
     const UIRect r = image.rectTransform().rect();
     auto vertex = [&](glm::vec2 p) {
@@ -151,7 +164,8 @@ void UIRenderer::Polygon(const std::vector<glm::vec2>& local, const Image& image
         v.position = map(p);
         v.color = color;
         // Pictures run from the top-left of the rect.
-        v.tex_coord = {r.width > 0 ? (p.x - r.x) / r.width : 0, r.height > 0 ? 1 - (p.y - r.y) / r.height : 0};
+        v.tex_coord = {r.width > 0 ? (p.x - r.x) / r.width : 0,
+                       r.height > 0 ? 1 - (p.y - r.y) / r.height : 0};
         return v;
     };
     vertices_.clear();
@@ -184,21 +198,23 @@ void UIRenderer::DrawImage(const Image& image, float groupAlpha, const PointMap&
     const float fill = image.fillAmount();
     if (image.type == Image::Type::Filled && fill <= 0) return;
     if (image.type != Image::Type::Filled || fill >= 1) {
-        Polygon({{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}}, image, map, color,
-                texture);
+        Polygon({{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}},
+                image, map, color, texture);
         return;
     }
     switch (image.fillMethod) {
         case Image::FillMethod::Horizontal: {
             float w = r.width * fill;
             float x0 = image.fillOrigin == 1 ? r.x + r.width - w : r.x;
-            Polygon({{x0, r.y}, {x0, r.y + r.height}, {x0 + w, r.y + r.height}, {x0 + w, r.y}}, image, map, color, texture);
+            Polygon({{x0, r.y}, {x0, r.y + r.height}, {x0 + w, r.y + r.height}, {x0 + w, r.y}}, image, map,
+                    color, texture);
             break;
         }
         case Image::FillMethod::Vertical: {
             float h = r.height * fill;
             float y0 = image.fillOrigin == 1 ? r.y + r.height - h : r.y;
-            Polygon({{r.x, y0}, {r.x, y0 + h}, {r.x + r.width, y0 + h}, {r.x + r.width, y0}}, image, map, color, texture);
+            Polygon({{r.x, y0}, {r.x, y0 + h}, {r.x + r.width, y0 + h}, {r.x + r.width, y0}}, image, map,
+                    color, texture);
             break;
         }
         case Image::FillMethod::Radial360: {
@@ -215,7 +231,8 @@ void UIRenderer::DrawImage(const Image& image, float groupAlpha, const PointMap&
             for (int k = 0; k < 4; ++k) {
                 glm::vec2 corner((k == 0 || k == 3) ? hw : -hw, k < 2 ? hh : -hh);
                 float a = std::atan2(corner.y, corner.x);
-                float progress = std::fmod((a - start) * dir + 4 * glm::two_pi<float>(), glm::two_pi<float>());
+                float progress =
+                    std::fmod((a - start) * dir + 4 * glm::two_pi<float>(), glm::two_pi<float>());
                 if (progress > 0 && progress < sweep) steps.push_back(progress);
             }
             std::sort(steps.begin(), steps.end());
@@ -258,7 +275,9 @@ void UIRenderer::DrawText(const Text& text, float groupAlpha, const SDL_FRect& b
     const int row = align / 3;     // upper, middle, lower
     float y = topLeft.y + (row == 0 ? 0 : row == 1 ? (h - blockHeight) * 0.5f : h - blockHeight);
     for (const Line& line : lines) {
-        float x = topLeft.x + (column == 0 ? 0 : column == 1 ? (w - float(line.width)) * 0.5f : w - float(line.width));
+        float x = topLeft.x + (column == 0   ? 0
+                               : column == 1 ? (w - float(line.width)) * 0.5f
+                                             : w - float(line.width));
         for (const auto& [piece, color] : line.pieces) {
             FontCache::TextPicture picture = fonts_.Text(piece, pixelSize, bold);
             if (!picture.texture) continue;

@@ -5,8 +5,8 @@
 // the output when the UI's screen size differs from it. Images on a greyed-out button are drawn
 // grey, on a pressed one darker.
 // World-space canvases (health bars, ground indicators) are drawn through a scene camera by
-// DrawWorldCanvases: their graphics lie in the plane of their Transforms, farther canvases first. Text keeps to one line per line
-// break; long lines are not wrapped.
+// DrawWorldCanvases: their graphics lie in the plane of their Transforms, farther canvases first. Text keeps
+// to one line per line break; long lines are not wrapped.
 #include "platform/base/Color.h"
 
 #include <SDL.h>
@@ -36,7 +36,8 @@ public:
     int Draw(World& world, glm::ivec2 outputSize);
     // The world-space canvases seen by one camera, over its picture (drawing coordinates, y
     // down, in `viewport`). Returns the graphics drawn.
-    int DrawWorldCanvases(World& world, const Camera& camera, const glm::mat4& viewProjection, const SDL_FRect& viewport);
+    int DrawWorldCanvases(World& world, const Camera& camera, const glm::mat4& viewProjection,
+                          const SDL_FRect& viewport);
 
 private:
     // From a graphic's own units (pivot at the origin) to drawing coordinates.
@@ -46,8 +47,8 @@ private:
     // Text laid out in `box` (drawing coordinates) with `pixelsPerUnit` output pixels per unit.
     void DrawText(const Text& text, float alpha, const SDL_FRect& box, float pixelsPerUnit);
     SDL_FPoint ToOutput(glm::vec2 screenPoint) const;
-    void Polygon(const std::vector<glm::vec2>& localPoints, const Image& image, const PointMap& map, SDL_Color color,
-                 SDL_Texture* texture);
+    void Polygon(const std::vector<glm::vec2>& localPoints, const Image& image, const PointMap& map,
+                 SDL_Color color, SDL_Texture* texture);
 
     SDL_Renderer* renderer_;
     FontCache& fonts_;

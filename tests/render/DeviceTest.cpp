@@ -17,7 +17,8 @@ protected:
         Box("Crate", {0, 1, 0}, {4, 2, 4}, Color::Red());
     }
     static std::filesystem::path TempFile(const std::string& name) {
-        return std::filesystem::temp_directory_path() / ("kestrel_render_" + std::to_string(getpid()) + "_" + name);
+        return std::filesystem::temp_directory_path() /
+               ("kestrel_render_" + std::to_string(getpid()) + "_" + name);
     }
 };
 

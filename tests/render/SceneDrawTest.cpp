@@ -27,9 +27,11 @@ TEST_F(SceneDrawTest, BoxInTheMiddleOfTheGround) {
     RgbaImage image = Draw();
     ASSERT_EQ(image.width(), kWidth);
     ASSERT_EQ(image.height(), kHeight);
-    EXPECT_TRUE(Near(image.At(kWidth / 2, kHeight / 2), ToRgba8(kRed))) << Describe(image.At(kWidth / 2, kHeight / 2));
+    EXPECT_TRUE(Near(image.At(kWidth / 2, kHeight / 2), ToRgba8(kRed)))
+        << Describe(image.At(kWidth / 2, kHeight / 2));
     for (auto [x, y] : {std::pair{2, 2}, {kWidth - 3, 2}, {2, kHeight - 3}, {kWidth - 3, kHeight - 3}}) {
-        EXPECT_TRUE(Near(image.At(x, y), ToRgba8(kGround))) << x << "," << y << " " << Describe(image.At(x, y));
+        EXPECT_TRUE(Near(image.At(x, y), ToRgba8(kGround)))
+            << x << "," << y << " " << Describe(image.At(x, y));
     }
     EXPECT_EQ(frame->stats().scene.renderersDrawn, 2);
 }
@@ -76,7 +78,8 @@ TEST_F(SceneDrawTest, HiddenRoofShowsTheFloorAndWhoIsInside) {
     RgbaImage open = Draw();
     EXPECT_TRUE(Near(open.At(kWidth / 2 - 30, kHeight / 2), ToRgba8(house.floorColor)))
         << Describe(open.At(kWidth / 2 - 30, kHeight / 2));
-    EXPECT_TRUE(Near(open.At(heroX, kHeight / 2), ToRgba8(hero.color()))) << Describe(open.At(heroX, kHeight / 2));
+    EXPECT_TRUE(Near(open.At(heroX, kHeight / 2), ToRgba8(hero.color())))
+        << Describe(open.At(heroX, kHeight / 2));
 }
 
 TEST_F(SceneDrawTest, GroundReachingBehindTheCameraIsClipped) {
@@ -170,7 +173,8 @@ TEST_F(SceneDrawTest, LabelsAndFlatMarksAreDrawn) {
     label.SetColor(Color::White());
     RgbaImage image = Draw();
     // The ring passes 7.5 units right of the middle (about 65 pixels at this height).
-    EXPECT_TRUE(Near(image.At(kWidth / 2 + 65, kHeight / 2), ToRgba8(kRed))) << Describe(image.At(kWidth / 2 + 65, kHeight / 2));
+    EXPECT_TRUE(Near(image.At(kWidth / 2 + 65, kHeight / 2), ToRgba8(kRed)))
+        << Describe(image.At(kWidth / 2 + 65, kHeight / 2));
     EXPECT_TRUE(Near(image.At(kWidth / 2 + 40, kHeight / 2), ToRgba8(Color::Black())));
     int bright = 0;
     for (int y = kHeight / 2 - 15; y < kHeight / 2 + 15; ++y)

@@ -84,9 +84,12 @@ TEST_F(UIDrawTest, FilledImagesShowTheirPart) {
         bool tl, tr, bl, br;
     };
     const Case cases[] = {
-        {"pie quarter from the top, clockwise", Image::FillMethod::Radial360, Image::Top, true, 0.25f, false, true, false, false},
-        {"pie quarter from the top, anticlockwise", Image::FillMethod::Radial360, Image::Top, false, 0.25f, true, false, false, false},
-        {"pie three quarters from the bottom", Image::FillMethod::Radial360, Image::Bottom, true, 0.75f, true, true, true, false},
+        {"pie quarter from the top, clockwise", Image::FillMethod::Radial360, Image::Top, true, 0.25f, false,
+         true, false, false},
+        {"pie quarter from the top, anticlockwise", Image::FillMethod::Radial360, Image::Top, false, 0.25f,
+         true, false, false, false},
+        {"pie three quarters from the bottom", Image::FillMethod::Radial360, Image::Bottom, true, 0.75f, true,
+         true, true, false},
         {"bar half from the left", Image::FillMethod::Horizontal, 0, true, 0.5f, true, false, true, false},
         {"bar half from the right", Image::FillMethod::Horizontal, 1, true, 0.5f, false, true, false, true},
         {"bar half from the bottom", Image::FillMethod::Vertical, 0, true, 0.5f, false, false, true, true},
@@ -146,8 +149,9 @@ TEST_F(UIDrawTest, TextIsDrawnInItsColoursAndAlignment) {
     };
     text.SetText("MMMM");
     text.SetColor(Color::White());
-    for (Case c : {Case{Text::Alignment::UpperLeft, true, true}, Case{Text::Alignment::LowerRight, false, false},
-                   Case{Text::Alignment::UpperRight, false, true}}) {
+    for (Case c :
+         {Case{Text::Alignment::UpperLeft, true, true}, Case{Text::Alignment::LowerRight, false, false},
+          Case{Text::Alignment::UpperRight, false, true}}) {
         text.alignment = c.alignment;
         RgbaImage picture = Draw();
         int x0 = c.leftHalf ? 0 : kWidth / 2, y0 = c.topHalf ? 100 : 150;

@@ -34,7 +34,8 @@ TEST_F(RenderTest, WorldSpaceCanvasesAreDrawnWhereTheyStand) {
 
     // 4 units wide at 18 units from the eye: about 38 pixels, centred.
     RgbaImage picture = Draw();
-    EXPECT_TRUE(Near(picture.At(kWidth / 2 - 10, kHeight / 2), {0, 255, 0, 255})) << Describe(picture.At(150, 100));
+    EXPECT_TRUE(Near(picture.At(kWidth / 2 - 10, kHeight / 2), {0, 255, 0, 255}))
+        << Describe(picture.At(150, 100));
     EXPECT_TRUE(Near(picture.At(kWidth / 2 + 10, kHeight / 2), {0, 0, 0, 255})) << "the empty half";
     EXPECT_TRUE(Near(picture.At(kWidth / 2 - 25, kHeight / 2), {0, 0, 0, 255})) << "left of the bar";
     EXPECT_TRUE(Near(picture.At(kWidth / 2 - 10, kHeight / 2 - 8), {0, 0, 0, 255})) << "above the bar";

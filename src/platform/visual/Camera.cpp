@@ -1,9 +1,9 @@
 #include "platform/visual/Camera.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
-#include "platform/core/Layers.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -47,12 +47,17 @@ Camera* Camera::Main(World& world) {
     return cameras.empty() ? nullptr : cameras.front();
 }
 
-bool Camera::drawable() const { return isActiveAndEnabled() && !destroying(); }
+bool Camera::drawable() const {
+    return isActiveAndEnabled() && !destroying();
+}
 
-bool Camera::DrawsLayer(int layer) const { return Layers::InMask(layer, cullingMask); }
+bool Camera::DrawsLayer(int layer) const {
+    return Layers::InMask(layer, cullingMask);
+}
 
 ViewRect Camera::pixelRect(glm::vec2 screenSize) const {
-    return {rect.x * screenSize.x, rect.y * screenSize.y, rect.width * screenSize.x, rect.height * screenSize.y};
+    return {rect.x * screenSize.x, rect.y * screenSize.y, rect.width * screenSize.x,
+            rect.height * screenSize.y};
 }
 
 float Camera::aspect(glm::vec2 screenSize) const {

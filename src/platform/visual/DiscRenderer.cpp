@@ -3,7 +3,8 @@
 namespace kestrel {
 
 Bounds DiscRenderer::localBounds() const {
-    glm::vec3 half = axis == MeshBuilder::Axis::Y ? glm::vec3(radius, 0, radius) : glm::vec3(radius, radius, 0);
+    glm::vec3 half =
+        axis == MeshBuilder::Axis::Y ? glm::vec3(radius, 0, radius) : glm::vec3(radius, radius, 0);
     return {center - half, center + half};
 }
 

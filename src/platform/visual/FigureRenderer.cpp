@@ -6,7 +6,9 @@ namespace kestrel {
 
 namespace {
 
-Color Opaque(Color c, float alpha) { return c.WithAlpha(c.a * alpha); }
+Color Opaque(Color c, float alpha) {
+    return c.WithAlpha(c.a * alpha);
+}
 
 }  // namespace
 
@@ -14,7 +16,8 @@ Bounds FigureRenderer::localBounds() const {
     // The weapon reaches out in front; the outline adds its width all round.
     float reach = radius + 1.05f;
     float g = outline ? outlineWidth : 0;
-    return {glm::vec3(-radius * 1.3f - g, -g, -radius * 1.3f - g), glm::vec3(radius * 1.3f + g, height + g, reach + g)};
+    return {glm::vec3(-radius * 1.3f - g, -g, -radius * 1.3f - g),
+            glm::vec3(radius * 1.3f + g, height + g, reach + g)};
 }
 
 void FigureRenderer::BuildParts(MeshBuilder& out, float g, bool withColors) const {

@@ -47,7 +47,8 @@ void LineRenderer::Build(MeshBuilder& out, const ViewContext& view) const {
         if (glm::length(along) < 1e-6f) continue;
         along = glm::normalize(along);
         glm::vec3 facing = alignment == Alignment::Ground ? glm::vec3(0, 1, 0) : -view.forward;
-        if (alignment == Alignment::View && !view.orthographic) facing = glm::normalize(view.position - (a + b) * 0.5f);
+        if (alignment == Alignment::View && !view.orthographic)
+            facing = glm::normalize(view.position - (a + b) * 0.5f);
         glm::vec3 side = glm::cross(facing, along);
         if (glm::length(side) < 1e-6f) side = glm::cross(glm::vec3(1, 0, 0), along);
         side = glm::normalize(side) * half;

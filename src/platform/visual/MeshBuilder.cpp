@@ -17,7 +17,9 @@ void MeshBuilder::SetMatrix(const glm::mat4& localToWorld) {
     normalMatrix_ = normalMatrixValid_ ? glm::transpose(glm::inverse(linear)) : linear;
 }
 
-glm::vec3 MeshBuilder::ToWorld(glm::vec3 p) const { return glm::vec3(matrix_ * glm::vec4(p, 1.0f)); }
+glm::vec3 MeshBuilder::ToWorld(glm::vec3 p) const {
+    return glm::vec3(matrix_ * glm::vec4(p, 1.0f));
+}
 
 glm::vec3 MeshBuilder::NormalToWorld(glm::vec3 n) const {
     glm::vec3 w = normalMatrix_ * n;
@@ -48,16 +50,22 @@ void MeshBuilder::Box(glm::vec3 center, glm::vec3 size, std::uint8_t faces) {
     glm::vec3 h = size * 0.5f;
     glm::vec3 lo = center - h;
     glm::vec3 hi = center + h;
-    if (faces & kRight) Quad({hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {1, 0, 0});
-    if (faces & kLeft) Quad({lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {-1, 0, 0});
-    if (faces & kTop) Quad({lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {0, 1, 0});
-    if (faces & kBottom) Quad({lo.x, lo.y, hi.z}, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {0, -1, 0});
-    if (faces & kFront) Quad({hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {0, 0, 1});
-    if (faces & kBack) Quad({lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, {0, 0, -1});
+    if (faces & kRight)
+        Quad({hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {1, 0, 0});
+    if (faces & kLeft)
+        Quad({lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {-1, 0, 0});
+    if (faces & kTop)
+        Quad({lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {0, 1, 0});
+    if (faces & kBottom)
+        Quad({lo.x, lo.y, hi.z}, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {0, -1, 0});
+    if (faces & kFront)
+        Quad({hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {0, 0, 1});
+    if (faces & kBack)
+        Quad({lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, {0, 0, -1});
 }
 
-void MeshBuilder::Frustum(glm::vec3 baseCenter, float bottomRadius, float topRadius, float height, int segments,
-                          bool bottomCap, bool topCap) {
+void MeshBuilder::Frustum(glm::vec3 baseCenter, float bottomRadius, float topRadius, float height,
+                          int segments, bool bottomCap, bool topCap) {
     segments = std::max(segments, 3);
     const float step = glm::two_pi<float>() / float(segments);
     const glm::vec3 top = baseCenter + glm::vec3(0, height, 0);
@@ -90,12 +98,14 @@ void MeshBuilder::Sphere(glm::vec3 center, glm::vec3 radii, int segments, int ri
     auto point = [&](int ring, int segment) {
         float polar = glm::pi<float>() * float(ring) / float(rings);
         float azimuth = glm::two_pi<float>() * float(segment) / float(segments);
-        glm::vec3 unit(std::sin(polar) * std::cos(azimuth), std::cos(polar), std::sin(polar) * std::sin(azimuth));
+        glm::vec3 unit(std::sin(polar) * std::cos(azimuth), std::cos(polar),
+                       std::sin(polar) * std::sin(azimuth));
         return unit;
     };
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
-            glm::vec3 u00 = point(r, s), u01 = point(r, s + 1), u10 = point(r + 1, s), u11 = point(r + 1, s + 1);
+            glm::vec3 u00 = point(r, s), u01 = point(r, s + 1), u10 = point(r + 1, s),
+                      u11 = point(r + 1, s + 1);
             // The normal of an ellipsoid at unit direction u is u / radii (then normalised).
             glm::vec3 mid = glm::normalize(u00 + u01 + u10 + u11);
             glm::vec3 normal = glm::normalize(mid / radii);

@@ -20,7 +20,8 @@ void QuadRenderer::Build(MeshBuilder& out, const ViewContext& view) const {
     const glm::vec2 h = size * 0.5f;
     if (!billboard) {
         out.Quad({center.x - h.x, center.y - h.y, center.z}, {center.x - h.x, center.y + h.y, center.z},
-                 {center.x + h.x, center.y + h.y, center.z}, {center.x + h.x, center.y - h.y, center.z}, {0, 0, -1});
+                 {center.x + h.x, center.y + h.y, center.z}, {center.x + h.x, center.y - h.y, center.z},
+                 {0, 0, -1});
         return;
     }
     const glm::vec3 mid = transform().TransformPoint(center);

@@ -8,7 +8,9 @@
 
 namespace kestrel {
 
-Bounds Renderer::bounds() const { return localBounds().Transformed(transform().localToWorldMatrix()); }
+Bounds Renderer::bounds() const {
+    return localBounds().Transformed(transform().localToWorldMatrix());
+}
 
 void Renderer::BuildMesh(MeshBuilder& out, const ViewContext& view) const {
     FaceStyle saved = out.style;

@@ -16,7 +16,9 @@ public:
     Bounds localBounds() const override { return {center - radii, center + radii}; }
 
 protected:
-    void Build(MeshBuilder& out, const ViewContext&) const override { out.Sphere(center, radii, segments, rings); }
+    void Build(MeshBuilder& out, const ViewContext&) const override {
+        out.Sphere(center, radii, segments, rings);
+    }
 };
 
 }  // namespace kestrel

@@ -18,7 +18,8 @@ bool Visibility::Intersects(const Bounds& bounds, const std::array<glm::vec4, 6>
     if (bounds.empty()) return false;
     for (const glm::vec4& plane : planes) {
         // The corner furthest along the plane's normal; if even that is outside, all are.
-        glm::vec3 corner(plane.x >= 0 ? bounds.max.x : bounds.min.x, plane.y >= 0 ? bounds.max.y : bounds.min.y,
+        glm::vec3 corner(plane.x >= 0 ? bounds.max.x : bounds.min.x,
+                         plane.y >= 0 ? bounds.max.y : bounds.min.y,
                          plane.z >= 0 ? bounds.max.z : bounds.min.z);
         if (glm::dot(glm::vec3(plane), corner) + plane.w < 0) return false;
     }

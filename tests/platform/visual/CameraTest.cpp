@@ -28,12 +28,12 @@ TEST(CameraTest, PerspectiveProjectsPointsOntoTheScreen) {
         glm::vec3 screen;
     };
     const Case cases[] = {
-        {{0, 0, 10}, {400, 200, 10}},     // straight ahead: the centre
-        {{0, 10, 10}, {400, 400, 10}},    // top edge
-        {{0, -5, 10}, {400, 100, 10}},    // halfway down
-        {{20, 0, 10}, {800, 200, 10}},    // right edge (aspect 2)
-        {{-10, 0, 10}, {200, 200, 10}},   // world -x is screen left
-        {{0, 5, 5}, {400, 400, 5}},       // nearer points spread further
+        {{0, 0, 10}, {400, 200, 10}},    // straight ahead: the centre
+        {{0, 10, 10}, {400, 400, 10}},   // top edge
+        {{0, -5, 10}, {400, 100, 10}},   // halfway down
+        {{20, 0, 10}, {800, 200, 10}},   // right edge (aspect 2)
+        {{-10, 0, 10}, {200, 200, 10}},  // world -x is screen left
+        {{0, 5, 5}, {400, 400, 5}},      // nearer points spread further
     };
     for (const Case& c : cases) {
         glm::vec3 s = camera.WorldToScreenPoint(c.world, kScreen);

@@ -49,8 +49,9 @@ TEST(MeshTest, ShapesStayInTheirBoundsWithOutwardNormals) {
     EXPECT_TRUE(AllInside(boxFaces, box.bounds()));
     EXPECT_TRUE(NormalsPointOut(boxFaces, box.bounds().center()));
 
-    for (FigureShape shape : {FigureShape::Column, FigureShape::Cone, FigureShape::Block, FigureShape::Barrel,
-                              FigureShape::Pyramid, FigureShape::Dome, FigureShape::Hourglass, FigureShape::Crystal}) {
+    for (FigureShape shape :
+         {FigureShape::Column, FigureShape::Cone, FigureShape::Block, FigureShape::Barrel,
+          FigureShape::Pyramid, FigureShape::Dome, FigureShape::Hourglass, FigureShape::Crystal}) {
         FigureRenderer& figure = world.CreateObject("Figure").AddComponent<FigureRenderer>();
         figure.shape = shape;
         figure.stance = WeaponStance::LongGun;
@@ -76,7 +77,8 @@ TEST(MeshTest, HiddenRoofOpensTheHouse) {
         return y;
     };
     auto withColor = [](const std::vector<MeshFace>& faces, Color c) {
-        return std::count_if(faces.begin(), faces.end(), [&](const MeshFace& f) { return f.style.color == c; });
+        return std::count_if(faces.begin(), faces.end(),
+                             [&](const MeshFace& f) { return f.style.color == c; });
     };
     auto roofed = Faces(house);
     EXPECT_NEAR(highest(roofed), 3.0f, 1e-5f);
@@ -89,9 +91,8 @@ TEST(MeshTest, HiddenRoofOpensTheHouse) {
     EXPECT_EQ(withColor(open, house.roofColor), 0);
     EXPECT_EQ(withColor(open, house.floorColor), 2) << "the floor: one quad facing up";
     // No lid: nothing faces up at the top.
-    EXPECT_TRUE(std::none_of(open.begin(), open.end(), [](const MeshFace& f) {
-        return f.normal.y > 0.9f && f.points[0].y > 1.99f;
-    }));
+    EXPECT_TRUE(std::none_of(open.begin(), open.end(),
+                             [](const MeshFace& f) { return f.normal.y > 0.9f && f.points[0].y > 1.99f; }));
 }
 
 TEST(MeshTest, OutlineIsAGrownHullDrawnFirstFromInside) {
