@@ -163,3 +163,25 @@ TEST_F(UIDrawTest, TextIsDrawnInItsColoursAndAlignment) {
 
 }  // namespace
 }  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+TEST_F(UIDrawTest, SpritesArePaintedWhereTheirKeyHasAPicture) {
+    RgbaImage magenta(2, 2);
+    for (std::size_t i = 0; i < magenta.pixels().size(); i += 4) {
+        magenta.pixels()[i] = 255;
+        magenta.pixels()[i + 2] = 255;
+        magenta.pixels()[i + 3] = 255;
+    }
+    ASSERT_TRUE(frame->sprites().Add("icon/test", magenta));
+    EXPECT_FALSE(frame->sprites().Add("icon/empty", RgbaImage()));
+    Picture({0, 0}, {40, 40}, Color::White()).sprite = "icon/test";
+    Picture({50, 0}, {40, 40}, {1, 1, 0, 1}).sprite = "icon/unknown";  // no picture: its colour
+    RgbaImage image = Draw();
+    EXPECT_TRUE(Near(image.At(20, kHeight - 20), {255, 0, 255, 255})) << Describe(image.At(20, kHeight - 20));
+    EXPECT_TRUE(Near(image.At(70, kHeight - 20), {255, 255, 0, 255})) << Describe(image.At(70, kHeight - 20));
+}
+
+}  // namespace
+}  // namespace kestrel::test
