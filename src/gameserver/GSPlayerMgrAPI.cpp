@@ -1,0 +1,56 @@
+#include "gameserver/GSPlayerMgrAPI.h"
+
+namespace kestrel {
+
+void GSPlayerMgrAPI::Initiate() {
+    if (IsInstance()) world().scenes().DontDestroyOnLoad(gameObject());
+}
+
+void GSPlayerMgrAPI::EndGame(std::int32_t rank, GSRequest::Callback<GSBattleEnd> callback) {
+    IBackendClient* client = GSRequest::Client();
+    if (!client) return;
+    client->LogEvent("ENDGAME", {{"rank", rank}}, [callback = std::move(callback)](const BackendReply& reply) {
+        if (reply.HasErrors()) return;
+        const std::string text = reply.GetScriptDataJSON("data");
+        Log::Info("ENDGAME:{0}", text);
+        if (text.empty()) return;
+        try {
+            GSBattleEnd result = json::FromJsonText<GSBattleEnd>(text);
+            result.isEmpty = false;
+            if (callback) callback(result);
+        } catch (const std::exception& e) {
+            Util::Loged(e);
+        }
+    });
+}
+
+void GSPlayerMgrAPI::AddCoin(const RequestAddCoin& request, GSRequest::Callback<ResponseAddCoin> callback) {
+    GSRequest::SendAck<ResponseAddCoin>("ADD_GOLD", {{"coin", request.value}}, std::move(callback));
+}
+
+void GSPlayerMgrAPI::AddGem(const RequestAddGem&, GSRequest::Callback<ResponseAddGem> callback) {
+    GSRequest::SendAck<ResponseAddGem>("AAA", nlohmann::json::object(), std::move(callback));
+}
+
+void GSPlayerMgrAPI::AddTrophies(const RequestAddTrophies& request, GSRequest::Callback<ResponseAddTrophies> callback) {
+    GSRequest::SendAck<ResponseAddTrophies>("ADD_TROPHIES", {{"value", request.value}}, std::move(callback));
+}
+
+void GSPlayerMgrAPI::AddBox(const RequestAddBox& request, GSRequest::Callback<ResponseAddBox> callback) {
+    GSRequest::SendAck<ResponseAddBox>("ENDGAME", {{"rank", request.boxId}}, std::move(callback));
+}
+
+void GSPlayerMgrAPI::GetPlayerData(GSRequest::Callback<ResponseGetPlayerData> callback) {
+    GSRequest::SendTyped<ResponseGetPlayerData>("GET_PLAYER_DATA", nlohmann::json::object(), std::move(callback));
+}
+
+void GSPlayerMgrAPI::DeletePlayer(const std::string& userId, std::function<void()> deleted) {
+    IBackendClient* client = GSRequest::Client();
+    if (!client) return;
+    client->LogEvent("DELETE_PLAYER", {{"userId", userId}}, [deleted = std::move(deleted)](const BackendReply& reply) {
+        Log::Info("{0}", reply.JSONString());
+        if (!reply.HasErrors() && deleted) deleted();
+    });
+}
+
+}  // namespace kestrel

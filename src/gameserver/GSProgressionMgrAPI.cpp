@@ -1,0 +1,50 @@
+#include "gameserver/GSProgressionMgrAPI.h"
+
+#include "gameserver/GSBoxMgrAPI.h"
+#include "gameserver/UIDataMgr.h"
+
+namespace kestrel {
+
+void GSProgressionMgrAPI::Initiate() {
+    if (IsInstance()) world().scenes().DontDestroyOnLoad(gameObject());
+}
+
+void GSProgressionMgrAPI::GetRewardOfLeagues(const RequestGetRewardOfLeagues& request,
+                                             GSRequest::Callback<ResponseGetRewardOfLeagues> callback) {
+    GSRequest::SendTyped<ResponseGetRewardOfLeagues>("GET_REWARD_OF_LEAGUES", {{"pointId", request.pointId}},
+                                                     std::move(callback));
+}
+
+void GSProgressionMgrAPI::GetRewardOfMastery(const RequestGetRewardOfMastery& request,
+                                             GSRequest::Callback<ResponseGetRewardOfMastery> callback) {
+    GSRequest::SendTyped<ResponseGetRewardOfMastery>(
+        "GET_REWARD_LEAGUE_OF_HERO", {{"pointId", request.pointId}, {"heroId", request.heroId}}, std::move(callback));
+}
+
+int GSProgressionMgrAPI::ApplyReward(const GSProgressionRewardData& reward,
+                                     GSRequest::Callback<ResponseOpenBox> boxOpened) {
+    const int kind = reward.GetRewardType();
+    if (kind >= kFirstBoxKind && kind <= kLastBoxKind) {
+        if (GSBoxMgrAPI* boxes = GSBoxMgrAPI::instance())
+            boxes->OpenBox(RequestOpenBox::Plain(reward.rewardValue), std::move(boxOpened));
+        return kind;
+    }
+    if (UIDataMgr* mirror = UIDataMgr::instance()) mirror->ApplyReward(reward);
+    return kind;
+}
+
+int GSProgressionMgrAPI::ApplyLeagueReward(int pointId, const GSProgressionRewardData& reward,
+                                           GSRequest::Callback<ResponseOpenBox> boxOpened) {
+    UIDataMgr* mirror = UIDataMgr::instance();
+    if (mirror && mirror->leagueConfigs) mirror->leagueConfigs->AddGSData(GSCheckPointData{pointId, 1});
+    return ApplyReward(reward, std::move(boxOpened));
+}
+
+int GSProgressionMgrAPI::ApplyMasteryReward(int heroId, int pointId, const GSProgressionRewardData& reward,
+                                            GSRequest::Callback<ResponseOpenBox> boxOpened) {
+    UIDataMgr* mirror = UIDataMgr::instance();
+    if (mirror && mirror->masteryConfigs) mirror->masteryConfigs->AddGSData(heroId, pointId);
+    return ApplyReward(reward, std::move(boxOpened));
+}
+
+}  // namespace kestrel

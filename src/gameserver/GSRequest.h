@@ -1,0 +1,87 @@
+#pragma once
+// How the request managers send log events and read their replies. Every send goes to the
+// backend client of the current world (BackendSystem); without one it is logged and dropped,
+// as an unanswered request. Replies arrive on the main thread at the start of a frame.
+//
+// Reply shapes:
+//   Typed:  errors are logged (with `errorPrefix`) and the callback is not run; otherwise the
+//           script-data "response" is logged, parsed into T and passed on.
+//   Box:    the reply is logged; "response" is parsed and passed on whatever the error flag
+//           (no "response" gives T's defaults, statusCode 0).
+//   LogOnly: the reply is logged.
+//   Ack:    the reply is logged; without errors the callback gets an empty T.
+// A "response" that cannot be parsed into T is logged as "[ex] ..." and nothing is passed on.
+#include "foundation/Util.h"
+#include "platform/backend/BackendSystem.h"
+#include "platform/base/Json.h"
+#include "platform/base/Log.h"
+#include "platform/core/World.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kestrel {
+
+class GSRequest {
+public:
+    template <class T>
+    using Callback = std::function<void(const T&)>;
+
+    // The current world's backend client; null (with an error in the log) when there is none.
+    static IBackendClient* Client();
+
+    // "response" of a reply parsed into T: T's defaults when absent, nothing (logged) when malformed.
+    template <class T>
+    static std::optional<T> ParseResponse(const BackendReply& reply, const char* member = "response") {
+        const std::string text = reply.GetScriptDataJSON(member);
+        if (text.empty()) return T{};
+        try {
+            return json::FromJsonText<T>(text);
+        } catch (const std::exception& e) {
+            Util::Loged(e);
+            return std::nullopt;
+        }
+    }
+
+    template <class T>
+    static void SendTyped(const std::string& eventKey, nlohmann::json attributes, Callback<T> callback,
+                          std::string errorPrefix = "") {
+        IBackendClient* client = Client();
+        if (!client) return;
+        client->LogEvent(eventKey, attributes, [callback = std::move(callback), errorPrefix](const BackendReply& reply) {
+            if (reply.HasErrors()) {
+                Log::Error("{0}{1}", errorPrefix, reply.JSONString());
+                return;
+            }
+            Log::Info("{0}", reply.GetScriptDataJSON("response"));
+            std::optional<T> record = ParseResponse<T>(reply);
+            if (record && callback) callback(*record);
+        });
+    }
+
+    template <class T>
+    static void SendBox(const std::string& eventKey, nlohmann::json attributes, Callback<T> callback) {
+        IBackendClient* client = Client();
+        if (!client) return;
+        client->LogEvent(eventKey, attributes, [callback = std::move(callback)](const BackendReply& reply) {
+            Log::Info("{0}", reply.JSONString());
+            std::optional<T> record = ParseResponse<T>(reply);
+            if (record && callback) callback(*record);
+        });
+    }
+
+    static void SendLogOnly(const std::string& eventKey, nlohmann::json attributes);
+
+    template <class T>
+    static void SendAck(const std::string& eventKey, nlohmann::json attributes, Callback<T> callback) {
+        IBackendClient* client = Client();
+        if (!client) return;
+        client->LogEvent(eventKey, attributes, [callback = std::move(callback)](const BackendReply& reply) {
+            Log::Info("{0}", reply.JSONString());
+            if (!reply.HasErrors() && callback) callback(T{});
+        });
+    }
+};
+
+}  // namespace kestrel

@@ -1,0 +1,176 @@
+#include "gameserver/GameServerMgr.h"
+
+#include "data/GSAuthenticateData.h"
+#include "data/HeroesBotConfig.h"
+#include "foundation/Constant.h"
+#include "foundation/GameDataMgr.h"
+#include "foundation/KestrelConfig.h"
+#include "foundation/TutorialContant.h"
+#include "foundation/Util.h"
+#include "gameserver/GSRequest.h"
+#include "gameserver/UIDataMgr.h"
+#include "platform/backend/BackendSystem.h"
+#include "platform/base/SettingsStore.h"
+
+namespace kestrel {
+
+namespace {
+// The world's registered manager of type T, without making a temporary one.
+template <class T>
+T* Registered(World& world) {
+    return static_cast<T*>(world.SingletonSlot(typeid(T)).get());
+}
+}  // namespace
+
+void GameServerMgr::Initiate() {
+    if (IsInstance()) world().scenes().DontDestroyOnLoad(gameObject());
+}
+
+SettingsStore& GameServerMgr::Settings() {
+    return world().GetOrAddService<SettingsStore>();
+}
+
+bool GameServerMgr::BackendReady() {
+    IBackendClient* client = BackendSystem::Of(world());
+    return client && client->available();
+}
+
+void GameServerMgr::Authenticate() {
+    StartRoutine(DoAuthenticate());
+}
+
+Routine GameServerMgr::DoAuthenticate() {
+    co_await Until([this] { return BackendReady(); });
+    Ref<GameServerMgr> self(this);
+    BackendSystem::Of(world())->AuthenticateDevice("", [self](const BackendReply& reply) {
+        if (GameServerMgr* mgr = self.get()) mgr->OnAuthenticated(reply);
+    });
+}
+
+void GameServerMgr::OnAuthenticated(const BackendReply& reply) {
+    if (reply.HasErrors()) return;  // the loading scene's time-out reports it
+    const std::int64_t initiated = reply.GetScriptDataInt("IsInitiateAccount").value_or(0);
+    Log::Info("Account Initiate :{0}", initiated);
+    if (initiated == 1) {
+        const std::string text = reply.GetScriptDataJSON("authenticateData");
+        if (text.empty()) {
+            Log::Error("Error, Authen has error");
+            return;
+        }
+        GSAuthenticateData data;
+        try {
+            data = json::FromJsonText<GSAuthenticateData>(text);
+        } catch (const std::exception& e) {
+            Util::Loged(e);
+            return;
+        }
+        localUserId = reply.GetString("userId").value_or("");
+        if (UIDataMgr* mirror = UIDataMgr::instance()) mirror->DecompressAuthenData(data);
+        GetServerConfig();
+        return;
+    }
+
+    // The device is known but its game account was never made: make it, then load again.
+    const int hero = Settings().GetInt(TutorialContant::PREF_HERO_TUTORIAL, 0);
+    Ref<GameServerMgr> self(this);
+    InitiateAccount(static_cast<std::uint8_t>(hero), [self](bool success, const std::string&) {
+        GameServerMgr* mgr = self.get();
+        if (!success || !mgr) return;
+        SettingsStore& settings = mgr->Settings();
+        settings.SetInt(TutorialContant::PREF_TUTORIAL_STEP, kTutorialFinishedStep);
+        settings.Save();
+        Util::LoadScene(Constant::SCENE_LOADING);
+    });
+}
+
+void GameServerMgr::RegisterDeviceId(const std::string& displayName, std::function<void()> OnFailedEvent,
+                                     std::function<void(bool)> OnOldPlayer) {
+    StartRoutine(IRegister(displayName.empty() ? DEFAULT_NAME : displayName, std::move(OnFailedEvent),
+                           std::move(OnOldPlayer)));
+}
+
+Routine GameServerMgr::IRegister(std::string displayName, std::function<void()> OnFailedEvent,
+                                 std::function<void(bool)> OnOldPlayer) {
+    co_await Until([this] { return BackendReady(); });
+    BackendSystem::Of(world())->AuthenticateDevice(
+        displayName, [OnFailedEvent, OnOldPlayer](const BackendReply& reply) {
+            if (reply.HasErrors()) {
+                if (OnFailedEvent) OnFailedEvent();
+                return;
+            }
+            const bool newPlayer = reply.GetBool("newPlayer").value_or(false);
+            Log::Info("New player :{0}", newPlayer);
+            if (OnOldPlayer) OnOldPlayer(!newPlayer);
+        });
+}
+
+void GameServerMgr::InitiateAccount(std::uint8_t heroUsing, std::function<void(bool, const std::string&)> OnSuccess) {
+    IBackendClient* client = GSRequest::Client();
+    if (!client) return;
+    client->LogEvent("REGISTER", {{"heroId", heroUsing}}, [OnSuccess](const BackendReply& reply) {
+        if (!OnSuccess) return;
+        if (!reply.HasErrors()) {
+            OnSuccess(true, reply.GetScriptDataJSON("response"));
+            return;
+        }
+        const std::int64_t code = reply.GetErrorInt("ErrorCode").value_or(0);
+        OnSuccess(code == kAccountExistsErrorCode, std::string());
+    });
+}
+
+void GameServerMgr::GetServerConfig() {
+    if (hasConfig) return;
+    hasConfig = true;  // before sending: a failed request is not repeated in this run
+    const int version = Settings().GetInt(VERSION_CONFIG, 0);
+    Log::Info("Get version config: {0}", version);
+    IBackendClient* client = GSRequest::Client();
+    if (!client) return;
+    Ref<GameServerMgr> self(this);
+    client->LogEvent("STATCONFIG", {{"version", version}}, [self](const BackendReply& reply) {
+        GameServerMgr* mgr = self.get();
+        if (!mgr || reply.HasErrors()) return;
+        const std::string text = reply.GetScriptDataJSON("response");
+        Log::Info("Json config:{0}", text);
+        if (!text.empty()) {
+            try {
+                mgr->gsDataConfig = json::FromJsonText<GSDataConfig>(text);
+            } catch (const std::exception& e) {
+                // Its version is not stored either, so the next run asks again.
+                Util::Loged(e);
+                return;
+            }
+            mgr->gsDataConfig.ConvertData(mgr->ConfigTargets());
+        }
+        KestrelConfig* settings = KestrelConfig::Inst();
+        if (!settings || !settings->GET_CONFIG_ON_LOAD) {
+            const std::int64_t served = reply.GetScriptDataInt("version").value_or(0);
+            SettingsStore& store = mgr->Settings();
+            store.SetInt(VERSION_CONFIG, static_cast<int>(served));
+            store.Save();
+        }
+    });
+}
+
+GSDataConfig::Targets GameServerMgr::ConfigTargets() {
+    GSDataConfig::Targets targets;
+    UIDataMgr* lobby = Registered<UIDataMgr>(world());
+    GameDataMgr* battle = Registered<GameDataMgr>(world());
+    if (lobby && lobby->heroesData) {
+        std::shared_ptr<HeroesDataConfig> heroes = lobby->heroesData;
+        targets.heroModel = [heroes](HeroType type) { return heroes->GetHeroData(type); };
+    }
+    if (lobby) {
+        targets.weaponTables.push_back(lobby->allCommonSkillConfigs.get());
+        targets.skillTables.push_back(lobby->privateSkillsConfig.get());
+    }
+    if (battle) {
+        targets.weaponTables.push_back(battle->commonSkills.get());
+        targets.skillTables.push_back(battle->privateSkill.get());
+        targets.botConfig = battle->HeroesBotConfig.get();
+    }
+    targets.applyAIConfigs = applyAIConfigs;
+    if (KestrelConfig* settings = KestrelConfig::Inst()) targets.botNames = &settings->botNameArray;
+    return targets;
+}
+
+}  // namespace kestrel

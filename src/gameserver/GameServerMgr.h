@@ -1,0 +1,63 @@
+#pragma once
+// The device's session with the game-server backend: sign-in, account creation after the
+// tutorial battle, and the server configuration laid over the local tables once per run.
+//
+// Device settings ("VERSION_CONFIG", the tutorial's "PREF_STEP" and "PREF_HERO") live in the
+// world's SettingsStore service (created in the user's data folder on first use).
+#include "foundation/SingletonComponent.h"
+#include "gameserver/GSDataConfig.h"
+#include "platform/core/Routine.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kestrel {
+
+class IBackendClient;
+struct BackendReply;
+class SettingsStore;
+
+class GameServerMgr : public SingletonComponent<GameServerMgr> {
+public:
+    static constexpr const char* DEFAULT_NAME = "Anonymous";
+    static constexpr const char* VERSION_CONFIG = "VERSION_CONFIG";
+    static constexpr int kTutorialFinishedStep = 1000;
+    static constexpr int kAccountExistsErrorCode = 101;
+
+    std::string localUserId;
+    GSDataConfig gsDataConfig;
+    bool hasConfig = false;
+
+    // Where the bot AI tunings of the configuration go (the bot library sets it); unset, they
+    // are not applied.
+    std::function<void(const std::vector<GSAIConfig>&)> applyAIConfigs;
+
+    bool IsAuthenticate() const { return !localUserId.empty(); }
+
+    // Registered instance only: kept across scene loads.
+    void Initiate() override;
+    // Starts the sign-in routine; returns at once.
+    void Authenticate();
+    // Signs the device in under `displayName` (DEFAULT_NAME when empty): OnFailedEvent on an
+    // error, else OnOldPlayer(true when the device already had an account).
+    void RegisterDeviceId(const std::string& displayName, std::function<void()> OnFailedEvent,
+                          std::function<void(bool)> OnOldPlayer);
+    // "REGISTER" with the hero: OnSuccess(true, the reply's "response" text), or on an error
+    // OnSuccess(error code was 101, "").
+    void InitiateAccount(std::uint8_t heroUsing, std::function<void(bool, const std::string&)> OnSuccess);
+    // Requests and applies the configuration, once per run.
+    void GetServerConfig();
+
+    // The tables the configuration is laid over, from the world's managers and settings.
+    GSDataConfig::Targets ConfigTargets();
+
+private:
+    Routine DoAuthenticate();
+    Routine IRegister(std::string displayName, std::function<void()> OnFailedEvent, std::function<void(bool)> OnOldPlayer);
+    bool BackendReady();
+    void OnAuthenticated(const BackendReply& reply);
+    SettingsStore& Settings();
+};
+
+}  // namespace kestrel

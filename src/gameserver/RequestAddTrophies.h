@@ -1,0 +1,10 @@
+#pragma once
+#include <cstdint>
+
+namespace kestrel {
+
+struct RequestAddTrophies {
+    std::int32_t value = 0;
+};
+
+}  // namespace kestrel

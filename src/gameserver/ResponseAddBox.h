@@ -1,0 +1,11 @@
+#pragma once
+#include "platform/base/Json.h"
+
+namespace kestrel {
+
+// A developer request's acknowledgement; it carries nothing.
+struct ResponseAddBox {};
+inline void to_json(nlohmann::json& j, const ResponseAddBox&) { j = nlohmann::json::object(); }
+inline void from_json(const nlohmann::json&, ResponseAddBox&) {}
+
+}  // namespace kestrel

@@ -1,0 +1,11 @@
+#pragma once
+#include "platform/base/Json.h"
+
+namespace kestrel {
+
+// A developer request's acknowledgement; it carries nothing.
+struct ResponseAddGem {};
+inline void to_json(nlohmann::json& j, const ResponseAddGem&) { j = nlohmann::json::object(); }
+inline void from_json(const nlohmann::json&, ResponseAddGem&) {}
+
+}  // namespace kestrel
