@@ -2,6 +2,7 @@
 
 #include "data/HeroContentRules.h"
 #include "foundation/ContentFiles.h"
+#include "foundation/GameDataMgr.h"
 
 #include <fmt/format.h>
 #include <set>
@@ -108,6 +109,15 @@ HeroContent LoadHeroContent(const std::filesystem::path& contentDir) {
         model->statsOfHero = content.heroesStats->GetHeroStats(model->heroType, model->Level());
     }
     return content;
+}
+
+void HeroContent::FillSlots(GameDataMgr& manager) const {
+    manager.privateSkill.Set(privateSkills, [](PrivateSkillsConfig& t) { t.InitDic(); });
+    manager.commonSkills.Set(commonSkills);
+    manager.heroesData.Set(
+        heroesData, [](HeroesDataConfig& t) { t.InitDic(); }, [](HeroesDataConfig& t) { t.InitiateData(); });
+    manager.heroesStats.Set(heroesStats, [](HeroesStatsConfig& t) { t.InitDic(); });
+    manager.HeroesBotConfig.Set(heroesBotConfig);
 }
 
 std::vector<ContentCheck::Table> HeroContent::Tables() {

@@ -17,6 +17,8 @@
 
 namespace kestrel {
 
+class GameDataMgr;
+
 struct HeroContent {
     // heroes.json: heroesStats, uiStatConfigs, heroesData and heroesBotConfig.
     static constexpr const char* kHeroesFile = "heroes.json";
@@ -30,6 +32,10 @@ struct HeroContent {
 
     // Reads heroes.json from a parsed document; throws ContentError naming `file` and the field.
     static HeroContent FromHeroesDocument(const nlohmann::json& document, const std::string& file = kHeroesFile);
+
+    // Puts the tables into the data manager's slots with their initialisations (lookups on
+    // Initiate; a new account's hero records on InitiateData).
+    void FillSlots(GameDataMgr& manager) const;
 
     // The four tables for the headless content check, each read on its own.
     static std::vector<ContentCheck::Table> Tables();

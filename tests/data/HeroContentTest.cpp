@@ -1,6 +1,9 @@
 #include "data/HeroContent.h"
 #include "foundation/ContentError.h"
 #include "foundation/ContentFiles.h"
+#include "foundation/GameDataMgr.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,30 @@ TEST(HeroContent, RealHeroesAreWithinABandOfEachOther) {
             EXPECT_LT(f, mean * 1.2);
         }
     }
+}
+
+TEST(HeroContent, DataManagerBuildsTheLookupsOfTheSlottedTables) {
+    HeroContent content = LoadHeroContent(RealContent());
+    content.heroesData->dicHeroes.clear();
+    content.heroesStats->dicStats.clear();
+    content.privateSkills->dicSkillsData.clear();
+    World world;
+    World::Scope scope(world);
+    GameObject& object = world.CreateObject("data");
+    object.SetActive(false);
+    GameDataMgr& manager = object.AddComponent<GameDataMgr>();
+    content.FillSlots(manager);
+    object.SetActive(true);  // wakes the manager: Initiate
+    EXPECT_EQ(content.heroesData->dicHeroes.size(), 8u);
+    EXPECT_EQ(content.heroesStats->dicStats.size(), 8u);
+    EXPECT_EQ(content.privateSkills->dicSkillsData.size(), 8u);
+    EXPECT_EQ(manager.commonSkills.get(), content.commonSkills.get());
+    EXPECT_EQ(manager.HeroesBotConfig->MaxLevel, content.heroesBotConfig->MaxLevel);
+
+    auto tom = content.heroesData->GetHeroData(HeroType::Tom);
+    tom->gsData->heroLevel = 4;
+    manager.InitiateData();
+    EXPECT_EQ(tom->Level(), 1);
 }
 
 TEST(HeroContent, HeadlessCheckReportsEveryTable) {
