@@ -1,0 +1,506 @@
+#include "battle/GameManager.h"
+
+#include "battle/HeroesSpawner.h"
+#include "battle/IBattleItems.h"
+#include "battle/IBattleScreens.h"
+#include "battle/IBattleZone.h"
+#include "battle/NetEventIDs.h"
+#include "battle/RaiseEventCustom.h"
+#include "foundation/Extention.h"
+#include "foundation/KestrelConfig.h"
+#include "foundation/LayerNames.h"
+#include "foundation/Util.h"
+#include "platform/base/Log.h"
+#include "platform/core/Layers.h"
+#include "platform/core/World.h"
+#include "platform/pathfinding/PathfindingSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/realtime/NetworkView.h"
+#include "platform/realtime/RealtimeSystem.h"
+
+#include <fmt/format.h>
+
+#include <exception>
+
+namespace kestrel {
+
+namespace {
+
+KestrelConfig& Settings() {
+    static KestrelConfig defaults;
+    KestrelConfig* config = KestrelConfig::Inst();
+    return config ? *config : defaults;
+}
+
+RaiseEventOptions ToAll() {
+    RaiseEventOptions options;
+    options.receivers = ReceiverGroup::All;
+    return options;
+}
+
+RaiseEventOptions ToMaster() {
+    RaiseEventOptions options;
+    options.receivers = ReceiverGroup::MasterClient;
+    return options;
+}
+
+// Builds the path-finding grid over the map's obstacles, or rescans the one there.
+void CreateAiMap(World& world) {
+    PathfindingSystem& paths = PathfindingSystem::Of(world);
+    if (GridGraph* grid = paths.graph()) {
+        const float half = grid->width() * grid->nodeSize() * 0.5f;
+        grid->Rescan(grid->settings().centre - glm::vec3(half, 0, half), grid->settings().centre + glm::vec3(half, 0, half));
+        return;
+    }
+    GridGraph::Settings settings;
+    settings.width = 140;
+    settings.depth = 140;
+    settings.nodeSize = 1;
+    const int mask = Layers::Mask({LayerNames::STATIC_OBJECT, LayerNames::HOUSE});
+    World* w = &world;
+    GridGraph& grid = paths.CreateGridGraph(settings, [w, mask](glm::vec3 centre, float halfSize) {
+        return !PhysicsWorld::Of(*w)
+                    .OverlapBox(centre, glm::vec3(halfSize, 1.0f, halfSize), glm::quat(1, 0, 0, 0), mask, false)
+                    .empty();
+    });
+    grid.Scan();
+}
+
+}  // namespace
+
+GameManager* GameManager::Instance() {
+    World* world = World::Current();
+    if (!world) return nullptr;
+    Ref<Component>& slot = world->SingletonSlot(typeid(GameManager));
+    if (auto* registered = static_cast<GameManager*>(slot.get())) return registered;
+    if (auto* found = world->FindObjectOfType<GameManager>(true)) {
+        slot = Ref<Component>(found);
+        return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* GameManager::Find() const {
+    return world().FindObjectOfType<T>(true);
+}
+
+RealtimeClient& GameManager::client() const { return RealtimeSystem::Of(world()).client(); }
+
+HeroesSpawner* GameManager::HeroSpawner() const {
+    if (auto* spawner = static_cast<HeroesSpawner*>(heroSpawner_.get())) return spawner;
+    return Find<HeroesSpawner>();
+}
+
+IBattleCharacter* GameManager::PlayerMgr() const { return dynamic_cast<IBattleCharacter*>(playerManager_.get()); }
+
+void GameManager::SetRanking(int value) {
+    ranking_ = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+    OnRankChange.Invoke(ranking_);
+}
+
+void GameManager::Awake() {
+    world().SingletonSlot(typeid(GameManager)) = Ref<Component>(this);
+    RealtimeClient& c = client();
+    connected_ = c.IsConnected();
+    if (!connected_) {
+        Log::Error("Not connected to the realtime service, back to the loading scene");
+        Util::LoadScene("LoadingScene");
+        return;
+    }
+    if (auto* zone = Find<IBattleZone>()) zone->SetZoneVisible(false);
+    isMasterClient_ = c.isMasterClient();
+    currentGameMode_ = Settings().GAME_MODE;
+    heroSpawner_ = Ref<Component>(Find<HeroesSpawner>());
+
+    c.rpcs().Register("LoadedSceneCompleteMasterRPC", &GameManager::LoadedSceneCompleteMasterRPC);
+    auto* view = gameObject().GetComponent<NetworkView>();
+    if (!view) view = &gameObject().AddComponent<NetworkView>();
+    view->AddRpcTarget(this);
+    view->SetViewId(kSceneViewId);
+    c.AddListener(this);
+}
+
+void GameManager::OnDestroy() {
+    if (auto* system = world().GetSystem<RealtimeSystem>()) system->client().RemoveListener(this);
+    Ref<Component>& slot = world().SingletonSlot(typeid(GameManager));
+    if (slot.get() == this) slot = Ref<Component>();
+}
+
+void GameManager::Start() {
+    if (!connected_) return;
+    sceneStartTime_ = world().time().time;
+    RealtimeClient& c = client();
+    isMasterClient_ = c.isMasterClient();
+    if (isMasterClient_) {
+        c.SetRoomVisible(true);
+        c.SetRoomOpen(true);
+        HeroesSpawner* spawner = HeroSpawner();
+        const Room* room = c.currentRoom();
+        const Player* self = room ? room->GetPlayer(c.localActorNumber()) : nullptr;
+        if (spawner && self) {
+            try {
+                spawner->SpawnCharacter(*self);
+            } catch (const std::exception& e) {
+                Util::Loged(e);
+            }
+        }
+        if (currentGameMode_ != GameMode::HERO_TRAINNING) ScheduleStartPhase();
+    } else if (c.InRoom()) {
+        auto* view = gameObject().GetComponent<NetworkView>();
+        view->RPC("LoadedSceneCompleteMasterRPC", ReceiverGroup::MasterClient,
+                  static_cast<std::uint8_t>(c.localActorNumber() & 0xFF));
+    }
+    if (auto* screens = Find<IBattleScreens>()) screens->SetTouchInput(false);
+}
+
+void GameManager::ScheduleStartPhase() {
+    KestrelConfig& settings = Settings();
+    ESTIMATE_TIME_SPAWN_BOT = settings.SECOND_TIME_START_PHASE;
+    if (!botsSpawned_) StartRoutine(BotRoutine(ESTIMATE_TIME_SPAWN_BOT));
+    if (!settings.CONTROL_START_GAME) {
+        const float t = settings.SECOND_TIME_START_PHASE + static_cast<float>(Util::RandInt(4, 9));
+        Extention::DelayCall(*this, t, [this] { StartGame(); });
+        Extention::DelayCall(*this, t - 5.0f, [this] { CloseTheRoom(); });
+    }
+    if (!zoneAnnounced_) Extention::DelayCall(*this, settings.SECOND_TIME_DELAY_SCALE_MAP, [this] { ActiveMapScale(); });
+}
+
+Routine GameManager::BotRoutine(float wait) {
+    KestrelConfig& settings = Settings();
+    int n = settings.GetBotBattle();
+    if (currentGameMode_ == GameMode::HERO_TRAINNING) n = 0;
+    if (currentGameMode_ == GameMode::BATTLE_TUTORIAL) n = settings.BOTS_BATTLE_TUTORIAL;
+    co_await WaitSeconds(wait);
+    RealtimeClient& c = client();
+    if (!c.isMasterClient() || n <= 0 || botsSpawned_) co_return;
+    if (HeroesSpawner* spawner = HeroSpawner()) {
+        botsSpawned_ = true;
+        spawner->SpawnBotsRPC(n, c.localActorNumber());
+    }
+}
+
+void GameManager::OnLoadingComplete() {
+    if (auto* screens = Find<IBattleScreens>()) screens->HideLoading();
+    CreateAiMap(world());
+    if (currentGameMode_ == GameMode::HERO_TRAINNING) StartGame();
+}
+
+void GameManager::Update() {
+    if (isPlaying_) timePlay_ += world().time().deltaTime;
+    if (isUpdateRoomInfo_) {
+        if (const Room* room = connected_ ? client().currentRoom() : nullptr) {
+            roomInfoText = fmt::format("#RoomId: <color=#FFEC00>{0}</color>\n#Player: <color=#FFEC00>{1}</color>/{2}",
+                                       room->name, room->playerCount(), room->maxPlayers);
+        }
+    }
+}
+
+void GameManager::Initiate(IBattleCharacter& character) {
+    playerManager_ = Ref<Component>(dynamic_cast<Component*>(&character));
+    if (auto* screens = Find<IBattleScreens>()) screens->BindLocalCharacter(character);
+}
+
+bool GameManager::IsMainPlayer(int playerId) const {
+    IBattleCharacter* own = PlayerMgr();
+    return own && own->BattlePlayerId() == playerId;
+}
+
+IBattleCharacter* GameManager::GetPlayer(int playerId) const {
+    HeroesSpawner* spawner = HeroSpawner();
+    return spawner ? spawner->GetPlayer(playerId) : nullptr;
+}
+
+// --- battle start
+
+void GameManager::StartGame() {
+    RealtimeClient& c = client();
+    if (!c.isMasterClient()) return;
+    CloseTheRoom();
+    started_ = true;
+    int alive = 0;
+    if (HeroesSpawner* spawner = HeroSpawner()) {
+        // Deaths already numbered (and on their way to everyone) are not counted again.
+        for (IBattleCharacter* character : spawner->Players()) {
+            if (!forwarded_.count(character->BattlePlayerId())) ++alive;
+        }
+    }
+    SetRanking(alive);
+    c.RaiseEvent(NetEventIDs::GM_START_GAME, Value(ranking_), ToAll());
+}
+
+void GameManager::CloseTheRoom() {
+    RealtimeClient& c = client();
+    if (!c.isMasterClient()) return;
+    c.SetRoomOpen(false);
+    c.SetRoomVisible(false);
+}
+
+void GameManager::LoadedSceneCompleteMasterRPC(std::uint8_t actorNumber) {
+    RealtimeClient& c = client();
+    if (!c.isMasterClient()) return;
+    const int sender = c.currentRpcSender();
+    if (sender != 0 && sender != actorNumber) {
+        Log::Warning("Loaded-scene call for actor {0} sent by actor {1}, ignored", int(actorNumber), sender);
+        return;
+    }
+    const int actor = actorNumber;
+    if (auto* items = Find<IBattleItems>()) items->SendLayoutTo(actor);
+    if (HeroesSpawner* spawner = HeroSpawner()) spawner->SpawnHeroMasterRPC(actor);
+    if (started_ || isPlaying_) {
+        Value::Array payload{Value(ranking_), Value(timePlay_)};
+        RaiseEventCustom::SendEvent(c, NetEventIDs::GM_START_GAME_LATE, Value(std::move(payload)), {actor});
+    }
+}
+
+void GameManager::BeginPlaying(bool isLate) {
+    OnGameStart.Invoke(isLate);
+    OnGameStart.Clear();
+    auto* screens = Find<IBattleScreens>();
+    if (screens) screens->PlayBattleMusic();
+    isUpdateRoomInfo_ = false;
+    isPlaying_ = true;
+    Extention::DelayCall(*this, kTouchInputDelay, [this] {
+        if (auto* s = Find<IBattleScreens>()) s->SetTouchInput(true);
+    });
+}
+
+void GameManager::ReceiveStart(const Value& content) {
+    std::uint8_t alive = 0;
+    if (!FromValue(content, alive)) {
+        Log::Error("Malformed battle start");
+        return;
+    }
+    if (isPlaying_) return;
+    // The master too takes the announced count: a death it numbered before the start
+    // comes back before this event and must not be counted twice.
+    SetRanking(alive);
+    BeginPlaying(false);
+}
+
+void GameManager::ReceiveLateStart(const Value& content) {
+    if (isPlaying_) return;
+    if (const auto* items = content.Get<Value::Array>(); items && items->size() == 2) {
+        std::uint8_t rank = 0;
+        float elapsed = 0;
+        if (FromValue((*items)[0], rank) && FromValue((*items)[1], elapsed)) {
+            SetRanking(rank);
+            timePlay_ = elapsed;
+        }
+    }
+    BeginPlaying(true);
+}
+
+// --- deaths
+
+void GameManager::OnDeadHandle(int killerId, int dierId) {
+    if (currentGameMode_ == GameMode::HERO_TRAINNING) return;
+    try {
+        if (IsMainPlayer(dierId) && killerId > 0) {
+            IBattleCharacter* killer = GetPlayer(killerId);
+            auto* screens = Find<IBattleScreens>();
+            if (killer && screens) screens->Spectate(*killer);
+        } else if (killerId > 0 && IsMainPlayer(killerId)) {
+            ++killCount_;
+            OnKillCountChange.Invoke(killCount_);
+        }
+    } catch (const std::exception& e) {
+        Util::Loged(e);
+    }
+    pendingReports_[dierId] = killerId;
+    SendReport(killerId, dierId);
+}
+
+void GameManager::SendReport(int killerId, int dierId) {
+    RealtimeClient& c = client();
+    if (c.isMasterClient()) {
+        MasterNumberDeath(killerId, dierId);
+        return;
+    }
+    Value::Array report{Value(static_cast<std::int16_t>(killerId)), Value(static_cast<std::int16_t>(dierId))};
+    c.RaiseEvent(NetEventIDs::GM_MASTER_ON_PLAYER_DEAD, Value(std::move(report)), ToMaster());
+}
+
+void GameManager::MasterNumberDeath(int killerId, int dierId) {
+    if (announced_.count(dierId) || !forwarded_.insert(dierId).second) return;
+    Value::Array numbered{Value(static_cast<std::int16_t>(killerId)), Value(static_cast<std::int16_t>(dierId)),
+                          Value(ranking_)};
+    client().RaiseEvent(NetEventIDs::GM_HAS_PLAYER_DEAD, Value(std::move(numbered)), ToAll());
+}
+
+void GameManager::OnPlayerDead(int killerId, int dierId, int rank) {
+    if (!announced_.insert(dierId).second) return;  // numbered twice across a master switch
+    pendingReports_.erase(dierId);
+    HeroesSpawner* spawner = HeroSpawner();
+    auto* screens = Find<IBattleScreens>();
+    auto* items = Find<IBattleItems>();
+    if (IsMainPlayer(dierId)) {
+        try {
+            IBattleCharacter* killer = killerId > 0 && spawner ? spawner->GetPlayer(killerId) : nullptr;
+            if (screens) screens->ShowDefeat(rank, killer);
+            OnGameEnd.Invoke();
+            if (items && PlayerMgr()) items->DropItemsOf(*PlayerMgr());
+        } catch (const std::exception& e) {
+            Util::Loged(e);
+        }
+        SetRanking(ranking_ - 1);
+        if (spawner) spawner->RemovePlayer(dierId);
+        return;
+    }
+    SetRanking(ranking_ - 1);
+    try {
+        IBattleCharacter* dier = spawner ? spawner->GetPlayer(dierId) : nullptr;
+        if (dier) {
+            dier->BattleDead();
+            if (items && client().IsMine(dierId)) items->DropItemsOf(*dier);
+            if (killerId > 0 && screens) {
+                IBattleCharacter* killer = spawner->GetPlayer(killerId);
+                screens->PushKill(killer ? killer->BattleDisplayName() : std::string(), dier->BattleDisplayName());
+            }
+        }
+    } catch (const std::exception& e) {
+        Util::Loged(e);
+    }
+    if (spawner) spawner->RemovePlayer(dierId);
+    // Before the start only leavers can go; the winner is found in a running battle only.
+    if (ranking_ > 1 || !isPlaying_ || finished_ || !spawner) return;
+    auto [done, winner] = spawner->HasFinishGame();
+    if (!done || !winner) return;
+    finished_ = true;
+    const int winnerId = winner->BattlePlayerId();
+    winner->BattleVictory();
+    if (IsMainPlayer(winnerId)) {
+        const HeroType hero = winner->BattleHero();
+        Extention::DelayCall(*this, kVictoryScreenDelay, [this, hero] {
+            if (auto* s = Find<IBattleScreens>()) s->ShowVictory(hero);
+        });
+    } else if (screens) {
+        screens->SetTouchInput(false);
+    }
+    OnGameFinished.Invoke();
+    client().RaiseEvent(NetEventIDs::GM_END_GAME, Value(static_cast<std::int16_t>(winnerId)), ToAll());
+}
+
+void GameManager::ReceiveWinner(const Value& content) {
+    std::int16_t winnerId = 0;
+    if (!FromValue(content, winnerId)) {
+        Log::Error("Malformed battle end");
+        return;
+    }
+    finished_ = true;
+    HeroesSpawner* spawner = HeroSpawner();
+    if (IBattleCharacter* winner = spawner ? spawner->GetPlayer(winnerId) : nullptr) winner->BattleVictory();
+    OnGameFinished.Invoke();
+}
+
+// --- zone
+
+void GameManager::ActiveMapScale() {
+    KestrelConfig& settings = Settings();
+    if (!settings.ENABLE_MAP_SCALE || currentGameMode_ == GameMode::HERO_TRAINNING) return;
+    if (!client().isMasterClient() || zoneAnnounced_) return;
+    const float range = settings.RANGE_RANDOM_OUTLINE;
+    Random& rng = Util::rng();
+    glm::vec2 centre{rng.Range(-range, range), rng.Range(-range, range)};
+    client().RaiseEvent(NetEventIDs::GM_SCALE_MAP, Value(centre), ToAll());
+}
+
+void GameManager::ReceiveZone(const Value& content) {
+    glm::vec2 centre{0.0f};
+    if (!FromValue(content, centre)) {
+        Log::Error("Malformed zone announcement");
+        return;
+    }
+    zoneAnnounced_ = true;
+    if (auto* zone = Find<IBattleZone>()) {
+        zone->SetZoneVisible(true);
+        zone->StartZone({centre.x, 0.0f, centre.y});
+    }
+}
+
+// --- network
+
+bool GameManager::FromMaster(const EventData& event) const {
+    const Room* room = client().currentRoom();
+    if (room && event.sender == room->masterClientId) return true;
+    Log::Warning("Event {0} from actor {1}, who is not the master, ignored", int(event.code), event.sender);
+    return false;
+}
+
+void GameManager::OnEvent(const EventData& event) {
+    switch (event.code) {
+        case NetEventIDs::GM_START_GAME:
+            if (FromMaster(event)) ReceiveStart(event.content);
+            break;
+        case NetEventIDs::GM_START_GAME_LATE:
+            if (FromMaster(event)) ReceiveLateStart(event.content);
+            break;
+        case NetEventIDs::GM_END_GAME: ReceiveWinner(event.content); break;
+        case NetEventIDs::GM_SCALE_MAP:
+            if (FromMaster(event)) ReceiveZone(event.content);
+            break;
+        case NetEventIDs::GM_HAS_PLAYER_DEAD: {
+            if (!FromMaster(event)) break;
+            const auto* items = event.content.Get<Value::Array>();
+            std::int16_t killer = 0, dier = 0;
+            std::uint8_t rank = 0;
+            if (!items || items->size() != 3 || !FromValue((*items)[0], killer) || !FromValue((*items)[1], dier) ||
+                !FromValue((*items)[2], rank)) {
+                Log::Error("Malformed death announcement");
+                break;
+            }
+            OnPlayerDead(killer, dier, rank);
+            break;
+        }
+        case NetEventIDs::GM_MASTER_ON_PLAYER_DEAD: {
+            if (!client().isMasterClient()) break;
+            const auto* items = event.content.Get<Value::Array>();
+            std::int16_t killer = 0, dier = 0;
+            if (!items || items->size() != 2 || !FromValue((*items)[0], killer) || !FromValue((*items)[1], dier)) {
+                Log::Error("Malformed death report");
+                break;
+            }
+            // Only a character's owner reports its death.
+            if (RealtimeClient::OwnerOf(dier) != event.sender) {
+                Log::Warning("Death of {0} reported by actor {1}, who does not own it, ignored", int(dier), event.sender);
+                break;
+            }
+            MasterNumberDeath(killer, dier);
+            break;
+        }
+        case NetEventIDs::SPAWN_BOTS: botsSpawned_ = true; break;
+        default: break;
+    }
+}
+
+void GameManager::RankOutOrphans() {
+    RealtimeClient& c = client();
+    HeroesSpawner* spawner = HeroSpawner();
+    const Room* room = c.currentRoom();
+    if (!c.isMasterClient() || !spawner || !room || currentGameMode_ == GameMode::HERO_TRAINNING) return;
+    for (IBattleCharacter* character : spawner->Players()) {
+        const int id = character->BattlePlayerId();
+        if (!room->GetPlayer(RealtimeClient::OwnerOf(id))) MasterNumberDeath(0, id);
+    }
+}
+
+void GameManager::OnPlayerLeftRoom(const Player&) {
+    currentGameMode_ == GameMode::HERO_TRAINNING ? void() : RankOutOrphans();
+}
+
+void GameManager::OnMasterClientSwitched(const Player&) {
+    RealtimeClient& c = client();
+    const bool wasMaster = isMasterClient_;
+    isMasterClient_ = c.isMasterClient();
+    if (!isMasterClient_) {
+        // The old master may have gone before numbering these: the new one gets them.
+        for (const auto& [dier, killer] : pendingReports_) SendReport(killer, dier);
+        return;
+    }
+    if (wasMaster) return;
+    for (const auto& [dier, killer] : pendingReports_) MasterNumberDeath(killer, dier);
+    RankOutOrphans();
+    if (!isPlaying_ && currentGameMode_ != GameMode::HERO_TRAINNING) ScheduleStartPhase();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,125 @@
+#pragma once
+// Conducts one battle in the battle scene, on every client. The room's master opens the
+// room, spawns the characters and the bots, starts the battle, closes the room, announces
+// the zone and numbers the deaths; every client counts the living from the master's
+// announcements and finds the winner itself.
+//
+// Events: 100 start, 101 winner, 105 late start, 106 numbered death, 107 zone centre,
+// 108 death report (to the master); remote call "LoadedSceneCompleteMasterRPC" on the
+// conductor's scene view (kSceneViewId).
+//
+// Leavers and master switches: a character whose owner has left the room is ranked out
+// as a death with killer 0, numbered and announced by the current master; a new master
+// takes over that numbering (the old master's bots are ranked out the same way), keeps
+// the death reports that were waiting for the old one, and runs the start phase again from
+// its own clock when the battle had not started yet.
+#include "battle/IBattleCharacter.h"
+#include "foundation/GameMode.h"
+#include "platform/base/Event.h"
+#include "platform/core/Component.h"
+#include "platform/net/IRealtimeListener.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+namespace kestrel {
+
+class HeroesSpawner;
+class RealtimeClient;
+struct Room;
+
+class GameManager : public Component, public IRealtimeListener {
+public:
+    // Scene view ids lie below 1000 and belong to no actor.
+    static constexpr int kSceneViewId = 1;
+    static constexpr float kTouchInputDelay = 0.5f;
+    static constexpr float kVictoryScreenDelay = 2.0f;
+
+    // The current world's conductor: the one created last, else the first in the scene.
+    static GameManager* Instance();
+
+    Event<bool> OnGameStart;  // cleared right after it is raised
+    Event<> OnGameFinished;
+    Event<> OnGameEnd;
+    Event<int> OnRankChange;
+    Event<int> OnKillCountChange;
+
+    float ESTIMATE_TIME_SPAWN_BOT = 7.0f;
+    std::string roomInfoText;  // the room-information line, refreshed until the battle starts
+
+    float TimePlay() const { return timePlay_; }
+    int Ranking() const { return ranking_; }
+    void SetRanking(int value);
+    int KillCount() const { return killCount_; }
+    bool IsMasterClient() const { return isMasterClient_; }
+    bool IsPlaying() const { return isPlaying_; }
+    GameMode CurrentGameMode() const { return currentGameMode_; }
+    // World time of this conductor's scene start (the master's schedule counts from it).
+    float SceneStartTime() const { return sceneStartTime_; }
+    HeroesSpawner* HeroSpawner() const;
+    IBattleCharacter* PlayerMgr() const;
+
+    // The local player's character, handed over when it finished its own initiation.
+    void Initiate(IBattleCharacter& character);
+    // Called by a character's owner right after it died there.
+    void OnDeadHandle(int killerId, int dierId);
+    bool IsMainPlayer(int playerId) const;
+    IBattleCharacter* GetPlayer(int playerId) const;
+    // The loading screen finished: hide it (and, in hero training, start).
+    void OnLoadingComplete();
+
+    // Master operations (also scheduled by the conductor itself).
+    void StartGame();
+    void CloseTheRoom();
+    void ActiveMapScale();
+    void LoadedSceneCompleteMasterRPC(std::uint8_t actorNumber);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void OnEvent(const EventData& event) override;
+    void OnPlayerLeftRoom(const Player& player) override;
+    void OnMasterClientSwitched(const Player& newMaster) override;
+
+private:
+    RealtimeClient& client() const;
+    bool FromMaster(const EventData& event) const;
+    void ScheduleStartPhase();
+    Routine BotRoutine(float wait);
+    void MasterNumberDeath(int killerId, int dierId);
+    void SendReport(int killerId, int dierId);
+    void ReceiveStart(const Value& content);
+    void ReceiveLateStart(const Value& content);
+    void OnPlayerDead(int killerId, int dierId, int rank);
+    void ReceiveWinner(const Value& content);
+    void ReceiveZone(const Value& content);
+    void BeginPlaying(bool isLate);
+    void RankOutOrphans();
+    template <class T>
+    T* Find() const;
+
+    bool connected_ = false;
+    bool isMasterClient_ = false;
+    bool isPlaying_ = false;
+    bool isUpdateRoomInfo_ = true;
+    bool started_ = false;          // master: StartGame ran here
+    bool finished_ = false;
+    bool zoneAnnounced_ = false;
+    bool botsSpawned_ = false;
+    GameMode currentGameMode_ = GameMode::NONE;
+    std::uint8_t ranking_ = 0;
+    std::uint8_t killCount_ = 0;
+    float timePlay_ = 0;
+    float sceneStartTime_ = 0;
+    Ref<Component> playerManager_;
+    Ref<Component> heroSpawner_;
+    std::set<int> announced_;                       // diers numbered by a master (seen in 106)
+    std::set<int> forwarded_;                       // diers this client numbered as master
+    std::map<int, int> pendingReports_;             // dier -> killer, until its 106 comes
+};
+
+}  // namespace kestrel
