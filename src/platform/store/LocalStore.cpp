@@ -112,10 +112,12 @@ std::vector<StoreProduct> LocalStore::products() const {
 }
 
 void LocalStore::Fail(const std::string& productId, PurchaseFailureReason reason) {
-    answers_.push_back([this, productId, reason] {
-        Log::Warning("Store purchase of {0} failed: {1}", productId, ToString(reason));
-        if (listener_.onPurchaseFailed) listener_.onPurchaseFailed(productId, reason);
-    });
+    answers_.push_back([this, productId, reason] { Report(productId, reason); });
+}
+
+void LocalStore::Report(const std::string& productId, PurchaseFailureReason reason) {
+    Log::Warning("Store purchase of {0} failed: {1}", productId, ToString(reason));
+    if (listener_.onPurchaseFailed) listener_.onPurchaseFailed(productId, reason);
 }
 
 StorePurchase LocalStore::MakePurchase(const StoreProduct& product, const std::string& accountId) {
@@ -144,9 +146,9 @@ void LocalStore::InitiatePurchase(const std::string& productId, const std::strin
     answers_.push_back([this, productId, accountId] {
         purchaseQueued_ = false;
         const StoreProduct* current = GetProduct(productId);
-        if (!current) return Fail(productId, PurchaseFailureReason::ProductUnavailable);
+        if (!current) return Report(productId, PurchaseFailureReason::ProductUnavailable);
         if (options_.confirmPayment && !options_.confirmPayment(*current))
-            return Fail(productId, PurchaseFailureReason::UserCancelled);
+            return Report(productId, PurchaseFailureReason::UserCancelled);
         StorePurchase purchase = MakePurchase(*current, accountId);
         if (current->definition.type != ProductType::Consumable) owned_[productId] = purchase;
         PurchaseProcessingResult result = PurchaseProcessingResult::Complete;

@@ -69,7 +69,9 @@ public:
 
 private:
     StorePurchase MakePurchase(const StoreProduct& product, const std::string& accountId);
+    // Queued for the next poll / told at once.
     void Fail(const std::string& productId, PurchaseFailureReason reason);
+    void Report(const std::string& productId, PurchaseFailureReason reason);
 
     LocalStoreOptions options_;
     std::map<std::string, StoreProduct> products_;
