@@ -26,9 +26,11 @@ std::shared_ptr<const AudioClip> SoundBank::Make(AudioType type, int rate) {
     const std::uint64_t seed = 0x5eed0000u + ToUnderlying(type);
     switch (type) {
         case AudioType::click: {
-            Synth s(rate, 0.05f);
-            s.Tone(0.0f, 0.04f, 1800.0f, 1400.0f, 0.6f, Waveform::Square, Envelope{0.001f, 0.01f, 0.0f, 0.005f});
-            s.Noise(0.0f, 0.015f, 0.2f, kHit, 6000.0f, 3000.0f, seed);
+            // Buttons start it 0.1 s in: a soft tick before, the click itself from there.
+            Synth s(rate, 0.16f);
+            s.Tone(0.0f, 0.03f, 1200.0f, 1000.0f, 0.15f, Waveform::Triangle, Envelope{0.001f, 0.01f, 0.0f, 0.005f});
+            s.Tone(0.1f, 0.05f, 1800.0f, 1400.0f, 0.6f, Waveform::Square, Envelope{0.001f, 0.012f, 0.0f, 0.005f});
+            s.Noise(0.1f, 0.015f, 0.2f, kHit, 6000.0f, 3000.0f, seed);
             return s.Build(name, kPeak);
         }
         case AudioType::open_box_drop: {  // a heavy thud

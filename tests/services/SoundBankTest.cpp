@@ -46,6 +46,13 @@ TEST(SoundBank, HasOneAudibleBoundedClipPerAudioTypeAndNoTwoAlike) {
                 << name << " sounds like " << ToString(bank->audioConfigs[j].audioType);
         }
     }
+    // Buttons play the click from 0.1 s in (OnClickPlaySFX's default start): it must sound there.
+    const auto click = bank->audioConfigs.front();
+    ASSERT_EQ(click.audioType, AudioType::click);
+    const auto from = std::size_t(0.1f * float(click.clip->sampleRate()));
+    float after = 0.0f;
+    for (std::size_t i = from; i < click.clip->samples().size(); ++i) after = std::max(after, std::fabs(click.clip->samples()[i]));
+    EXPECT_GT(after, 0.5f);
     EXPECT_EQ(SoundBank::Default(), bank) << "built once";
     EXPECT_EQ(SoundBank::Load(SoundBank::kResourcePath), bank);
     EXPECT_EQ(SoundBank::Load("Audio/Elsewhere"), nullptr);
