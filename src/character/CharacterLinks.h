@@ -19,10 +19,10 @@ class CharacterLinks {
 public:
     static CharacterLinks& Of(World& world);
 
-    // The owner saw its character's health reach 0: (killer id, victim id). The battle
-    // lifecycle numbers and broadcasts the death.
+    // The owner saw its character's health reach 0: (killer id, victim id). Raised besides
+    // the GameManager's OnDeadHandle, which numbers and broadcasts the death.
     Event<std::int16_t, std::int16_t> OnDeadReport;
-    // The local human's own hero was initiated: bind controls, camera and audio listener.
+    // The local human's own hero was initiated (after GameManager.Initiate): audio listener etc.
     Event<PlayerManager&> OnLocalHeroInitiate;
     // A damage number (negative) or a healed amount (positive, green) at the character.
     Event<PlayerManager&, std::int32_t> OnDamageNumber;
@@ -32,7 +32,8 @@ public:
     // A human's hero took a weapon ("pick_up").
     Event<PlayerManager&> OnPickUpSound;
 
-    // The character with that player id, for bullet removal (null when unknown).
+    // The character with that player id, for bullet removal (null when unknown); without
+    // it the GameManager's registry is asked.
     std::function<PlayerManager*(std::int16_t playerId)> getPlayer;
     // Makes the bot brain of a bot character; without it a bot has none.
     std::function<BasePlayerComponent*(PlayerManager& bot)> createBot;

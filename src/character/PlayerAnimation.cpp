@@ -120,44 +120,39 @@ void PlayerAnimation::ChangeBehaviour(CommonSkillType type) {
 
 void PlayerAnimation::PrepareSkill(CommonSkillType type) { ChangeBehaviour(type); }
 
-namespace {
-
 // The attack is "in use" once its state has been entered: after this frame's animator
-// update, when the skill layer has finished its transition.
-Routine WatchSkill(Ref<PlayerAnimation> self) {
+// update, when the skill layer has finished its transition. Routines stop with this part,
+// so they may use `this`.
+Routine PlayerAnimation::WatchSkill() {
     co_await EndOfFrame{};
-    co_await Until([self] {
-        if (!self) return true;
-        Animator* a = self->animator.get();
-        return !a || !a->IsInTransition(PlayerAnimation::SKILL_LAYER);
+    co_await Until([this] {
+        Animator* a = animator.get();
+        return !a || !a->IsInTransition(SKILL_LAYER);
     });
-    if (self) self->isUsingSkill = true;
+    isUsingSkill = true;
 }
 
-Routine FireAfter(Ref<PlayerAnimation> self, float delay) {
+Routine PlayerAnimation::FireAfter(float delay) {
     co_await WaitSeconds(delay);
-    if (self && self->OnWeaponActivedEvent) {
-        auto fire = self->OnWeaponActivedEvent;
+    if (OnWeaponActivedEvent) {
+        auto fire = OnWeaponActivedEvent;
         fire();
     }
 }
 
-}  // namespace
-
 void PlayerAnimation::OnUseSkill(CommonSkillType type, std::function<void()> fire) {
     OnWeaponActivedEvent = std::move(fire);
     SetTrigger(GetSkillParameter(type));
-    Ref<PlayerAnimation> self(this);
     auto entry = dicAttackAnim.find(type);
     if (entry != dicAttackAnim.end()) {
-        StartRoutine(WatchSkill(self));
-        StartRoutine(FireAfter(self, entry->second.timeDelay));
+        StartRoutine(WatchSkill());
+        StartRoutine(FireAfter(entry->second.timeDelay));
         currBTSkillUsing = std::string(MemberName(entry->second.blendTree));
         return;
     }
     Log::Error("Missing attack animation settings of {0}", ToString(type));
-    StartRoutine(WatchSkill(self));
-    StartRoutine(FireAfter(self, kMissingAttackDelay));
+    StartRoutine(WatchSkill());
+    StartRoutine(FireAfter(kMissingAttackDelay));
     ChangeBehaviour(type);
 }
 

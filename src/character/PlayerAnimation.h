@@ -6,6 +6,7 @@
 #include "character/BasePlayerComponent.h"
 #include "foundation/CommonSkillType.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 
 #include <glm/vec2.hpp>
 
@@ -61,6 +62,8 @@ public:
     void FixedUpdate() override;
 
 private:
+    Routine WatchSkill();
+    Routine FireAfter(float delay);
     void UpdateSpeedMove(float dt);
     void UpdateSkillEnd();
     void SetTrigger(const std::string& name);

@@ -1,5 +1,6 @@
 #include "character/PlayerManager.h"
 
+#include "battle/GameManager.h"
 #include "battle/NetBulletData.h"
 #include "character/CharacterLinks.h"
 #include "character/CharacterTransformMonitor.h"
@@ -228,6 +229,10 @@ bool PlayerManager::OnInitiate(std::int32_t viewId, std::int32_t healthInit) {
     }
 
     if (IsMineNotBot()) {
+        {
+            World::Scope scope(world());
+            if (GameManager* battle = GameManager::Instance()) battle->Initiate(*this);
+        }
         CharacterLinks::Of(world()).OnLocalHeroInitiate.Invoke(*this);
         KestrelConfig* config = KestrelConfig::Inst();
         int count = config ? config->HEALTH_ITEM_DEFAULT : 0;
@@ -290,13 +295,36 @@ void PlayerManager::ReceivedDamageRPC(std::int16_t damage) {
 void PlayerManager::ReceivedBulletDamageRPC(NetBulletData data) {
     ReceivedDamageRPC(data.damage);
     auto& getPlayer = CharacterLinks::Of(world()).getPlayer;
-    PlayerManager* shooter = getPlayer ? getPlayer(data.masterId) : nullptr;
+    PlayerManager* shooter = nullptr;
+    if (getPlayer) {
+        shooter = getPlayer(data.masterId);
+    } else {
+        World::Scope scope(world());
+        if (GameManager* battle = GameManager::Instance()) {
+            shooter = dynamic_cast<PlayerManager*>(battle->GetPlayer(data.masterId));
+        }
+    }
     if (!shooter) return;
     if (IPlayerSkill* skill = shooter->Skill()) skill->DestroyBullet(data.bulletId);
 }
 
 void PlayerManager::ReportDeath(std::int16_t masterId) {
     CharacterLinks::Of(world()).OnDeadReport.Invoke(masterId, static_cast<std::int16_t>(PlayerId));
+    World::Scope scope(world());
+    if (GameManager* battle = GameManager::Instance()) battle->OnDeadHandle(masterId, PlayerId);
+}
+
+bool PlayerManager::BattleInitiateBot(int viewId, HeroType hero, std::uint8_t heroLevel, const std::string& displayName,
+                                      int healthInit) {
+    UserInfoInGame botInfo;
+    botInfo.heroUsing = static_cast<std::uint8_t>(hero);
+    botInfo.heroLevel = heroLevel;
+    botInfo.displayName = displayName;
+    return OnBotInitiate(viewId, botInfo, healthInit);
+}
+
+void PlayerManager::BattleShowHealthBar(bool visible) {
+    if (auto* gui = FindOnCharacter<IPlayerGUI>()) gui->IsVisible(visible);
 }
 
 void PlayerManager::AddHealth(std::int16_t amount) {

@@ -9,9 +9,11 @@
 // Parts of later libraries are reached through the interfaces in this directory
 // (IPlayerSkill, IPlayerMischief, IPlayerAutoTarget, IPlayerGUI, IMapMarker, IItemOnMap,
 // IDamageDealer, IObjectInMap) and the world's CharacterLinks (HUD numbers, sounds, the
-// battle lifecycle, the bot brain).
+// bot brain). The battle conductor sees the character as an IBattleCharacter; deaths and
+// the local hero go to the world's GameManager when there is one (and to CharacterLinks).
 //
 // Remote calls: RegisterRpcs(client) once per client, before characters exist.
+#include "battle/IBattleCharacter.h"
 #include "character/BasePlayerComponent.h"
 #include "character/IUseSkillHandler.h"
 #include "character/MaterialParam.h"
@@ -49,7 +51,7 @@ class RealtimeClient;
 class Transform;
 struct NetBulletData;
 
-class PlayerManager : public Component, public IUseSkillHandler {
+class PlayerManager : public Component, public IUseSkillHandler, public IBattleCharacter {
 public:
     static constexpr std::int32_t MAX_ITEM_AMOUNT = 3;
     static constexpr float secondDealDamageOutside = 1.0f;
@@ -201,6 +203,19 @@ public:
     void DeactiveMischiefRPC();
     void SetActiveSkillRPC(std::uint8_t skillTypeId, std::uint8_t skillLevelId);
     void ActivePrivateSkillRPC(glm::vec2 direction);
+
+    // --- the battle conductor's view of the character
+    bool BattleInitiate(int viewId) override { return OnInitiate(viewId, -1); }
+    bool BattleInitiateBot(int viewId, HeroType hero, std::uint8_t heroLevel, const std::string& displayName,
+                           int healthInit) override;
+    int BattlePlayerId() const override { return PlayerId; }
+    HeroType BattleHero() const override { return heroType; }
+    int BattleHeroLevel() const override { return info.heroLevel; }
+    std::string BattleDisplayName() const override { return info.displayName; }
+    bool BattleIsDead() const override { return IsDead; }
+    void BattleDead() override { Dead(); }
+    void BattleVictory() override { OnVictory(); }
+    void BattleShowHealthBar(bool visible) override;
 
     void Awake() override;
     void Update() override;
