@@ -1,14 +1,18 @@
+#include "battle/GameManager.h"
 #include "battle/GameSceneBuilder.h"
+#include "battle/HeroesSpawner.h"
 #include "battle/GameSceneMap.h"
 #include "battle/LandItemPositions.h"
 #include "battle/PlayerPostions.h"
 #include "foundation/ContentError.h"
 #include "foundation/ContentFiles.h"
+#include "platform/base/Log.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/realtime/RealtimeSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,49 @@ TEST(GameSceneMapErrors, NameTheFieldAtFault) {
             EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
         }
     }
+}
+
+}  // namespace
+}  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+TEST(GameSceneBattle, LoadsTheMapWithItsConductorOrGoesBackWhenNotConnected) {
+    const GameSceneMap map = GameSceneMap::Load(ContentFiles::ResolveDir());
+    bool loadingScene = false;
+    {
+        World world;
+        World::Scope scope(world);
+        world.scenes().RegisterScene("LoadingScene", [&](Scene&) { loadingScene = true; });
+        GameSceneBuilder::Register(world.scenes(), map);
+        ASSERT_TRUE(world.scenes().LoadScene("GameScene"));
+        world.Step(0.02f);
+        EXPECT_TRUE(loadingScene) << "not connected: back to the loading scene";
+    }
+
+    World world;
+    RealtimeClient& c = RealtimeSystem::Of(world).client();
+    ASSERT_TRUE(c.SetOfflineMode(true));
+    world.Step(0.02f);
+    c.SetLocalPlayerProperties({{"HeroType", Value(std::uint8_t(3))}});
+    ASSERT_TRUE(c.CreateRoom("solo", {}));
+    world.Step(0.02f);
+    LogCapture log;
+    GameSceneBuilder::Register(world.scenes(), map);
+    ASSERT_TRUE(world.scenes().LoadScene("GameScene"));
+    world.Step(0.02f);
+    world.Step(0.02f);
+    EXPECT_EQ(world.scenes().activeScene().name(), "GameScene");
+    auto* spawner = world.FindObjectOfType<HeroesSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_NE(world.FindObjectOfType<GameManager>(), nullptr);
+    ASSERT_EQ(spawner->heroesTemplate.itemConfigs.size(), 8u);
+    EXPECT_EQ(spawner->heroesTemplate.itemConfigs[0].itemType, TemplateType::Tom);
+    EXPECT_EQ(spawner->heroesTemplate.itemConfigs[0].templateName, "Hero_Tom");
+    EXPECT_NE(world.FindObjectOfType<PlayerPostions>(), nullptr);
+    // The hero builders are the character library's; without them the master's hero is named missing.
+    EXPECT_TRUE(log.Contains("Missing template :Hero_Guzo"));
 }
 
 }  // namespace
