@@ -485,7 +485,7 @@ void GameManager::RankOutOrphans() {
 }
 
 void GameManager::OnPlayerLeftRoom(const Player&) {
-    currentGameMode_ == GameMode::HERO_TRAINNING ? void() : RankOutOrphans();
+    if (currentGameMode_ != GameMode::HERO_TRAINNING) RankOutOrphans();
 }
 
 void GameManager::OnMasterClientSwitched(const Player&) {
