@@ -1,0 +1,121 @@
+// Two clients of a real relay on loopback: the owner's hero in world 0, its copy in world 1.
+#include "CharacterFixture.h"
+
+#include "character/CharacterTransformMonitor.h"
+#include "character/PlayerAnimation.h"
+#include "character/SynchAnimationView.h"
+#include "platform/anim/Animator.h"
+#include "platform/realtime/NetworkView.h"
+#include "support/RelayWorlds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kestrel::test {
+namespace {
+
+class CharacterSync : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(net.Start(2, RegisterCharacterCalls, {}, &error)) << error;
+        for (int i = 0; i < 2; ++i) PrepareWorld(net.world(i));
+        ASSERT_TRUE(net.JoinRoom("battle"));
+        int viewId = net.client(0).AllocateViewId();
+        mine = &Spawn(0, viewId, {2, 0, 1});
+        copy = &Spawn(1, viewId, {2, 0, 1});
+        ASSERT_TRUE(mine->IsMine);
+        ASSERT_FALSE(copy->IsMine);
+    }
+    PlayerManager& Spawn(int world, int viewId, glm::vec3 at) {
+        PlayerManager& hero = BuildHero(net.world(world), HeroType::Jenny, at);
+        World::Scope scope(net.world(world));
+        hero.OnInitiate(viewId, -1);
+        return hero;
+    }
+    Animator& AnimatorOf(PlayerManager& hero) { return *hero.TransBody().gameObject().GetComponent<Animator>(); }
+
+    RelayWorlds net;
+    PlayerManager* mine = nullptr;
+    PlayerManager* copy = nullptr;
+};
+
+TEST_F(CharacterSync, DamageIsAppliedOnlyByTheOwnerAndTheCopyConverges) {
+    {
+        World::Scope scope(net.world(1));
+        EXPECT_FALSE(copy->ReceivedDamage(5, 400));
+        copy->AddHealth(200);
+    }
+    World::Scope scope(net.world(0));
+    EXPECT_TRUE(mine->ReceivedDamage(5, 300));
+    mine->ReceivedBulletDamage(150, 5, 1001);
+    mine->AddHealth(200);
+    EXPECT_EQ(mine->Health(), kMaxHealth - 250);
+    ASSERT_TRUE(net.Until([&] { return copy->Health() == mine->Health(); }));
+    net.Frames(10);
+    EXPECT_EQ(copy->Health(), kMaxHealth - 250);  // the copy's own attempts changed nothing
+
+    // A killing blow: the copy disappears with health 0; its death comes from the battle.
+    EXPECT_TRUE(mine->ReceivedDamage(5, 5000));
+    EXPECT_TRUE(mine->IsDead);
+    ASSERT_TRUE(net.Until([&] { return !copy->gameObject().activeSelf(); }));
+    EXPECT_EQ(copy->Health(), 0);
+    EXPECT_FALSE(copy->IsDead);
+}
+
+TEST_F(CharacterSync, WeaponsAndDisguiseReachTheCopy) {
+    World::Scope scope(net.world(0));
+    mine->SetActiveSkill(CommonSkillType::longGun, CommonSkillLevel::silver);
+    EXPECT_EQ(mine->AnimationMgr()->lastSkillActived, CommonSkillType::longGun);
+    ASSERT_TRUE(net.Until([&] { return copy->AnimationMgr()->lastSkillActived == CommonSkillType::longGun; }));
+    ASSERT_TRUE(net.Until([&] { return AnimatorOf(*copy).GetCurrentStateName(2) == "Stance_longGun"; }));
+
+    mine->ActiveMischief();  // without a disguise part only the body's visibility changes
+    ASSERT_TRUE(net.Until([&] { return !copy->TransBody().gameObject().activeSelf(); }));
+    mine->DeactiveMischief();
+    ASSERT_TRUE(net.Until([&] { return copy->TransBody().gameObject().activeSelf(); }));
+}
+
+TEST_F(CharacterSync, TheCopyFollowsPositionAndFacing) {
+    {
+        World::Scope scope(net.world(0));
+        mine->SetPosition(6, -3);
+        mine->FollowAngle(90);
+    }
+    ASSERT_TRUE(net.Until([&] { return glm::distance(copy->GetPosition(), glm::vec3(6, 0, -3)) < 0.01f; }));
+    ASSERT_TRUE(net.Until([&] { return glm::distance(copy->GetForward2D(), glm::vec2(1, 0)) < 0.01f; }));
+}
+
+TEST_F(CharacterSync, ACopyOneUnitFromItsTargetMovesFifteenHundredthsInTheNextFrame) {
+    auto& monitor = *copy->GetPlayerComponent<CharacterTransformMonitor>();
+    ASSERT_EQ(net.client(1).sendRate(), 10);
+    EXPECT_FLOAT_EQ(monitor.serializationRate, 0.15f);
+    // The owner stands still: once the copy has its target, the target stays put.
+    ASSERT_TRUE(net.Until([&] { return glm::distance(copy->GetPosition(), mine->GetPosition()) < 1e-3f; }));
+    glm::vec3 target = monitor.networkPosition;
+    copy->SetPosition(target.x - 1, target.z);
+    net.world(1).Step(0.02f);
+    EXPECT_NEAR(glm::distance(copy->GetPosition(), target), 0.85f, 1e-4f);
+    EXPECT_NEAR(copy->GetPosition().x, target.x - 0.85f, 1e-4f);
+}
+
+TEST_F(CharacterSync, AnimationValuesAndStreamedTriggersReachTheCopy) {
+    {
+        World::Scope scope(net.world(0));
+        mine->SetLockRotation(true);
+        mine->UpdateMoverment(mine->GetForward2D());
+    }
+    ASSERT_TRUE(net.Until([&] { return AnimatorOf(*copy).GetFloat("speed_move") > 0.9f; }));
+    EXPECT_EQ(AnimatorOf(*copy).GetFloat("Velocity_Y"), 1.0f);
+    ASSERT_TRUE(net.Until([&] { return AnimatorOf(*copy).GetCurrentStateName(0) == "Walk"; }));
+
+    // Stances of the stream's own table: 1 is the bomb.
+    mine->GetPlayerComponent<SynchAnimationView>()->moveTriggerId = 1;
+    auto& sync = *copy->GetPlayerComponent<SynchAnimationView>();
+    ASSERT_TRUE(net.Until([&] { return sync.moveTriggerId == 1; }));
+    ASSERT_TRUE(net.Until([&] { return AnimatorOf(*copy).GetCurrentStateName(2) == "Stance_bomb"; }));
+}
+
+}  // namespace
+}  // namespace kestrel::test
