@@ -203,6 +203,25 @@ TEST(HeroTemplates, ContentHasEveryHeroWithAllAttacksAndRegistersTheirBuilders) 
     }
 }
 
+TEST_F(HeroInWorld, ATemplateBuiltOnAnActiveObjectMakesTheSameHero) {
+    // The spawner builds on a fresh, active object and places it afterwards.
+    auto table = Templates().RegisterTemplates();
+    std::map<TemplateType, const Template*> dic;
+    table->Initiate(dic);
+    GameObject& object = world.CreateObject("spawned");
+    dic.at(TemplateType::Chihiron)->build(object);
+    object.transform().SetPosition({3, 0, 4});
+    auto* character = object.GetComponent<IBattleCharacter>();
+    ASSERT_NE(character, nullptr);
+    ASSERT_TRUE(character->BattleInitiate(RealtimeSystem::Of(world).client().AllocateViewId()));
+    auto& hero = *object.GetComponent<PlayerManager>();
+    EXPECT_EQ(hero.PlayerComponentCount(), 6u);
+    EXPECT_EQ(character->BattleHero(), HeroType::Chihiron);
+    EXPECT_EQ(hero.GetPlayerComponent<CharacterTransformMonitor>()->networkPosition, glm::vec3(3, 0, 4));
+    // Facing the map's centre.
+    EXPECT_NEAR(glm::distance(hero.GetForward2D(), glm::vec2(-0.6f, -0.8f)), 0.0f, 1e-4f);
+}
+
 TEST(HeroTemplates, ABadFileIsNamedWithItsField) {
     auto dir = std::filesystem::temp_directory_path() / ("kestrel_hero_templates_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "animators");
