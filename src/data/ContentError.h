@@ -1,13 +1,4 @@
 #pragma once
-#include <stdexcept>
-#include <string>
-
-namespace kestrel {
-
-// A content table that cannot be used; the message names the file and the field.
-class ContentError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-}  // namespace kestrel
+// The data tables report content errors with the foundation's error type (one type for the
+// whole program, so a table error can be caught wherever content is loaded).
+#include "foundation/ContentError.h"

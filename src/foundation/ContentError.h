@@ -12,6 +12,8 @@ public:
           file_(std::move(file)),
           field_(std::move(field)),
           detail_(std::move(detail)) {}
+    // A message that already names its file and field ("boxes.json: boxDataArray[2].boxId: ...").
+    explicit ContentError(std::string message) : std::runtime_error(message), detail_(std::move(message)) {}
 
     const std::string& file() const { return file_; }
     // Member path inside the file ("botsArray[2].bots[0]"); empty for whole-file errors.
