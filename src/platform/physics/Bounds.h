@@ -1,10 +1,11 @@
 #pragma once
-// An axis-aligned box in world space.
+// An axis-aligned box in world space around a collider (named apart from the renderers' Bounds,
+// so that code using both links one definition of each).
 #include <glm/vec3.hpp>
 
 namespace kestrel {
 
-struct Bounds {
+struct ColliderBounds {
     glm::vec3 center{0.0f};
     glm::vec3 extents{0.0f};  // half the size
 

@@ -38,7 +38,7 @@ Rigidbody* Collider::attachedRigidbody() const {
     return PhysicsWorld::FindOwner(*this);
 }
 
-Bounds Collider::bounds() const {
+ColliderBounds Collider::bounds() const {
     std::vector<GroundShape> shapes;
     ComputeShapes(shapes);
     glm::vec2 lo(0.0f), hi(0.0f);
@@ -57,7 +57,7 @@ Bounds Collider::bounds() const {
         hi = first ? b : glm::max(hi, b);
         first = false;
     }
-    Bounds b;
+    ColliderBounds b;
     b.center = glm::vec3((lo.x + hi.x) / 2, transform().TransformPoint(center_).y, (lo.y + hi.y) / 2);
     b.extents = glm::vec3((hi.x - lo.x) / 2, HalfHeight(), (hi.y - lo.y) / 2);
     return b;

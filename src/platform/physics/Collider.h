@@ -58,7 +58,7 @@ public:
     // The Rigidbody that carries this collider, or null for static scenery.
     Rigidbody* attachedRigidbody() const;
     // World-space box around the shape; its height comes from the shape's vertical size.
-    Bounds bounds() const;
+    ColliderBounds bounds() const;
     bool CompareTag(std::string_view tag) const;
 
     // The shape on the ground plane, in world coordinates, as of the Transform now.

@@ -288,7 +288,7 @@ TEST(ColliderShapes, BoundsFollowTheTransform) {
     World world;
     BoxCollider& box = MakeWall(world, "B", {3, 1, 0}, {2, 1, 4});
     box.transform().SetEulerAngles({0, 90, 0});
-    const Bounds b = box.bounds();
+    const ColliderBounds b = box.bounds();
     EXPECT_NEAR(glm::distance(b.center, glm::vec3(3, 1, 0)), 0, 1e-4f);
     EXPECT_NEAR(glm::distance(b.extents, glm::vec3(2, 0.5f, 1)), 0, 1e-4f);
 }
