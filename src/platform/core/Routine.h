@@ -21,6 +21,13 @@
 // outermost routine ends it and is logged.
 // Captures of a coroutine lambda die with the lambda: pass the lambda itself to
 // StartRoutine (it is kept alive with the routine), or use a function with parameters.
+//
+// Compiler trap (g++ 12): a lambda written inside a co_await expression must not capture
+// by copy. `co_await Until([t] { ... })` destroys the copied `t` twice (a double free that
+// ASan reports); `[&t]`, `[&]` and `[this]` are fine, since locals and parameters live in
+// the coroutine frame while it waits. Name the lambda first if a copy is really needed:
+//   auto ready = [t] { return !t; };
+//   co_await Until(ready);
 #include <coroutine>
 #include <cstdint>
 #include <exception>
