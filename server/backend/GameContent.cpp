@@ -34,7 +34,7 @@ GameContent GameContent::Load(const std::filesystem::path& contentDir) {
     c.battle = loader.Load<BattleRewardTable>("server/battle.json");
     c.boxContents = loader.Load<BoxContentTable>("server/box_contents.json");
     c.account = loader.Load<AccountTable>("server/account.json");
-    c.upgrades = loader.Load<HeroUpgradeTable>("server/hero_upgrades.json");
+    c.upgrades = loader.Load<HeroUpgradeTable>("hero_upgrades.json");
     c.store = loader.Load<StoreCatalog>("server/store.json");
     c.statConfig = loader.Load<StatConfigTable>("server/statconfig.json");
     c.boxes.OnInit();
@@ -93,7 +93,7 @@ void GameContent::Validate() const {
     for (std::size_t i = 0; i < upgrades.heroUpradeDataByLevel.size(); ++i) {
         const auto& e = upgrades.heroUpradeDataByLevel[i];
         if (e.Level < 2 || e.CoinRequired < 0 || e.HeroCardRequired < 0)
-            throw ContentError(fmt::format("server/hero_upgrades.json: heroUpradeDataByLevel[{0}]: needs Level >= 2 and prices >= 0", i));
+            throw ContentError(fmt::format("hero_upgrades.json: heroUpradeDataByLevel[{0}]: needs Level >= 2 and prices >= 0", i));
     }
     for (std::size_t i = 0; i < store.products.size(); ++i) {
         bool pack = false;

@@ -5,7 +5,7 @@
 
 namespace kestrel::backend {
 
-// Upgrade prices (content/server/hero_upgrades.json): raising a hero from level L costs entry L + 1.
+// Upgrade prices (content/hero_upgrades.json): raising a hero from level L costs entry L + 1.
 struct HeroUpgradeTable {
     struct Entry {
         int Level = 0;

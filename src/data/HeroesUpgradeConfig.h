@@ -10,7 +10,7 @@ namespace kestrel {
 
 class HeroesUpgradeConfig {
 public:
-    static constexpr const char* kFile = "server/hero_upgrades.json";
+    static constexpr const char* kFile = "hero_upgrades.json";
 
     std::vector<HeroUpradeData> heroUpradeDataByLevel;
     std::map<int, HeroUpradeData> dicHeroUpradeData;

@@ -89,7 +89,7 @@ TEST(HeroContent, HeadlessCheckReportsEveryTable) {
     EXPECT_EQ(ContentCheck::Run(HeroContent::Tables(), RealContent(), out, err), 0) << err.str();
     EXPECT_NE(out.str().find("heroes.json: ok (8 heroes, 8 complete, 20 stat sprites)"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("weapons.json: ok (weapons of 8 heroes)"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("server/hero_upgrades.json: ok (9 upgrade levels)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("hero_upgrades.json: ok (9 upgrade levels)"), std::string::npos) << out.str();
 }
 
 // A copy of the real content with one change, in a folder of its own.
@@ -98,7 +98,7 @@ public:
     BrokenContent() : dir_(std::filesystem::temp_directory_path() / ("kestrel-hero-content-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "server");
-        for (const char* file : {"heroes.json", "weapons.json", "skills.json", "server/hero_upgrades.json"}) {
+        for (const char* file : {"heroes.json", "weapons.json", "skills.json", "hero_upgrades.json"}) {
             std::filesystem::copy_file(RealContent() / file, dir_ / file);
         }
     }
@@ -141,7 +141,7 @@ TEST(HeroContent, ABrokenTableNamesTheFileAndTheField) {
         {"skills.json", "/spraySkillData/cooldown", -1, "spraySkillData.cooldown", "above 0"},
         {"skills.json", "/healSkillData", J(), "healSkillData", "missing value"},
         {"skills.json", "/dashSkillData/skillType", "Bull", "dashSkillData.skillType", "must be Dash"},
-        {"server/hero_upgrades.json", "/heroUpradeDataByLevel/1/Level", 2, "heroUpradeDataByLevel[1].Level",
+        {"hero_upgrades.json", "/heroUpradeDataByLevel/1/Level", 2, "heroUpradeDataByLevel[1].Level",
          "appears twice"},
     };
     for (const Case& c : cases) {
