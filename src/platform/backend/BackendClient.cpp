@@ -137,9 +137,11 @@ void BackendClient::Run() {
         queued_.pop_front();
         ++inFlight_;
         lock.unlock();
-        BackendReply reply = Send(call);
-        Answer(std::move(call), std::move(reply));
+        call.reply = Send(call);
+        call.body = nullptr;
         lock.lock();
+        // One step, so a reply is never counted both as answered and as in flight.
+        answered_.push_back(std::move(call));
         --inFlight_;
     }
 }
