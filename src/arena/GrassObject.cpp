@@ -47,10 +47,6 @@ void GrassObject::OnTriggerEnter(Collider& other) {
     if (PlayerManager* character = CharacterOf(other)) character->DoInvisible();
 }
 
-void GrassObject::OnTriggerStay(Collider& other) {
-    if (PlayerManager* character = CharacterOf(other)) character->DoInvisible();
-}
-
 void GrassObject::OnTriggerExit(Collider& other) {
     if (PlayerManager* character = CharacterOf(other)) character->DoUninvisible();
 }

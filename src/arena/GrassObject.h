@@ -1,6 +1,8 @@
 #pragma once
-// A bush: characters standing in it hide (DoInvisible) and show again when they leave; it
+// A bush: characters entering it hide (DoInvisible) and show again when they leave; it
 // turns see-through (alpha 0.3 in 0.15 s, its shadow darker) while the local hero is in it.
+// Hiding is tried on entering only (our triggers report every step while they overlap), so
+// an enemy revealed by a hero's sensor stays visible until it leaves the bush and comes back.
 #include "arena/BaseObjectInMap.h"
 #include "platform/base/Color.h"
 #include "platform/core/Ref.h"
@@ -26,7 +28,6 @@ public:
 
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
-    void OnTriggerStay(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 
 private:
