@@ -264,10 +264,10 @@ TEST(DisguiseTest, BulletOnlyRemovesItAndExplosionRemovesItAndHurts) {
     auto* gun = shooter.gameObject().GetComponent<LongGunSkillHandler>();
     gun->SetActive(CommonSkillLevel::common);
 
-    victim.ActiveMischief();
-    ASSERT_TRUE(victim.IsMischief());
     {
         World::Scope scope(b.world);
+        victim.ActiveMischief();
+        ASSERT_TRUE(victim.IsMischief());
         gun->CreateItemAffect(1001, {0, 1, 0}, {0, 1});
     }
     Steps(b.world, 0.3f);
@@ -275,9 +275,9 @@ TEST(DisguiseTest, BulletOnlyRemovesItAndExplosionRemovesItAndHurts) {
     EXPECT_EQ(victim.health, kHealth);
     EXPECT_TRUE(Live<GunBulletItem>(b.world).empty()) << "the bullet is used up";
 
-    victim.ActiveMischief();
     {
         World::Scope scope(b.world);
+        victim.ActiveMischief();
         GameObject* o = ObjectPools::instance()->SpawnObject(TemplateType::affect_bomb_item, glm::vec3(0, 0, 3));
         o->GetComponent<BombAffect>()->SetUp(1001, kBombRadius, kBombDamage);
     }
