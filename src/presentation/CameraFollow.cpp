@@ -1,0 +1,157 @@
+#include "presentation/CameraFollow.h"
+
+#include "arena/HouseObjects.h"
+#include "battle/GameManager.h"
+#include "character/PlayerManager.h"
+#include "foundation/LayerNames.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/visual/Camera.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+
+namespace kestrel {
+
+CameraFollow* CameraFollow::Instance() {
+    World* world = World::Current();
+    if (!world) return nullptr;
+    Ref<Component>& slot = world->SingletonSlot(typeid(CameraFollow));
+    if (Component* known = slot.get()) return static_cast<CameraFollow*>(known);
+    CameraFollow* found = world->FindObjectOfType<CameraFollow>();
+    if (found) slot = Ref<Component>(found);
+    return found;
+}
+
+Camera* CameraFollow::GetCamera() const { return gameObject().GetComponent<Camera>(); }
+
+float CameraFollow::FieldOfView() const {
+    Camera* cam = GetCamera();
+    return cam ? cam->fieldOfView : FIELD_OF_VIEW;
+}
+
+void CameraFollow::SetFieldOfView(float value) {
+    if (Camera* cam = GetCamera()) cam->fieldOfView = value;
+}
+
+void CameraFollow::SetTarget(Transform& transform) {
+    target = transform.gameObject();
+    mainPlayer = transform.gameObject().GetComponentInParent<PlayerManager>();
+}
+
+void CameraFollow::Start() {
+    if (!setHouseVisible)
+        setHouseVisible = [](GameObject& hit, bool visible) {
+            HouseObjects* house = hit.GetComponent<HouseObjects>();
+            if (!house) house = hit.GetComponentInParent<HouseObjects>();
+            if (!house) return false;
+            house->SetVisible(visible);
+            return true;
+        };
+    if (GameManager* game = GameManager::Instance())
+        game->OnGameStart.Add([self = Ref<CameraFollow>(this)](bool isLate) {
+            if (self) self->OnGameStartHandle(isLate);
+        });
+    transform().SetPosition(startPoition);
+    transform().SetLocalEulerAngles({CAMEMA_ANGLE, 0, 0});
+    SetFieldOfView(START_FIELD_OF_VIEW);
+    waiting_ = StartRoutine(Waiting());
+}
+
+Routine CameraFollow::Waiting() {
+    SetFieldOfView(kWaitingFieldOfView);
+    while (FieldOfView() > FIELD_OF_VIEW) {
+        co_await NextFrame{};
+        SetFieldOfView(std::max(FIELD_OF_VIEW, FieldOfView() - world().time().fixedDeltaTime));
+    }
+}
+
+void CameraFollow::OnGameStartHandle(bool isLate) {
+    if (waiting_) StopRoutine(waiting_);
+    waiting_ = 0;
+    StartRoutine(isLate ? LateJoin() : StartFlight());
+}
+
+Routine CameraFollow::StartFlight() {
+    co_await Until([this] { return static_cast<bool>(target); });
+    glm::vec3 goal = target->transform().position() + offset;
+    float seconds = glm::distance(transform().position(), goal) / kFlightSpeed;
+    if (seconds <= 0) {
+        SetFieldOfView(FIELD_OF_VIEW);
+        canFollow = true;
+        OnFollowedTarget.Invoke();
+        co_return;
+    }
+    flying_ = true;
+    TweenSystem& tweens = TweenSystem::Of(world());
+    Ref<CameraFollow> self(this);
+    tweens.Value(FieldOfView(), FIELD_OF_VIEW, seconds, [self](float v) {
+              if (self) self->SetFieldOfView(v);
+          })
+        .SetLink(self)
+        .OnComplete([self] {
+            if (self) self->canFollow = true;
+        });
+    tweens.Move(transform(), goal, seconds).OnComplete([self] {
+        if (!self) return;
+        self->flying_ = false;
+        self->OnFollowedTarget.Invoke();
+    });
+}
+
+Routine CameraFollow::LateJoin() {
+    co_await Until([this] { return static_cast<bool>(target); });
+    transform().SetPosition(target->transform().position() + offset);
+    Ref<CameraFollow> self(this);
+    TweenSystem::Of(world())
+        .Value(FieldOfView(), FIELD_OF_VIEW, TIME_FIELD, [self](float v) {
+            if (self) self->SetFieldOfView(v);
+        })
+        .SetLink(self)
+        .OnComplete([self] {
+            if (self) self->canFollow = true;
+        });
+}
+
+void CameraFollow::LateUpdate() {
+    GameObject* followed = target.get();
+    if (!followed || !canFollow) return;
+    desiredPosition = followed->transform().position() + offset;
+    float t = std::clamp(smoothSpeed * world().time().deltaTime, 0.0f, 1.0f);
+    glm::vec3 now = transform().position();
+    glm::vec3 next = now + (desiredPosition - now) * t;
+    transform().SetPosition(next);
+    camPosition = next + glm::vec3(0, 0, OFFER_Z);
+    CheckObstruction();
+}
+
+void CameraFollow::CheckObstruction() {
+    GameObject* followed = target.get();
+    if (!followed) return;
+    glm::vec3 to = followed->transform().position() - camPosition;
+    glm::vec3 flat(to.x, 0, to.z);
+    float distance = glm::length(flat);
+    std::optional<RaycastHit> hit;
+    if (distance > 0)
+        hit = Physics::Raycast(camPosition, flat / distance, distance, Layers::Mask({LayerNames::HOUSE}), false);
+    PlayerManager* player = mainPlayer.get();
+    if (hit && hit->collider && !hitHouse) {
+        GameObject& object = hit->collider->gameObject();
+        if (setHouseVisible && setHouseVisible(object, false)) {
+            hitHouse = object;
+            if (player) player->SetDisableOutline(true);
+        }
+    } else if (!hit && hitHouse) {
+        if (GameObject* house = hitHouse.get(); house && setHouseVisible) setHouseVisible(*house, true);
+        hitHouse = Ref<GameObject>();
+        if (player) player->SetDisableOutline(false);
+    }
+}
+
+}  // namespace kestrel

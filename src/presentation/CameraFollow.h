@@ -1,0 +1,67 @@
+#pragma once
+// The battle camera: a fixed 45-degree pitch over the local hero. It narrows its view while
+// the match gathers, flies to the hero when the battle starts (40 units a second) and then
+// follows smoothly; a house standing between it and the hero is faded out meanwhile.
+#include "platform/base/Event.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+#include <glm/vec3.hpp>
+
+#include <functional>
+
+namespace kestrel {
+
+class Camera;
+class GameObject;
+class PlayerManager;
+class Transform;
+
+class CameraFollow : public Component {
+public:
+    static constexpr float OFFER_Z = 0.4f;
+    static constexpr float CAMEMA_ANGLE = 45.0f;
+    static constexpr float TIME_FIELD = 1.0f;
+    static constexpr float kWaitingFieldOfView = 65.0f;
+    static constexpr float kFlightSpeed = 40.0f;
+
+    float START_FIELD_OF_VIEW = 50;
+    float FIELD_OF_VIEW = 22;
+    float smoothSpeed = 8;
+    glm::vec3 offset{0, 18, -18};
+    glm::vec3 startPoition{0, 40, -40};
+    Ref<GameObject> target;
+    Ref<PlayerManager> mainPlayer;
+    glm::vec3 desiredPosition{0.0f};
+    glm::vec3 camPosition{0.0f};
+    bool canFollow = false;
+    Ref<GameObject> hitHouse;
+    Event<> OnFollowedTarget;
+    // Fades a house in or out; false when the object hit is not a fading house. By default the
+    // map's HouseObjects on the hit object or above it.
+    std::function<bool(GameObject& hit, bool visible)> setHouseVisible;
+
+    // The scene's camera follower (found when not known yet), or null.
+    static CameraFollow* Instance();
+    Camera* GetCamera() const;
+
+    void SetTarget(Transform& transform);
+    void OnGameStartHandle(bool isLate);
+    bool IsFlying() const { return flying_; }
+
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    Routine Waiting();
+    Routine StartFlight();
+    Routine LateJoin();
+    void CheckObstruction();
+    void SetFieldOfView(float value);
+    float FieldOfView() const;
+    RoutineId waiting_ = 0;
+    bool flying_ = false;
+};
+
+}  // namespace kestrel

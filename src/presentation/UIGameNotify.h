@@ -1,0 +1,42 @@
+#pragma once
+// The battle's notification feed (kills, pick-ups) on a fixed set of widgets: each pending
+// notification waits for a free widget, in order. Also the red full-screen flash shown when
+// the local player stands outside the safe zone.
+#include "foundation/SingletonComponent.h"
+#include "platform/core/Ref.h"
+#include "platform/tween/Tween.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace kestrel {
+
+class INotifyInGame;
+class Image;
+class UINotifyItem;
+
+class UIGameNotify : public SingletonComponent<UIGameNotify> {
+public:
+    static constexpr float kFlashHalfSeconds = 0.2f;
+    static constexpr int kFlashHalfCycles = 6;
+
+    std::vector<Ref<UINotifyItem>> objItems;
+    int index = 0;
+    std::deque<std::shared_ptr<INotifyInGame>> queueNotifies;
+    std::deque<Ref<UINotifyItem>> queueItems;
+    Ref<Image> imgWarmingBlood;
+
+    void PushNotify(std::shared_ptr<INotifyInGame> notify);
+    void WarmingBlood();
+    int ShownCount() const;
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void SetOverlayClear();
+    Tween flash_;
+};
+
+}  // namespace kestrel

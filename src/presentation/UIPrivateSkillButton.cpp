@@ -1,0 +1,46 @@
+#include "presentation/UIPrivateSkillButton.h"
+
+#include "character/PlayerManager.h"
+#include "combat/IPrivateSkillBase.h"
+#include "platform/base/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
+
+namespace kestrel {
+
+void UIPrivateSkillButton::OnInitiate(PlayerManager& player) {
+    UIBaseSkillButton::OnInitiate(player);
+    if (auto* skill = player.gameObject().GetComponentInChildren<IPrivateSkillBase>(true)) {
+        UIRangeType type = UIRangeType::none;
+        float rangeValue = 0, radiusValue = 0, spread = 0;
+        skill->GetPrivateSkillStats(type, rangeValue, radiusValue, spread);
+        SetParam(type, rangeValue, radiusValue, spread);
+        SetIcon(skill->GetSkillIcon());
+        SetCooldown(skill->GetCooldown());
+        hasUseJoystick = skill->IsUseDirectInput();
+    } else {
+        Log::Error("Oop, private skill is missing on {0}", player.gameObject().name);
+    }
+    UIBaseSkillButton::SetActive(CommonSkillLevel::none);
+    SetUsable(true, 1.0f);
+}
+
+void UIPrivateSkillButton::SetParam(UIRangeType type, float rangeValue, float radiusValue, float spread) {
+    rangeType = type;
+    range = rangeValue;
+    radius = radiusValue;
+    spreadAngle = spread;
+}
+
+void UIPrivateSkillButton::SetIcon(const Sprite& sprite) {
+    if (Image* icon = imgSkillIcon.get()) icon->sprite = sprite.key;
+}
+
+void UIPrivateSkillButton::UseSkill(glm::vec2 direction) {
+    if (!CanUseSkill()) return;
+    UIBaseSkillButton::UseSkill(direction);
+    if (PlayerManager* player = playerMgr.get())
+        player->UseSkill(CommonSkillType::default_skill, CommonSkillLevel::none, direction);
+}
+
+}  // namespace kestrel
