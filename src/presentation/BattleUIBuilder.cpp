@@ -41,7 +41,8 @@ namespace {
 constexpr Color kClear{1, 1, 1, 0};
 constexpr Color kPanel{0.05f, 0.07f, 0.10f, 0.55f};
 
-RectTransform& Child(RectTransform& parent, const std::string& name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size) {
+RectTransform& Child(RectTransform& parent, const std::string& name, glm::vec2 anchor, glm::vec2 at,
+                     glm::vec2 size) {
     RectTransform& rt = parent.CreateChild(name);
     rt.SetAnchors(anchor, anchor);
     rt.SetPivot(anchor);
@@ -190,7 +191,8 @@ UIControlMgr& BuildControls(World& world) {
     area.SetActive(true);
 
     UIItemButton& hp = MakeItemButton(rootRt, "BtnHp", ItemType::hp, {-600, 40}, "ui/item_hp", "Q");
-    UIItemButton& mischief = MakeItemButton(rootRt, "BtnMischief", ItemType::mischief, {-600, 170}, "ui/item_mischief", "E");
+    UIItemButton& mischief =
+        MakeItemButton(rootRt, "BtnMischief", ItemType::mischief, {-600, 170}, "ui/item_mischief", "E");
 
     UIControlMgr& controls = root.AddComponent<UIControlMgr>();
     controls.joystickMove = move;
@@ -203,7 +205,8 @@ UIControlMgr& BuildControls(World& world) {
 }
 
 UINotifyItem& MakeNotify(RectTransform& parent, int slot) {
-    RectTransform& rt = Child(parent, "Notify" + std::to_string(slot), {1, 1}, {-20, -90.0f - 60.0f * slot}, {420, 52});
+    RectTransform& rt =
+        Child(parent, "Notify" + std::to_string(slot), {1, 1}, {-20, -90.0f - 60.0f * slot}, {420, 52});
     GameObject& object = rt.gameObject();
     AddImage(rt, "", kPanel, false);
     RectTransform& kill = Stretch(rt, "Kill");
@@ -323,7 +326,8 @@ BattleUI BattleUIBuilder::Build(World& world) {
     Text& trophies = AddText(trophiesRt, "0", 32);
     std::vector<Ref<Image>> stars;
     for (int i = 0; i < 5; ++i) {
-        RectTransform& starRt = Child(hudRt, "Star" + std::to_string(i), {1, 1}, {-420.0f + 26.0f * i, -60}, {24, 24});
+        RectTransform& starRt =
+            Child(hudRt, "Star" + std::to_string(i), {1, 1}, {-420.0f + 26.0f * i, -60}, {24, 24});
         stars.emplace_back(AddImage(starRt, "ui/star", Color::Clear(), false));
     }
     RectTransform& groupRt = Child(hudRt, "GroupBattleUI", {0.5f, 0.5f}, {0, 120}, {520, 90});
@@ -369,7 +373,8 @@ BattleUI BattleUIBuilder::Build(World& world) {
 
     RectTransform& notifyRt = Stretch(rootRt, "Notify");
     UIGameNotify& notify = notifyRt.gameObject().AddComponent<UIGameNotify>();
-    notify.objItems = {Ref<UINotifyItem>(MakeNotify(notifyRt, 0)), Ref<UINotifyItem>(MakeNotify(notifyRt, 1))};
+    notify.objItems = {Ref<UINotifyItem>(MakeNotify(notifyRt, 0)),
+                       Ref<UINotifyItem>(MakeNotify(notifyRt, 1))};
     RectTransform& bloodRt = Stretch(rootRt, "WarmingBlood");
     notify.imgWarmingBlood = AddImage(bloodRt, "ui/warning_blood", kClear, false);
 

@@ -4,8 +4,8 @@
 #include "character/PlayerManager.h"
 #include "foundation/LayerNames.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Scene.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Canvas.h"
@@ -24,7 +24,9 @@ namespace {
 
 constexpr float kRadToDeg = 57.29578f;
 
-void TurnAboutNormal(RectTransform& rt, float degrees) { rt.transform().SetLocalEulerAngles({0, 0, degrees}); }
+void TurnAboutNormal(RectTransform& rt, float degrees) {
+    rt.transform().SetLocalEulerAngles({0, 0, degrees});
+}
 
 RectTransform& Piece(RectTransform& parent, const char* name, const char* sprite, glm::vec2 pivot) {
     RectTransform& rt = parent.CreateChild(name);
@@ -36,7 +38,9 @@ RectTransform& Piece(RectTransform& parent, const char* name, const char* sprite
     return rt;
 }
 
-int WallMask() { return Layers::Mask({LayerNames::STATIC_OBJECT, LayerNames::HOUSE}); }
+int WallMask() {
+    return Layers::Mask({LayerNames::STATIC_OBJECT, LayerNames::HOUSE});
+}
 
 }  // namespace
 
@@ -69,7 +73,9 @@ BulletDirectRange& BulletDirectRange::Create(GameObject& parent) {
     return range;
 }
 
-void BulletDirectRange::Start() { HideAll(); }
+void BulletDirectRange::Start() {
+    HideAll();
+}
 
 void BulletDirectRange::HideAll() {
     for (auto* piece : {&rectrOutline, &rectrDirectRange, &recttrPointRange, &recttrLine1, &recttrLine2})
@@ -77,13 +83,16 @@ void BulletDirectRange::HideAll() {
     if (Image* cone = spreadImage.get()) cone->rectTransform().SetSizeDelta({0, 0});
 }
 
-void BulletDirectRange::Initiate(PlayerManager& player) { playerMgr = player; }
+void BulletDirectRange::Initiate(PlayerManager& player) {
+    playerMgr = player;
+}
 
 void BulletDirectRange::RunByTool() {
     for (Image* image : gameObject().GetComponentsInChildren<Image>(true)) image->raycastTarget = false;
 }
 
-void BulletDirectRange::ActiveRange(UIRangeType type, float rangeValue, float spreadAngle, float radiusValue) {
+void BulletDirectRange::ActiveRange(UIRangeType type, float rangeValue, float spreadAngle,
+                                    float radiusValue) {
     range = rangeValue;
     radius = radiusValue;
     currRangeType = type;
@@ -105,7 +114,8 @@ void BulletDirectRange::ActiveRange(UIRangeType type, float rangeValue, float sp
             if (RectTransform* disc = recttrPointRange.get()) {
                 disc->SetSizeDelta({0, 0});
                 PlayerManager* player = playerMgr.get();
-                auto* autoTarget = player ? player->gameObject().GetComponentInChildren<IPlayerAutoTarget>(true) : nullptr;
+                auto* autoTarget =
+                    player ? player->gameObject().GetComponentInChildren<IPlayerAutoTarget>(true) : nullptr;
                 if (auto target = autoTarget ? autoTarget->TargetPosition() : std::nullopt) {
                     glm::vec3 offset = *target - transform().position();
                     glm::vec2 flat(offset.x, offset.z);
@@ -178,7 +188,8 @@ void BulletDirectRange::MoveAreaRange(glm::vec2 d) {
 void BulletDirectRange::MoveSpreadRange(glm::vec2 d) {
     if (d == glm::vec2(0.0f)) return;
     if (Image* cone = spreadImage.get()) cone->rectTransform().SetSizeDelta({2 * range, 2 * range});
-    if (RectTransform* parent = spreadRangeParent.get()) TurnAboutNormal(*parent, -std::atan2(d.x, d.y) * kRadToDeg);
+    if (RectTransform* parent = spreadRangeParent.get())
+        TurnAboutNormal(*parent, -std::atan2(d.x, d.y) * kRadToDeg);
     if (RectTransform* line = recttrLine1.get()) line->SetSizeDelta({kLineWidth, range});
     if (RectTransform* line = recttrLine2.get()) line->SetSizeDelta({kLineWidth, range});
 }

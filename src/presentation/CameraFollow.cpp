@@ -29,7 +29,9 @@ CameraFollow* CameraFollow::Instance() {
     return found;
 }
 
-Camera* CameraFollow::GetCamera() const { return gameObject().GetComponent<Camera>(); }
+Camera* CameraFollow::GetCamera() const {
+    return gameObject().GetComponent<Camera>();
+}
 
 float CameraFollow::FieldOfView() const {
     Camera* cam = GetCamera();
@@ -91,9 +93,11 @@ Routine CameraFollow::StartFlight() {
     flying_ = true;
     TweenSystem& tweens = TweenSystem::Of(world());
     Ref<CameraFollow> self(this);
-    tweens.Value(FieldOfView(), FIELD_OF_VIEW, seconds, [self](float v) {
-              if (self) self->SetFieldOfView(v);
-          })
+    tweens
+        .Value(FieldOfView(), FIELD_OF_VIEW, seconds,
+               [self](float v) {
+                   if (self) self->SetFieldOfView(v);
+               })
         .SetLink(self)
         .OnComplete([self] {
             if (self) self->canFollow = true;
@@ -110,9 +114,10 @@ Routine CameraFollow::LateJoin() {
     transform().SetPosition(target->transform().position() + offset);
     Ref<CameraFollow> self(this);
     TweenSystem::Of(world())
-        .Value(FieldOfView(), FIELD_OF_VIEW, TIME_FIELD, [self](float v) {
-            if (self) self->SetFieldOfView(v);
-        })
+        .Value(FieldOfView(), FIELD_OF_VIEW, TIME_FIELD,
+               [self](float v) {
+                   if (self) self->SetFieldOfView(v);
+               })
         .SetLink(self)
         .OnComplete([self] {
             if (self) self->canFollow = true;
@@ -139,7 +144,8 @@ void CameraFollow::CheckObstruction() {
     float distance = glm::length(flat);
     std::optional<RaycastHit> hit;
     if (distance > 0)
-        hit = Physics::Raycast(camPosition, flat / distance, distance, Layers::Mask({LayerNames::HOUSE}), false);
+        hit = Physics::Raycast(camPosition, flat / distance, distance, Layers::Mask({LayerNames::HOUSE}),
+                               false);
     PlayerManager* player = mainPlayer.get();
     if (hit && hit->collider && !hitHouse) {
         GameObject& object = hit->collider->gameObject();

@@ -29,8 +29,11 @@ UIBaseSkillButton* DesktopInput::ButtonForKey(std::string_view key) const {
     UIControlMgr* mgr = controls.get();
     UISkillInput* skills = mgr ? mgr->uiSkillsMgr.get() : nullptr;
     if (!skills) return nullptr;
-    const char* name = key == "1" ? "BtnBomb" : key == "2" ? "BtnLongGun" : key == "3" ? "BtnShortGun"
-                     : key == "4" ? "BtnSkill" : nullptr;
+    const char* name = key == "1"   ? "BtnBomb"
+                       : key == "2" ? "BtnLongGun"
+                       : key == "3" ? "BtnShortGun"
+                       : key == "4" ? "BtnSkill"
+                                    : nullptr;
     if (!name) return nullptr;
     auto it = skills->dicButtonSkill.find(name);
     return it == skills->dicButtonSkill.end() ? nullptr : it->second.get();
@@ -63,14 +66,17 @@ void DesktopInput::KeyUp(std::string_view key) {
 void DesktopInput::MouseMove(glm::vec2 screen) {
     cursor_ = screen;
     UISystem& ui = UISystem::Of(world());
-    if (mouseOnControls_) ui.PointerDrag(kMouseFinger, screen);
-    else ui.PointerMove(kMouseFinger, screen);
+    if (mouseOnControls_)
+        ui.PointerDrag(kMouseFinger, screen);
+    else
+        ui.PointerMove(kMouseFinger, screen);
 }
 
 bool DesktopInput::MouseDown(MouseButton button, glm::vec2 screen) {
     cursor_ = screen;
     if (button == MouseButton::Right) {
-        if (UIBaseSkillButton* skill = ButtonForKey("4"); skill && !IsAiming()) StartAim(*skill, "MouseRight");
+        if (UIBaseSkillButton* skill = ButtonForKey("4"); skill && !IsAiming())
+            StartAim(*skill, "MouseRight");
         return IsAiming();
     }
     UISystem& ui = UISystem::Of(world());
@@ -105,9 +111,15 @@ void DesktopInput::MouseUp(MouseButton button, glm::vec2 screen) {
     if (IsAiming() && aimTrigger_ == trigger) EndAim();
 }
 
-bool DesktopInput::FingerDown(int fingerId, glm::vec2 screen) { return UISystem::Of(world()).PointerDown(fingerId, screen); }
-void DesktopInput::FingerMove(int fingerId, glm::vec2 screen) { UISystem::Of(world()).PointerDrag(fingerId, screen); }
-void DesktopInput::FingerUp(int fingerId, glm::vec2 screen) { UISystem::Of(world()).PointerUp(fingerId, screen); }
+bool DesktopInput::FingerDown(int fingerId, glm::vec2 screen) {
+    return UISystem::Of(world()).PointerDown(fingerId, screen);
+}
+void DesktopInput::FingerMove(int fingerId, glm::vec2 screen) {
+    UISystem::Of(world()).PointerDrag(fingerId, screen);
+}
+void DesktopInput::FingerUp(int fingerId, glm::vec2 screen) {
+    UISystem::Of(world()).PointerUp(fingerId, screen);
+}
 
 void DesktopInput::StartAim(UIBaseSkillButton& button, std::string trigger) {
     UIControlMgr* mgr = controls.get();
@@ -181,7 +193,9 @@ void DesktopInput::UseItem(std::string_view key) {
 glm::vec2 DesktopInput::StickPoint(int fingerId, glm::vec2 value) const {
     UIControlMgr* mgr = controls.get();
     Joystick* stick = nullptr;
-    if (mgr) stick = fingerId == kMoveFinger ? mgr->joystickMove.get() : static_cast<Joystick*>(mgr->uiSkillsMgr.get());
+    if (mgr)
+        stick = fingerId == kMoveFinger ? mgr->joystickMove.get()
+                                        : static_cast<Joystick*>(mgr->uiSkillsMgr.get());
     RectTransform* base = stick ? stick->backGround.get() : nullptr;
     if (!base) return cursor_;
     glm::vec2 pressed(stick->pointerDownPosition.x, stick->pointerDownPosition.y);

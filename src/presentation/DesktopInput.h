@@ -65,8 +65,8 @@ private:
 
     std::set<std::string> held_;
     glm::vec2 cursor_{0.0f};
-    int aimFinger_ = 0;             // finger of the aim in progress (ours or the mouse's)
-    std::string aimTrigger_;        // key or mouse button that started it
+    int aimFinger_ = 0;       // finger of the aim in progress (ours or the mouse's)
+    std::string aimTrigger_;  // key or mouse button that started it
     Ref<UIBaseSkillButton> aimButton_;
     bool walking_ = false;
     bool mouseOnControls_ = false;

@@ -12,7 +12,9 @@ void InputManager::Initiate() {
     world().scenes().DontDestroyOnLoad(gameObject());
 }
 
-void InputManager::SetEnable(bool enabled) { UISystem::Of(world()).SetInputEnabled(enabled); }
+void InputManager::SetEnable(bool enabled) {
+    UISystem::Of(world()).SetInputEnabled(enabled);
+}
 
 void InputManager::SetEnable(bool enabled, float delaySeconds) {
     Extention::DelayCall(*this, delaySeconds, [this, enabled] { SetEnable(enabled); });

@@ -27,7 +27,8 @@ void MapCanvasController::LateUpdate() {
     GameObject* body = mainPlayer.get();
     Transform* player = body ? &body->transform() : nullptr;
     if (gameMode == GameMode::HERO_TRAINNING || !player) return;
-    if (RectTransform* arrow = mapArrow.get()) arrow->transform().SetLocalEulerAngles({0, 0, -player->eulerAngles().y});
+    if (RectTransform* arrow = mapArrow.get())
+        arrow->transform().SetLocalEulerAngles({0, 0, -player->eulerAngles().y});
     glm::vec3 p = player->position();
     if (RectTransform* content = rectMap.get()) content->SetAnchoredPosition({p.x * ratio, p.z * ratio});
 }

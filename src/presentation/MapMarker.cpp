@@ -28,8 +28,12 @@ void MapMarker::SetActive(bool active) {
 }
 
 // The character shows or hides its marker object while it is seen or hidden.
-void MapMarker::OnEnable() { SetActive(true); }
-void MapMarker::OnDisable() { SetActive(false); }
+void MapMarker::OnEnable() {
+    SetActive(true);
+}
+void MapMarker::OnDisable() {
+    SetActive(false);
+}
 
 void MapMarker::LateUpdate() {
     GameObject* object = target.get();

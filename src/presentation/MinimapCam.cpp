@@ -10,7 +10,9 @@ void MinimapCam::SetTarget(Transform& followed) {
     Follow();
 }
 
-void MinimapCam::LateUpdate() { Follow(); }
+void MinimapCam::LateUpdate() {
+    Follow();
+}
 
 void MinimapCam::Follow() {
     GameObject* object = target.get();

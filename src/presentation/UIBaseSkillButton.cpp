@@ -24,7 +24,9 @@ void UIBaseSkillButton::Awake() {
     }
 }
 
-void UIBaseSkillButton::OnEnable() { Resize(); }
+void UIBaseSkillButton::OnEnable() {
+    Resize();
+}
 
 void UIBaseSkillButton::Resize() {
     RectTransform& rt = RectTransform::Of(gameObject());
@@ -43,9 +45,13 @@ void UIBaseSkillButton::SetTimeCountDown(float value) {
     if (Image* fill = imgCooldown.get()) fill->SetFillAmount(cooldown > 0 ? timeCount / cooldown : 0.0f);
 }
 
-void UIBaseSkillButton::OnInitiate(PlayerManager& player) { playerMgr = player; }
+void UIBaseSkillButton::OnInitiate(PlayerManager& player) {
+    playerMgr = player;
+}
 
-void UIBaseSkillButton::UseSkill(glm::vec2) { SetTimeCountDown(cooldown); }
+void UIBaseSkillButton::UseSkill(glm::vec2) {
+    SetTimeCountDown(cooldown);
+}
 
 void UIBaseSkillButton::CancleSkill() {
     if (PlayerManager* player = playerMgr.get()) player->SetLockRotation(false);
@@ -83,7 +89,8 @@ void UIBaseSkillButton::EfScaleUp() {
 glm::vec2 UIBaseSkillButton::GetJoyPosition() const {
     RectTransform& rt = RectTransform::Of(const_cast<GameObject&>(gameObject()));
     glm::vec2 local(0.0f);
-    if (RectTransform* parent = rt.parentRect()) parent->ScreenPointToLocalPoint(rt.LocalPointToScreen({0, 0}), local);
+    if (RectTransform* parent = rt.parentRect())
+        parent->ScreenPointToLocalPoint(rt.LocalPointToScreen({0, 0}), local);
     return local + OfferJoystick;
 }
 

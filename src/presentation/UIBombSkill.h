@@ -5,7 +5,10 @@ namespace kestrel {
 
 class UIBombSkill : public UICommonSkillButton {
 public:
-    UIBombSkill() { skillType = CommonSkillType::bomb; rangeType = UIRangeType::point; }
+    UIBombSkill() {
+        skillType = CommonSkillType::bomb;
+        rangeType = UIRangeType::point;
+    }
 
 protected:
     void ReadFigures(const BaseCommonSkillData& record) override;

@@ -42,9 +42,10 @@ void UIControlMgr::OnInitiate(PlayerManager& player) {
     });
     if (UISkillInput* skills = uiSkillsMgr.get()) skills->OnInitiate(player);
     for (auto* item : {uiHpItem.get(), uiMischiefItem.get()})
-        if (item) item->OnUseItem.Add([self](ItemType type) {
-            if (self) self->ApplyItem(type);
-        });
+        if (item)
+            item->OnUseItem.Add([self](ItemType type) {
+                if (self) self->ApplyItem(type);
+            });
     Show(false);
     if (GameManager* game = GameManager::Instance()) {
         game->OnGameStart.Add([self](bool isLate) {
@@ -81,7 +82,9 @@ void UIControlMgr::OnEndGame() {
     DisableUI();
 }
 
-void UIControlMgr::DisableUI() { gameObject().SetActive(false); }
+void UIControlMgr::DisableUI() {
+    gameObject().SetActive(false);
+}
 
 bool UIControlMgr::IsShown() const {
     const CanvasGroup* group = canvasGroup.get();

@@ -43,7 +43,8 @@ void UIGameHud::Start() {
 
 void UIGameHud::FetchRewards() {
     if (rewardBattleConfig) return;
-    if (auto* data = world().FindObjectOfType<GameDataMgr>(true)) rewardBattleConfig = data->rewardBattleConfig.shared();
+    if (auto* data = world().FindObjectOfType<GameDataMgr>(true))
+        rewardBattleConfig = data->rewardBattleConfig.shared();
 }
 
 void UIGameHud::SetVisible(bool visible) {

@@ -71,7 +71,8 @@ void UIHealth::Initiate(PlayerManager& player) {
 void UIHealth::UpdateHealthUI(std::int32_t health) {
     currentHp = std::max(0, health);
     if (Text* text = txtHealth.get()) text->SetText(std::to_string(currentHp));
-    if (Image* fill = imgFillHp.get()) fill->SetFillAmount(maxHp > 0 ? static_cast<float>(currentHp) / maxHp : 0.0f);
+    if (Image* fill = imgFillHp.get())
+        fill->SetFillAmount(maxHp > 0 ? static_cast<float>(currentHp) / maxHp : 0.0f);
     if (trailing_) StopRoutine(trailing_);
     trailing_ = StartRoutine(Trailing());
 }
@@ -102,7 +103,8 @@ void UIHealth::SetCooldown(float seconds) {
 void UIHealth::Update() {
     if (timer <= 0) return;
     timer = std::max(0.0f, timer - world().time().deltaTime);
-    if (Image* fill = imgFillCooldownPSkill.get()) fill->SetFillAmount(timeCooldown > 0 ? timer / timeCooldown : 0.0f);
+    if (Image* fill = imgFillCooldownPSkill.get())
+        fill->SetFillAmount(timeCooldown > 0 ? timer / timeCooldown : 0.0f);
     if (GameObject* cooldown = objCooldownSkill.get()) cooldown->SetActive(timer > 0);
 }
 
@@ -168,7 +170,9 @@ void UIHealth::InitImages(bool mine) {
     set(imgLevelBg, ImageType::ui_level_bg);
 }
 
-void UIHealth::LateUpdate() { Place(); }
+void UIHealth::LateUpdate() {
+    Place();
+}
 
 void UIHealth::Place() {
     GameObject* target = objectToFollow.get();

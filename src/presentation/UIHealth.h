@@ -33,7 +33,8 @@ public:
 
     std::int32_t maxHp = 1000;
     std::int32_t currentHp = 0;
-    Ref<Image> imgHealthBg, imgLevelBg, imgFillHp, imgFillHpAfter, imgFillCooldownPSkill, imgWeaponIcon, imgFlag;
+    Ref<Image> imgHealthBg, imgLevelBg, imgFillHp, imgFillHpAfter, imgFillCooldownPSkill, imgWeaponIcon,
+        imgFlag;
     // Makes one divider line under its parent (the bar's line holder).
     std::function<RectTransform&(RectTransform& parent)> lineTemplate;
     Ref<RectTransform> linesParent;

@@ -5,7 +5,10 @@ namespace kestrel {
 
 class UILongGunSkill : public UICommonSkillButton {
 public:
-    UILongGunSkill() { skillType = CommonSkillType::longGun; rangeType = UIRangeType::direct; }
+    UILongGunSkill() {
+        skillType = CommonSkillType::longGun;
+        rangeType = UIRangeType::direct;
+    }
 
 protected:
     void ReadFigures(const BaseCommonSkillData& record) override;

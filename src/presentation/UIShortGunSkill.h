@@ -5,7 +5,10 @@ namespace kestrel {
 
 class UIShortGunSkill : public UICommonSkillButton {
 public:
-    UIShortGunSkill() { skillType = CommonSkillType::shortgun; rangeType = UIRangeType::angle; }
+    UIShortGunSkill() {
+        skillType = CommonSkillType::shortgun;
+        rangeType = UIRangeType::angle;
+    }
 
 protected:
     void ReadFigures(const BaseCommonSkillData& record) override;

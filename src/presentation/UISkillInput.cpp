@@ -23,7 +23,9 @@ void UISkillInput::Awake() {
     Log::Info("Init complete dic skill with :{0}", dicButtonSkill.size());
 }
 
-void UISkillInput::OnEnable() { Resize(); }
+void UISkillInput::OnEnable() {
+    Resize();
+}
 
 void UISkillInput::Resize() {
     Joystick::Resize();
@@ -58,7 +60,9 @@ void UISkillInput::OnInitiate(PlayerManager& player) {
     SetActiveJoystick(false);
 }
 
-UIBaseSkillButton* UISkillInput::CurrentButton() const { return currSkillButton.get(); }
+UIBaseSkillButton* UISkillInput::CurrentButton() const {
+    return currSkillButton.get();
+}
 
 bool UISkillInput::OnOverridePointerDown(PointerEventData& eventData) {
     UIBaseSkillButton* picked = nullptr;
@@ -77,7 +81,8 @@ bool UISkillInput::OnOverridePointerDown(PointerEventData& eventData) {
     recttrCancleImgHit = Ref<RectTransform>();
     ActiveCancleImg(true);
     if (PlayerManager* player = playerMgr.get())
-        if (PlayerAnimation* animation = player->AnimationMgr()) animation->PrepareSkill(picked->GetSkillType());
+        if (PlayerAnimation* animation = player->AnimationMgr())
+            animation->PrepareSkill(picked->GetSkillType());
     return true;
 }
 
@@ -158,7 +163,8 @@ void UISkillInput::SetActiveJoystick(bool on) {
 }
 
 void UISkillInput::ActiveCancleImg(bool on) {
-    if (RectTransform* cancel = recttrCancleImg.get()) cancel->SetSizeDelta(on ? defaultSizeOfImageCancle : glm::vec2(0.0f));
+    if (RectTransform* cancel = recttrCancleImg.get())
+        cancel->SetSizeDelta(on ? defaultSizeOfImageCancle : glm::vec2(0.0f));
 }
 
 void UISkillInput::Dispose() {

@@ -26,8 +26,12 @@ constexpr int kFinger = 7;
 class ControlsTest : public BattleScreen {
 protected:
     UISkillInput& Skills() { return *ui.controls->uiSkillsMgr.get(); }
-    UIBaseSkillButton& Button(const char* path) { return *Ui().Find(path)->GetComponent<UIBaseSkillButton>(); }
-    BulletDirectRange& Indicator(PlayerManager& hero) { return *hero.gameObject().GetComponentInChildren<BulletDirectRange>(true); }
+    UIBaseSkillButton& Button(const char* path) {
+        return *Ui().Find(path)->GetComponent<UIBaseSkillButton>();
+    }
+    BulletDirectRange& Indicator(PlayerManager& hero) {
+        return *hero.gameObject().GetComponentInChildren<BulletDirectRange>(true);
+    }
     float MaxRadius() { return Skills().maxRadius; }
     // Press a button, drag by `offset` screen pixels (one frame per step), but do not release.
     void Hold(const char* path, glm::vec2 offset) {
@@ -59,7 +63,9 @@ TEST_F(ControlsTest, TapFiresWithAZeroAimAndTheSkillGoesAtTheTargetOrAhead) {
         std::optional<glm::vec3> target;
         std::optional<glm::vec2> expected;  // none: along the hero's facing at the tap
     };
-    const Case cases[] = {{glm::vec3(3, 0, 0), glm::vec2(1, 0)}, {std::nullopt, std::nullopt}, {glm::vec3(0, 0, -2), glm::vec2(0, -1)}};
+    const Case cases[] = {{glm::vec3(3, 0, 0), glm::vec2(1, 0)},
+                          {std::nullopt, std::nullopt},
+                          {glm::vec3(0, 0, -2), glm::vec2(0, -1)}};
     for (const Case& c : cases) {
         autoTarget->target = c.target;
         glm::vec2 expected = c.expected ? *c.expected : hero.GetForward2D();
@@ -98,7 +104,7 @@ TEST_F(ControlsTest, HalfDragThrowsTheBombToHalfItsRangeAndTheDiscStopsAtWalls) 
     EXPECT_NEAR(glm::length(skill->weaponShots[0].second), 0.5f, 1e-3f);
     EXPECT_NEAR(skill->weaponShots[0].second.y, 0.5f, 1e-3f);
     EXPECT_NEAR(Button(kBomb).TimeCountDown(), kBombCooldown, 0.05f);  // started at the release
-    EXPECT_EQ(indicator.rectrOutline->size(), glm::vec2(0.0f));  // hidden after the throw
+    EXPECT_EQ(indicator.rectrOutline->size(), glm::vec2(0.0f));        // hidden after the throw
 }
 
 TEST_F(ControlsTest, LongGunStripEndsAtTheFirstWall) {
@@ -210,8 +216,11 @@ TEST_F(ShortcutTest, NumberKeysAimTowardTheCursorLikeTheButtons) {
         glm::vec2 expected;
     };
     const Case cases[] = {
-        {"1", {0, 0, kBombRange / 2}, CommonSkillType::bomb, {0, 0.5f}},   // the bomb's length is the fraction of its range
-        {"2", {4, 0, 0}, CommonSkillType::longGun, {1, 0}},                // guns aim at full length
+        {"1",
+         {0, 0, kBombRange / 2},
+         CommonSkillType::bomb,
+         {0, 0.5f}},                                         // the bomb's length is the fraction of its range
+        {"2", {4, 0, 0}, CommonSkillType::longGun, {1, 0}},  // guns aim at full length
     };
     for (const Case& c : cases) {
         skill->weaponShots.clear();

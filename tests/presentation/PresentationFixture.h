@@ -26,7 +26,9 @@ struct RecordingSkill : Component, IPlayerSkill {
     std::vector<glm::vec2> skillShots;
     void SetActiveSkill(CommonSkillType, CommonSkillLevel) override {}
     void OnActivePrivateSkill(glm::vec2 direction) override { skillShots.push_back(direction); }
-    void OnActiveCommonSkill(CommonSkillType type, glm::vec2 direction) override { weaponShots.emplace_back(type, direction); }
+    void OnActiveCommonSkill(CommonSkillType type, glm::vec2 direction) override {
+        weaponShots.emplace_back(type, direction);
+    }
     bool CheckSkillTake(CommonSkillType, CommonSkillLevel) const override { return true; }
     void DestroyBullet(std::int16_t) override {}
     bool IsUseDirectInput() const override { return true; }
@@ -58,7 +60,8 @@ inline constexpr float kBombRange = 10;
 inline constexpr float kBombCooldown = 2;
 inline constexpr float kGunCooldown = 1;
 
-// Weapon records of every hero: bomb (range 10, radius 2), long gun (range 12), shotgun (range 6, 40 degrees).
+// Weapon records of every hero: bomb (range 10, radius 2), long gun (range 12), shotgun (range 6, 40
+// degrees).
 inline std::shared_ptr<AllCommonSkills> TestWeapons() {
     auto all = std::make_shared<AllCommonSkills>();
     for (int h = 1; h <= 8; ++h) {

@@ -1,0 +1,178 @@
+#include "PresentationFixture.h"
+
+#include "character/CharacterLinks.h"
+#include "data/RewardBattleConfig.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "presentation/NotifyKiller.h"
+#include "presentation/NotifyTextOnly.h"
+#include "presentation/UIGameHud.h"
+#include "presentation/UIGameMgr.h"
+#include "presentation/UIGameNotify.h"
+#include "presentation/UIGetReady.h"
+#include "presentation/UIHealth.h"
+#include "presentation/UINotifyItem.h"
+#include "presentation/UITextDamage.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kestrel::test {
+namespace {
+
+TEST(PlayClockFormat, MinutesTruncateAndSecondsRound) {
+    struct Case {
+        float seconds;
+        const char* shown;
+    };
+    const Case cases[] = {{0, "00:00"},      {59.7f, "00:60"},  {61.2f, "01:01"},
+                          {124.5f, "02:04"}, {125.5f, "02:06"}, {-3, "00:00"}};
+    for (const Case& c : cases) EXPECT_EQ(UIGameMgr::FormatPlayTime(c.seconds), c.shown) << c.seconds;
+}
+
+class HudTest : public BattleScreen {
+protected:
+    std::vector<std::string> ShownTexts() {
+        std::vector<std::string> shown;
+        for (auto& item : ui.notify->objItems) {
+            UINotifyItem* widget = item.get();
+            if (!widget->gameObject().activeSelf()) continue;
+            shown.push_back(widget->notifyObjs[0]->activeSelf()
+                                ? widget->txtKiller->text() + ">" + widget->txtDier->text()
+                                : widget->txtNotifyContent->text());
+        }
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    }
+};
+
+TEST_F(HudTest, ThreeNotificationsShowTwoAndTheThirdWhenTheFirstCloses) {
+    ui.notify->PushNotify(std::make_shared<NotifyKiller>("Ann", "Bob"));
+    ui.notify->PushNotify(std::make_shared<NotifyTextOnly>("Cid take <color=#61FF00>hp</color>"));
+    ui.notify->PushNotify(std::make_shared<NotifyTextOnly>("Dee take <color=#61FF00>mischief</color>"));
+    Frames(1);
+    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Ann>Bob", "Cid take <color=#61FF00>hp</color>"}));
+    Seconds(1.9f);
+    EXPECT_EQ(ui.notify->queueNotifies.size(), 1u);  // the kill shows for 2 s, then closes in 0.12 s
+    Seconds(0.3f);
+    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Cid take <color=#61FF00>hp</color>",
+                                                      "Dee take <color=#61FF00>mischief</color>"}));
+    EXPECT_TRUE(ui.notify->queueNotifies.empty());
+    Seconds(4);
+    EXPECT_EQ(ui.notify->ShownCount(), 0);
+    EXPECT_EQ(ui.notify->queueItems.size(), 2u);
+}
+
+TEST_F(HudTest, HealthBarDividersPerThreeHundredAndHealthNeverBelowZero) {
+    struct Case {
+        std::int32_t health;
+        int lines;
+    };
+    for (const Case& c : {Case{1000, 3}, Case{299, 0}, Case{300, 1}, Case{900, 3}}) {
+        PlayerManager& hero = BuildHero(world, HeroType::Jenny);
+        hero.OnInitiate(RealtimeSystem::Of(world).client().AllocateViewId(), c.health);
+        UIHealth* bar = ui.healthMgr->InstantiateHealth(hero);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->maxHp, c.health);
+        EXPECT_EQ(bar->DividerCount(), c.lines) << c.health;
+        EXPECT_EQ(bar->linesParent->transform().childCount(), c.lines) << c.health;
+    }
+    PlayerManager& hero = LocalHero();
+    UIHealth& bar = *UIHealthMgr::HealthOf(hero);
+    bar.UpdateHealthUI(-50);
+    EXPECT_EQ(bar.currentHp, 0);
+    EXPECT_EQ(bar.txtHealth->text(), "0");
+    EXPECT_EQ(bar.imgFillHp->fillAmount(), 0.0f);
+    EXPECT_EQ(bar.imgFillHpAfter->fillAmount(), 1.0f);  // the trailing fill waits 0.35 s, then drains
+    Seconds(0.3f);
+    EXPECT_EQ(bar.imgFillHpAfter->fillAmount(), 1.0f);
+    Seconds(0.5f);
+    EXPECT_LT(bar.imgFillHpAfter->fillAmount(), 1.0f);
+}
+
+TEST_F(HudTest, MissingBarTemplateGivesNoBar) {
+    PlayerManager& hero = BuildHero(world, HeroType::Tom);
+    hero.OnInitiate(RealtimeSystem::Of(world).client().AllocateViewId(), -1);
+    ui.healthMgr->healthTemplate = nullptr;
+    LogCapture capture;
+    EXPECT_EQ(ui.healthMgr->InstantiateHealth(hero), nullptr);
+    EXPECT_EQ(UIHealthMgr::HealthOf(hero), nullptr);
+}
+
+TEST_F(HudTest, RankShowsTheTrophiesAndStarsItWouldEarn) {
+    auto rewards = std::make_shared<RewardBattleConfig>();
+    rewards->rewardCurrent.trophiesByRank = {12, 9, 6, 3};
+    rewards->starByRank = {{3, 2}, {1, 4}};
+    ui.hud->rewardBattleConfig = rewards;
+    for (int rank : {1, 3, 4}) {
+        ui.hud->OnRankChange(rank);
+        RewardBattleConfig::Reward expected = rewards->GetReward(rank);
+        EXPECT_EQ(ui.hud->txtRank->text(), std::to_string(rank));
+        EXPECT_EQ(ui.hud->txtTrophies->text(), std::to_string(expected.trophies));
+        int white = 0;
+        for (auto& star : ui.hud->starArrayImg) white += star->color().a > 0 ? 1 : 0;
+        EXPECT_EQ(white, expected.star) << rank;
+    }
+    // Without a configuration: logged, 0 trophies and no stars.
+    ui.hud->rewardBattleConfig.reset();
+    LogCapture capture;
+    ui.hud->OnRankChange(2);
+    EXPECT_EQ(ui.hud->txtTrophies->text(), "0");
+    for (auto& star : ui.hud->starArrayImg) EXPECT_EQ(star->color().a, 0.0f);
+}
+
+TEST_F(HudTest, IntroScalesTheBattleGroupThenShowsTheHud) {
+    Frames(1);
+    EXPECT_FALSE(ui.hud->Visible());  // hidden from the scene's start
+    ui.hud->OnFollowedTarget();
+    Seconds(0.2f);
+    EXPECT_NEAR(ui.hud->groupBattleUI->transform().localScale().x, 1.0f, 1e-4f);
+    EXPECT_FALSE(ui.hud->Visible());
+    Seconds(0.7f);
+    EXPECT_TRUE(ui.hud->Visible());
+    EXPECT_EQ(ui.hud->groupBattleUI->transform().localScale().x, 0.0f);
+}
+
+TEST_F(HudTest, WaitingPanelCountsToThirtySeconds) {
+    UIGetReady* panel = ui.gameMgr->uiGetReady.get();
+    ASSERT_NE(panel, nullptr);
+    Seconds(3.01f);
+    EXPECT_EQ(panel->txtStartIn->text(), "<color=#ACFF00>00:03</color>");
+    Seconds(40);
+    EXPECT_EQ(panel->txtStartIn->text(), "<color=#ACFF00>00:30</color>");
+}
+
+TEST_F(HudTest, DamageAndHealingNumbersFloatAndReturnToThePool) {
+    PlayerManager& hero = LocalHero();
+    CharacterLinks::Of(world).OnDamageNumber.Invoke(hero, -50);
+    CharacterLinks::Of(world).OnHealNumber.Invoke(hero, 200);
+    Frames(1);
+    ASSERT_EQ(ui.textDamage->ShownCount(), 2);
+    EXPECT_EQ(ui.textDamage->pool[0]->text(), "-50");
+    EXPECT_EQ(ui.textDamage->pool[0]->color().r, ui.textDamage->redTextColor.r);
+    EXPECT_EQ(ui.textDamage->pool[1]->text(), "200");
+    EXPECT_EQ(ui.textDamage->pool[1]->color().g, ui.textDamage->greenTextColor.g);
+    Seconds(1.6f);
+    EXPECT_EQ(ui.textDamage->ShownCount(), 0);
+    ui.textDamage->ReceiveDamage(7, hero.GetPosition());
+    EXPECT_EQ(ui.textDamage->pool.size(), 2u);  // a returned text is used again
+}
+
+TEST_F(HudTest, ZoneWarningFlashesThreeTimesThenClears) {
+    PlayerManager& hero = LocalHero();
+    Image& overlay = *ui.notify->imgWarmingBlood.get();
+    EXPECT_FALSE(overlay.raycastTarget);
+    CharacterLinks::Of(world).OnZoneWarning.Invoke(hero);
+    Seconds(0.2f);
+    EXPECT_NEAR(overlay.color().a, 1.0f, 0.05f);
+    Seconds(0.2f);
+    EXPECT_NEAR(overlay.color().a, 0.0f, 0.05f);
+    Seconds(1.0f);
+    EXPECT_EQ(overlay.color().a, 0.0f);
+    EXPECT_FALSE(TweenSystem::Of(world).IsTweening(&overlay));
+}
+
+}  // namespace
+}  // namespace kestrel::test
