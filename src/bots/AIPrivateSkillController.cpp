@@ -1,0 +1,69 @@
+#include "bots/AIPrivateSkillController.h"
+
+#include "bots/AttackAI.h"
+#include "bots/BotTunings.h"
+#include "character/PlayerManager.h"
+#include "combat/PlayerSkill.h"
+#include "data/PrivateSkillsConfig.h"
+#include "foundation/GameDataMgr.h"
+#include "foundation/Util.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+
+#include <glm/geometric.hpp>
+
+namespace kestrel {
+
+namespace {
+// The range member sits in each record class, not in the base.
+template <class T>
+float RangeOf(const BasePrivateSkillData* d) {
+    auto* r = dynamic_cast<const T*>(d);
+    return r ? r->range : -1.0f;
+}
+}  // namespace
+
+void AIPrivateSkillController::OnInit(PlayerManager& manager, MovementAI* movement, AttackAI* attack) {
+    playerMgr = Ref<PlayerManager>(&manager);
+    movementAI = movement;
+    attackAI = attack;
+    if (auto* skill = manager.gameObject().GetComponent<PlayerSkill>()) privateSkill = skill->PrivateSkillHandler();
+    if (GameDataMgr* mgr = BotTunings::DataMgr(manager.world()); mgr && mgr->privateSkill) {
+        privateSkillData = Record(*mgr->privateSkill);
+    }
+    World::Scope scope(manager.world());
+    curTimes = static_cast<float>(Util::RandInt(0, 10));
+}
+
+float AIPrivateSkillController::Cooldown() const { return privateSkillData ? privateSkillData->cooldown : 0.0f; }
+
+float AIPrivateSkillController::Range() const {
+    const BasePrivateSkillData* d = privateSkillData;
+    for (float r : {RangeOf<SpraySkillData>(d), RangeOf<SmashLongSkillData>(d), RangeOf<CoCoSkillData>(d),
+                    RangeOf<BullSkillData>(d), RangeOf<DashSkillData>(d)}) {
+        if (r >= 0) return r;
+    }
+    return 0.0f;
+}
+
+bool AIPrivateSkillController::CanActive() {
+    PlayerManager* manager = playerMgr.get();
+    if (!manager) return false;
+    World::Scope scope(manager->world());
+    const float k = static_cast<float>(Util::RandInt(0, 10));
+    return Cooldown() <= manager->world().time().time - (curTimes + k);
+}
+
+void AIPrivateSkillController::OnActive() {
+    PlayerManager* manager = playerMgr.get();
+    if (!manager || !attackAI) return;
+    curTimes = manager->world().time().time;
+    PlayerManager* target = attackAI->TryGetPlayerInRange(Range());
+    if (!target) return;
+    glm::vec3 d = target->GetPosition() - manager->GetPosition();
+    glm::vec2 flat(d.x, d.z);
+    if (glm::length(flat) > 0) flat = glm::normalize(flat);
+    manager->UseSkill(CommonSkillType::default_skill, CommonSkillLevel::common, flat);
+}
+
+}  // namespace kestrel
