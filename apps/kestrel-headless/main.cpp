@@ -5,6 +5,12 @@
 #include "data/MetaContent.h"
 #include "foundation/ContentCheck.h"
 #include "foundation/ContentFiles.h"
+#include "bots/AIContent.h"
+#include "flow/BattleContent.h"
+#include "flow/HeadlessBattle.h"
+#include "foundation/ContentError.h"
+#include "foundation/EnumNames.h"
+#include "platform/base/Log.h"
 
 #include <fmt/format.h>
 
@@ -26,6 +32,7 @@ std::vector<kestrel::ContentCheck::Table> ClientTables() {
                           auto templates = kestrel::HeroTemplateConfigs::Load(dir);
                           return fmt::format("{0} hero templates", templates.heroes.size());
                       }});
+    tables.push_back(kestrel::AIContent::Table());
     tables.push_back({kestrel::GameSceneMap::kFile, [](const std::filesystem::path& dir) {
                           auto map = kestrel::GameSceneMap::Load(dir);
                           return fmt::format("{0} x {1} units, {2} buildings, {3} houses, {4} bushes, {5} start points, {6} item lands",
@@ -35,10 +42,63 @@ std::vector<kestrel::ContentCheck::Table> ClientTables() {
     return tables;
 }
 
+int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAddress, int clients,
+              kestrel::BattleOptions options, const std::string& heroName, const std::vector<std::string>& leaveTexts,
+              bool verbose) {
+    using kestrel::HeadlessBattle;
+    kestrel::Log::SetEnabled(verbose);
+    if (!heroName.empty()) {
+        auto hero = kestrel::TryParse<kestrel::HeroType>(heroName);
+        if (!hero || *hero == kestrel::HeroType::None) {
+            std::cerr << "unknown hero \"" << heroName << "\"\n";
+            return 105;
+        }
+        options.hero = *hero;
+    }
+    HeadlessBattle::Relay relay;
+    if (!relayAddress.empty()) {
+        const auto colon = relayAddress.rfind(':');
+        int port = 0;
+        try {
+            port = colon == std::string::npos ? 0 : std::stoi(relayAddress.substr(colon + 1));
+        } catch (const std::exception&) {
+            port = 0;
+        }
+        if (colon == std::string::npos || colon == 0 || port <= 0 || port > 65535) {
+            std::cerr << "--relay wants HOST:PORT, got \"" << relayAddress << "\"\n";
+            return 105;
+        }
+        relay.host = relayAddress.substr(0, colon);
+        relay.port = static_cast<std::uint16_t>(port);
+        relay.clients = clients;
+        try {
+            for (const auto& text : leaveTexts) relay.leaves.push_back(HeadlessBattle::ParseLeave(text));
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "--leave: " << e.what() << "\n";
+            return 105;
+        }
+    } else if (!leaveTexts.empty()) {
+        std::cerr << "--leave needs --relay\n";
+        return 105;
+    }
+    std::shared_ptr<const kestrel::BattleContent> content;
+    try {
+        content = kestrel::BattleContent::Load(dir);
+    } catch (const std::exception& e) {
+        std::cerr << "content: " << e.what() << "\n";
+        return HeadlessBattle::kContentError;
+    }
+    HeadlessBattle::Outcome outcome = relayAddress.empty() ? HeadlessBattle::RunOffline(content, options)
+                                                           : HeadlessBattle::RunRelay(content, options, relay);
+    if (!outcome.document.is_null()) std::cout << outcome.document.dump() << "\n";
+    if (outcome.status != HeadlessBattle::kOk) std::cerr << "battle: " << outcome.problem << "\n";
+    return outcome.status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Kestrel game client without a window: content checks (battles come later)", "kestrel-headless"};
+    CLI::App app{"Kestrel game client without a window: content checks and headless battles", "kestrel-headless"};
     app.set_version_flag("--version", std::string("kestrel-headless ") + KESTREL_VERSION);
 
     std::string contentDir;
@@ -47,6 +107,28 @@ int main(int argc, char** argv) {
         ->type_name("DIR");
 
     CLI::App* check = app.add_subcommand("check", "Load and validate every content table and print a summary");
+
+    CLI::App* battle = app.add_subcommand("battle", "Run one complete battle headless and print its JSON document");
+    bool offline = false, asJson = false, verbose = false;
+    std::string relayAddress;
+    int clients = 2;
+    kestrel::BattleOptions options;
+    std::string heroName;
+    std::vector<std::string> leaves;
+    auto* offlineFlag = battle->add_flag("--offline", offline, "One client alone, no network (the default)");
+    auto* relayOption = battle->add_option("--relay", relayAddress, "Play through the relay at HOST:PORT")->type_name("HOST:PORT");
+    offlineFlag->excludes(relayOption);
+    battle->add_option("--clients", clients, "Client instances in this process (with --relay)")->check(CLI::Range(1, 15));
+    battle->add_option("--bots", options.bots, "Bots in the battle")->check(CLI::Range(0, 14));
+    battle->add_option("--seed", options.seed, "Seed of the battle")->required();
+    battle->add_option("--hero", heroName, "The local player's hero (default: drawn from the seed)");
+    battle->add_option("--start-phase", options.startPhase, "Seconds before bots come and the start countdown runs")
+        ->check(CLI::Range(1.0f, 600.0f));
+    battle->add_option("--max-battle-seconds", options.maxBattleSeconds, "Give up after this much battle time")
+        ->check(CLI::PositiveNumber);
+    battle->add_option("--leave", leaves, "With --relay: client K leaves the room at that battle time")->type_name("K@SECONDS");
+    battle->add_flag("--json", asJson, "Print the JSON document (always on; kept for scripts)");
+    battle->add_flag("--verbose", verbose, "Keep the game's log on stderr");
     app.require_subcommand(1);
 
     CLI11_PARSE(app, argc, argv);
@@ -62,5 +144,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (battle->parsed()) return RunBattle(dir, offline, relayAddress, clients, options, heroName, leaves, verbose);
     return 0;
 }

@@ -9,6 +9,7 @@ const BasePrivateSkillData* AIDashController::Record(const PrivateSkillsConfig& 
 }  // namespace kestrel
 
 #include "bots/MovementAI.h"
+#include "bots/PlayerBot.h"
 #include "character/PlayerManager.h"
 #include "platform/core/World.h"
 
@@ -27,6 +28,7 @@ void AIDashController::OnActive() {
     glm::vec2 flat(d.x, d.z);
     if (glm::length(flat) > 0) flat = glm::normalize(flat);
     manager->UseSkill(CommonSkillType::default_skill, CommonSkillLevel::common, flat);
+    if (auto* bot = manager->gameObject().GetComponent<PlayerBot>()) bot->OnFired.Invoke(CommonSkillType::default_skill);
 }
 
 }  // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include "bots/AttackAI.h"
 #include "bots/BotTunings.h"
+#include "bots/PlayerBot.h"
 #include "character/PlayerManager.h"
 #include "combat/PlayerSkill.h"
 #include "data/PrivateSkillsConfig.h"
@@ -64,6 +65,7 @@ void AIPrivateSkillController::OnActive() {
     glm::vec2 flat(d.x, d.z);
     if (glm::length(flat) > 0) flat = glm::normalize(flat);
     manager->UseSkill(CommonSkillType::default_skill, CommonSkillLevel::common, flat);
+    if (auto* bot = manager->gameObject().GetComponent<PlayerBot>()) bot->OnFired.Invoke(CommonSkillType::default_skill);
 }
 
 }  // namespace kestrel

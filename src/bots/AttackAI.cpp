@@ -177,6 +177,7 @@ void AttackAI::UseSkill(CommonSkillType type, glm::vec2 direction) {
     dictionaryCommonSkillCountdowns[type] = skill ? skill->GetCommonSkillCooldown(type, level) : 0.0f;
     self->UseSkill(type, level, direction);
     Mirror();
+    BotMgr().OnFired.Invoke(type);
 }
 
 void AttackAI::StopChase() {

@@ -10,6 +10,7 @@
 #include "bots/PlayerBotEvent.h"
 #include "bots/PlayerBotTypes.h"
 #include "character/BasePlayerComponent.h"
+#include "foundation/CommonSkillType.h"
 #include "platform/base/Event.h"
 
 #include <map>
@@ -54,6 +55,8 @@ public:
 
     // Every state change (after the command went out): for logs and tests.
     Event<PlayerBotState> OnStateChanged;
+    // Every weapon shot or skill the brain fired (default_skill: the hero's own skill).
+    Event<CommonSkillType> OnFired;
 
     // Level and health threshold from the bot tuning (null: the fixed defaults) and a
     // uniform r in [0, 1].

@@ -1,0 +1,147 @@
+#include "flow/BattleSession.h"
+
+#include "arena/ArenaSceneBuilder.h"
+#include "arena/ItemOnMap.h"
+#include "arena/SpawnItemOnMap.h"
+#include "battle/GameManager.h"
+#include "battle/GameSceneBuilder.h"
+#include "battle/NetCustomTypes.h"
+#include "bots/PlayerBotFactory.h"
+#include "character/CharacterLinks.h"
+#include "character/PlayerManager.h"
+#include "combat/CombatRpc.h"
+#include "combat/PlayerSkill.h"
+#include "foundation/BotByLeague.h"
+#include "foundation/GameDataMgr.h"
+#include "foundation/ObjectPools.h"
+#include "foundation/PlayerProp.h"
+#include "foundation/TemplateConfigs.h"
+#include "foundation/Util.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "platform/realtime/RealtimeSystem.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr HeroType kAllHeroes[] = {HeroType::Tom,   HeroType::Jenny,  HeroType::Guzo,  HeroType::Jubas,
+                                   HeroType::Copo,  HeroType::Chaipa, HeroType::Poker, HeroType::Chihiron};
+
+// Effects the battle asks the pools for that have no look headless.
+std::shared_ptr<TemplateConfigs> BasicTemplates() {
+    auto basics = std::make_shared<TemplateConfigs>();
+    basics->Add(TemplateType::fx_healing, Template{"headless.fx_healing", [](GameObject&) {}});
+    basics->Add(TemplateType::player_dead, Template{"headless.player_dead", [](GameObject&) {}});
+    basics->Add(TemplateType::item_on_map, ItemOnMap::ItemTemplate());
+    return basics;
+}
+
+}  // namespace
+
+KestrelConfig BattleSession::SettingsFor(const BattleContent& content, const BattleOptions& options) {
+    KestrelConfig settings = content.settings;
+    settings.GAME_MODE = GameMode::BATTLE_ONLINE;
+    settings.BOTS_BATTLE = options.bots;
+    settings.SECOND_TIME_START_PHASE = options.startPhase;
+    settings.CONTROL_START_GAME = false;
+    // Headless battles draw their bots from every hero.
+    settings.botsArray = {BotByLeague{0, 10, std::vector<HeroType>(std::begin(kAllHeroes), std::end(kAllHeroes))}};
+    return settings;
+}
+
+BattleSession::BattleSession(World& world, std::shared_ptr<const BattleContent> content, const BattleOptions& options,
+                             int clientIndex)
+    : world_(world), content_(std::move(content)), options_(options), index_(clientIndex), recorder_(world) {
+    World::Scope scope(world_);
+    Util::SetSeed(options_.seed * 1000003ull + static_cast<std::uint64_t>(clientIndex));
+    hero_ = options_.hero ? *options_.hero : kAllHeroes[Util::RandInt(8)];
+
+    KestrelConfig::EnableCopy(world_, SettingsFor(*content_, options_));
+
+    RealtimeClient& client = RealtimeSystem::Of(world_).client();
+    NetCustomTypes::RegisterAll(client.types());
+    PlayerManager::RegisterRpcs(client);
+    CombatRpc::RegisterAll(client);
+    SpawnItemOnMap::RegisterRpcs(client);
+    client.AddListener(&recorder_);
+
+    ItemConfigs::SetInst(content_->items);
+    content_->RegisterHeroBuilders();
+
+    GameObject& dataObject = world_.CreateObject("GameDataMgr");
+    dataObject.SetActive(false);
+    auto& data = dataObject.AddComponent<GameDataMgr>();
+    content_->heroes.FillSlots(data);
+    content_->ai.FillSlots(data);
+    data.itemConfigs.Set(content_->items);
+    world_.scenes().DontDestroyOnLoad(dataObject);
+    dataObject.SetActive(true);
+
+    GameObject& pools = world_.CreateObject("Pools");
+    pools.AddComponent<ObjectPools>(BasicTemplates(), content_->effects->RegisterTemplates());
+    world_.scenes().DontDestroyOnLoad(pools);
+
+    PlayerBotFactory::Install(world_);
+    if (options_.pilot) {
+        CharacterLinks::Of(world_).OnLocalHeroInitiate.Add([](PlayerManager& hero) { PlayerBotFactory::AttachPilot(hero); });
+    }
+
+    ArenaSceneBuilder::Register(world_.scenes(), content_->map);
+    world_.scenes().RegisterScene("LoadingScene", [](Scene&) {});
+
+    client.SetLocalPlayerProperties(
+        Properties{{PlayerProp::HeroType, Value(static_cast<std::uint8_t>(hero_))},
+                   {PlayerProp::HeroLevel, Value(static_cast<std::uint8_t>(kPilotHeroLevel))},
+                   {PlayerProp::DisplayName, Value(std::string(index_ == 0 ? "Pilot" : "Pilot" + std::to_string(index_ + 1)))}});
+}
+
+BattleSession::~BattleSession() {
+    if (auto* system = world_.GetSystem<RealtimeSystem>()) system->client().RemoveListener(&recorder_);
+}
+
+bool BattleSession::EnterOffline() {
+    RealtimeClient& client = RealtimeSystem::Of(world_).client();
+    if (!client.SetOfflineMode(true)) return false;
+    world_.Step(options_.frameSeconds);
+    if (!client.CreateRoom("offline", RoomOptions{})) return false;
+    world_.Step(options_.frameSeconds);
+    if (!client.InRoom()) return false;
+    LoadBattle();
+    return true;
+}
+
+void BattleSession::LoadBattle() {
+    World::Scope scope(world_);
+    world_.scenes().LoadScene(GameSceneBuilder::kSceneName);
+    world_.Step(options_.frameSeconds);
+    if (GameManager* battle = GameManager::Instance()) battle->OnLoadingComplete();
+    if (SpawnItemOnMap* items = SpawnItemOnMap::Instance()) {
+        items->weaponGradeOf = [](PlayerManager& dier, CommonSkillType type) {
+            CommonSkillLevel level = CommonSkillLevel::none;
+            if (auto* skill = dier.gameObject().GetComponent<PlayerSkill>()) skill->DropCommonSkill(type, level);
+            return level;
+        };
+    }
+    loaded_ = true;
+}
+
+void BattleSession::AfterFrame() {
+    if (loaded_) recorder_.Poll();
+}
+
+float BattleSession::BattleTime() const {
+    World::Scope scope(world_);
+    GameManager* battle = GameManager::Instance();
+    return battle ? battle->TimePlay() : 0.0f;
+}
+
+bool BattleSession::IsPlaying() const {
+    World::Scope scope(world_);
+    GameManager* battle = GameManager::Instance();
+    return battle && battle->IsPlaying();
+}
+
+}  // namespace kestrel
