@@ -1,6 +1,7 @@
 #include "platform/core/SceneManager.h"
 
 #include "platform/base/Log.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/World.h"
 
 #include <algorithm>
@@ -9,16 +10,7 @@
 namespace kestrel {
 namespace {
 
-template <class Fn>
-void Guarded(Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Error("[ex] {0}", e.what());
-    } catch (...) {
-        Log::Error("[ex] unknown exception");
-    }
-}
+using detail::Guarded;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include "platform/base/Log.h"
+#include "platform/core/Guarded.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,16 +16,7 @@ thread_local World* gCurrent = nullptr;
 // n frames from slipping to n + 1 through rounding.
 constexpr double kTimeSlack = 1e-5;
 
-template <class Fn>
-void Guarded(Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Error("[ex] {0}", e.what());
-    } catch (...) {
-        Log::Error("[ex] unknown exception");
-    }
-}
+using detail::Guarded;
 
 }  // namespace
 
