@@ -35,7 +35,11 @@ std::shared_ptr<TemplateConfigs> BasicTemplates() {
     auto basics = std::make_shared<TemplateConfigs>();
     basics->Add(TemplateType::fx_healing, Template{"headless.fx_healing", [](GameObject&) {}});
     basics->Add(TemplateType::player_dead, Template{"headless.player_dead", [](GameObject&) {}});
-    basics->Add(TemplateType::item_on_map, ItemOnMap::ItemTemplate());
+    // Nothing looks at the items headless: they skip the per-frame search for a camera.
+    basics->Add(TemplateType::item_on_map, Template{"headless.ItemOnMap", [](GameObject& object) {
+                                                        ItemOnMap::Build(object);
+                                                        if (auto* item = object.GetComponent<ItemOnMap>()) item->alwaysRender = true;
+                                                    }});
     return basics;
 }
 
