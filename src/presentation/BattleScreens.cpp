@@ -1,0 +1,141 @@
+#include "presentation/BattleScreens.h"
+
+#include "character/CharacterLinks.h"
+#include "character/PlayerManager.h"
+#include "foundation/AudioType.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/base/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "presentation/BattleResultPanel.h"
+#include "presentation/CameraFollow.h"
+#include "presentation/DesktopInput.h"
+#include "presentation/InputManager.h"
+#include "presentation/MapCanvasController.h"
+#include "presentation/MinimapCam.h"
+#include "presentation/MinimapMgr.h"
+#include "presentation/NotifyKiller.h"
+#include "presentation/UIControlMgr.h"
+#include "presentation/UIGameMgr.h"
+#include "presentation/UIGameNotify.h"
+#include "services/AudioManager.h"
+
+#include <memory>
+
+namespace kestrel {
+
+namespace {
+
+constexpr int kLoadingSortingOrder = 40;
+
+GameObject& BuildLoadingCover(World& world) {
+    GameObject& root = world.CreateObject("UILoading");
+    root.AddComponent<Canvas>().sortingOrder = kLoadingSortingOrder;
+    RectTransform& rootRt = RectTransform::Of(root);
+    RectTransform& cover = rootRt.CreateChild("Cover");
+    cover.SetAnchors({0, 0}, {1, 1});
+    cover.SetOffsetMin({0, 0});
+    cover.SetOffsetMax({0, 0});
+    cover.gameObject().AddComponent<Image>().SetColor(Color{0.05f, 0.06f, 0.09f, 1});
+    RectTransform& label = cover.CreateChild("Text");
+    label.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    label.SetSizeDelta({600, 80});
+    Text& text = label.gameObject().AddComponent<Text>();
+    text.SetText("Loading...");
+    text.fontSize = 48;
+    text.raycastTarget = false;
+    return root;
+}
+
+PlayerManager* AsHero(IBattleCharacter& character) { return dynamic_cast<PlayerManager*>(&character); }
+
+}  // namespace
+
+BattleScreens& BattleScreens::Build(World& world) {
+    World::Scope scope(world);
+    BattleUI ui = BattleUIBuilder::Build(world);
+    BattleResultPanel& result = BattleResultPanel::Build(world);
+    GameObject& loading = BuildLoadingCover(world);
+
+    GameObject& object = world.CreateObject("BattleScreens");
+    BattleScreens& screens = object.AddComponent<BattleScreens>();
+    screens.ui = ui;
+    screens.result = result;
+    screens.loading = loading.ref();
+    DesktopInput& desktop = object.AddComponent<DesktopInput>();
+    desktop.controls = ui.controls;
+    screens.desktop = desktop;
+
+    if (UIGameMgr* gameMgr = ui.gameMgr.get()) {
+        Ref<BattleResultPanel> panel(&result);
+        gameMgr->showGameOver = [panel](int rank, IBattleCharacter* killer) {
+            if (panel) panel->ShowDefeat(rank, killer ? killer->BattleDisplayName() : std::string());
+        };
+        gameMgr->showGameWin = [panel](HeroType hero) {
+            if (panel) panel->ShowVictory(hero);
+        };
+    }
+    return screens;
+}
+
+void BattleScreens::Start() {
+    Ref<BattleScreens> self(this);
+    CharacterLinks::Of(world()).OnPickUpSound.Add([self](PlayerManager&) {
+        if (!self) return;
+        if (auto* audio = self->world().FindObjectOfType<AudioManager>(true)) audio->PlayOneShot(AudioType::pick_up);
+    });
+}
+
+void BattleScreens::SetTouchInput(bool enabled) {
+    World::Scope scope(world());
+    if (InputManager* input = InputManager::instance()) input->SetEnable(enabled);
+}
+
+void BattleScreens::BindLocalCharacter(IBattleCharacter& character) {
+    PlayerManager* hero = AsHero(character);
+    if (!hero) {
+        Log::Error("The local character is not a hero; the screens stay unbound");
+        return;
+    }
+    localHero_ = Ref<PlayerManager>(hero);
+    if (UIControlMgr* controls = ui.controls.get()) controls->OnInitiate(*hero);
+    if (CameraFollow* camera = ui.camera.get()) camera->SetTarget(hero->transform());
+    if (MinimapCam* camera = ui.minimapCamera.get()) camera->SetTarget(hero->transform());
+    if (MinimapMgr* minimap = ui.minimap.get()) minimap->Initiate(*hero);
+    if (MapCanvasController* map = ui.map.get()) map->mainPlayer = hero->TransBody().gameObject().ref();
+    // Positional sounds are heard from the hero rather than from the high camera.
+    if (!hero->gameObject().GetComponent<AudioListener>()) hero->gameObject().AddComponent<AudioListener>();
+}
+
+void BattleScreens::Spectate(IBattleCharacter& character) {
+    PlayerManager* other = AsHero(character);
+    if (!other) return;
+    if (CameraFollow* camera = ui.camera.get()) camera->SetTarget(other->transform());
+    if (MinimapCam* camera = ui.minimapCamera.get()) camera->SetTarget(other->transform());
+}
+
+void BattleScreens::ShowDefeat(int rank, IBattleCharacter* killer) {
+    if (UIGameMgr* gameMgr = ui.gameMgr.get()) gameMgr->ShowGameOver(rank, killer);
+}
+
+void BattleScreens::ShowVictory(HeroType hero) {
+    if (UIGameMgr* gameMgr = ui.gameMgr.get()) gameMgr->ShowGameWin(hero);
+}
+
+void BattleScreens::PushKill(const std::string& killerName, const std::string& dierName) {
+    if (UIGameNotify* notify = ui.notify.get()) notify->PushNotify(std::make_shared<NotifyKiller>(killerName, dierName));
+}
+
+void BattleScreens::PlayBattleMusic() {
+    if (auto* audio = world().FindObjectOfType<AudioManager>(true)) audio->PlayBackgoundMusic();
+}
+
+void BattleScreens::HideLoading() {
+    if (GameObject* cover = loading.get()) cover->SetActive(false);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,45 @@
+#pragma once
+// The battle's screens as the conductor drives them: binds the local hero to the controls,
+// the camera and the minimap, feeds the kill feed, shows the result panel and starts the
+// music. Build() makes the whole battle screen (the BattleUIBuilder pieces, the result
+// panel, the loading cover and the desktop shortcuts) in the world's active scene, so it is
+// made after the battle scene loads and goes with it.
+#include "battle/IBattleScreens.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "presentation/BattleUIBuilder.h"
+
+namespace kestrel {
+
+class BattleResultPanel;
+class DesktopInput;
+class GameObject;
+class PlayerManager;
+
+class BattleScreens : public Component, public IBattleScreens {
+public:
+    BattleUI ui;
+    Ref<BattleResultPanel> result;
+    Ref<DesktopInput> desktop;
+    Ref<GameObject> loading;
+
+    static BattleScreens& Build(World& world);
+
+    void SetTouchInput(bool enabled) override;
+    void BindLocalCharacter(IBattleCharacter& character) override;
+    void Spectate(IBattleCharacter& character) override;
+    void ShowDefeat(int rank, IBattleCharacter* killer) override;
+    void ShowVictory(HeroType hero) override;
+    void PushKill(const std::string& killerName, const std::string& dierName) override;
+    void PlayBattleMusic() override;
+    void HideLoading() override;
+
+    PlayerManager* LocalHero() const { return localHero_.get(); }
+
+    void Start() override;
+
+private:
+    Ref<PlayerManager> localHero_;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,167 @@
+#include "PresentationFixture.h"
+
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "presentation/DesktopInput.h"
+#include "presentation/MinimapMgr.h"
+#include "presentation/UIControlMgr.h"
+#include "presentation/BattleResultPanel.h"
+#include "presentation/BattleScreens.h"
+#include "presentation/BulletDirectRange.h"
+#include "presentation/CameraFollow.h"
+#include "presentation/MapCanvasController.h"
+#include "presentation/MinimapCam.h"
+#include "presentation/PlayerGUI.h"
+#include "presentation/UIGameNotify.h"
+#include "presentation/UIHealth.h"
+
+#include <string>
+
+namespace kestrel::test {
+namespace {
+
+// The whole battle screen in a headless offline world, and heroes carrying their GUI part.
+class BattleScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareWorld(world);
+        EnterOfflineRoom(world);
+        scope.emplace(world);
+        world.FindObjectOfType<GameDataMgr>()->commonSkills.Set(TestWeapons());
+        screens = &BattleScreens::Build(world);
+        Frames(1);
+    }
+
+    // viewId 0: the next id of this client (its own hero); 2001: a hero of actor 2.
+    PlayerManager& Hero(int viewId = 0, glm::vec3 at = glm::vec3(0.0f)) {
+        PlayerManager& hero = BuildHero(world, HeroType::Tom, at);
+        hero.gameObject().AddComponent<RecordingSkill>();
+        hero.gameObject().AddComponent<StubPrivateSkill>();
+        hero.gameObject().AddComponent<StubAutoTarget>();
+        gui = &PlayerGUI::Attach(hero.gameObject(), hero);
+        hero.OnInitiate(viewId ? viewId : RealtimeSystem::Of(world).client().AllocateViewId(), -1);
+        return hero;
+    }
+
+    void Frames(int n) {
+        for (; n > 0; --n) world.Step(0.02f);
+    }
+    UISystem& Ui() { return UISystem::Of(world); }
+    static int RangeCount(PlayerManager& hero) {
+        return static_cast<int>(hero.gameObject().GetComponentsInChildren<BulletDirectRange>(true).size());
+    }
+
+    World world;
+    std::optional<World::Scope> scope;
+    BattleScreens* screens = nullptr;
+    PlayerGUI* gui = nullptr;
+};
+
+TEST_F(BattleScreensTest, GuiGivesEachHeroOneBarThatFollowsHealthDisguiseAndDeath) {
+    PlayerManager& mine = Hero();
+    PlayerGUI& mineGui = *gui;
+    PlayerManager& other = Hero(2001, {5, 0, 0});
+    PlayerGUI& otherGui = *gui;
+
+    ASSERT_NE(mineGui.UIHealthBar(), nullptr);
+    ASSERT_NE(otherGui.UIHealthBar(), nullptr);
+    EXPECT_EQ(UIHealthMgr::HealthOf(mine), mineGui.UIHealthBar());
+    EXPECT_EQ(UIHealthMgr::HealthOf(other), otherGui.UIHealthBar());
+    EXPECT_TRUE(mineGui.UIHealthBar()->isMine);
+    EXPECT_FALSE(otherGui.UIHealthBar()->isMine);
+    // Only the owned hero aims; the controls reuse its indicator rather than making a second.
+    EXPECT_EQ(RangeCount(mine), 1);
+    EXPECT_EQ(RangeCount(other), 0);
+    EXPECT_NE(mineGui.RangeMgr(), nullptr);
+
+    mine.AddHealth(-300);
+    EXPECT_EQ(mineGui.UIHealthBar()->currentHp, kMaxHealth - 300);
+
+    UIHealth& bar = *otherGui.UIHealthBar();
+    otherGui.IsMischief(true);
+    EXPECT_FALSE(bar.Visible());
+    otherGui.IsMischief(false);
+    EXPECT_TRUE(bar.Visible());
+
+    mine.OnDeadEvent.Invoke();
+    EXPECT_FALSE(mineGui.UIHealthBar()->Visible());
+    EXPECT_FALSE(mineGui.RangeMgr()->gameObject().activeSelf());
+}
+
+TEST_F(BattleScreensTest, AttachedTwiceStaysOnePart) {
+    PlayerManager& hero = Hero();
+    EXPECT_EQ(&PlayerGUI::Attach(hero.gameObject(), hero), gui);
+    EXPECT_EQ(hero.gameObject().GetComponents<PlayerGUI>().size(), 1u);
+    EXPECT_FALSE(PlayerGUI::AddToHeroTemplate("no such template"));
+}
+
+TEST_F(BattleScreensTest, BindingTheLocalHeroPointsControlsCamerasAndMinimapAtIt) {
+    PlayerManager& hero = Hero();  // its initiation reaches the screens through BindLocalCharacter
+    screens->BindLocalCharacter(hero);
+    EXPECT_EQ(screens->LocalHero(), &hero);
+    EXPECT_EQ(screens->ui.controls->playerMgr.get(), &hero);
+    EXPECT_EQ(screens->ui.camera->target.get(), &hero.gameObject());
+    EXPECT_EQ(screens->ui.minimapCamera->target.get(), &hero.gameObject());
+    EXPECT_EQ(screens->ui.map->mainPlayer.get(), &hero.TransBody().gameObject());
+    EXPECT_EQ(screens->desktop->controls.get(), screens->ui.controls.get());
+
+    PlayerManager& killer = Hero(2001, {4, 0, 4});
+    screens->Spectate(killer);
+    EXPECT_EQ(screens->ui.camera->target.get(), &killer.gameObject());
+}
+
+TEST_F(BattleScreensTest, KillsGoToTheFeedAndTheCoverLifts) {
+    screens->PushKill("Ann", "Bob");
+    Frames(1);
+    EXPECT_EQ(screens->ui.notify->ShownCount(), 1);
+    EXPECT_TRUE(screens->loading->activeSelf());
+    screens->HideLoading();
+    EXPECT_FALSE(screens->loading->activeSelf());
+}
+
+TEST_F(BattleScreensTest, ResultPanelSaysWhoWonAndItsButtonsWorkEvenWithBattleInputOff) {
+    BattleResultPanel& panel = *screens->result;
+    int again = 0, quit = 0;
+    panel.OnPlayAgain.Add([&] { ++again; });
+    panel.OnQuit.Add([&] { ++quit; });
+    Frames(1);
+
+    // Hidden, the panel takes no presses.
+    EXPECT_FALSE(panel.IsShown());
+    Ui().Press("UIResult/Panel/BtnPlayAgain");
+    EXPECT_FALSE(panel.PlayAgain());
+    EXPECT_EQ(again, 0);
+
+    PlayerManager& killer = Hero(2001);
+    killer.info.displayName = "Rex";
+    struct Case {
+        bool victory;
+        const char* title;
+        const char* detail;
+    };
+    const Case cases[] = {{false, "Defeat", "Rank #4 - defeated by Rex"}, {true, "Victory!", "Tom is the last one standing"}};
+    for (const Case& c : cases) {
+        panel.Hide();
+        screens->SetTouchInput(false);  // the battle turns input off around its end
+        if (c.victory) {
+            screens->ShowVictory(HeroType::Tom);
+        } else {
+            screens->ShowDefeat(4, &killer);
+        }
+        Frames(1);
+        EXPECT_TRUE(panel.IsShown());
+        EXPECT_EQ(panel.IsVictory(), c.victory);
+        EXPECT_EQ(panel.Title(), c.title);
+        EXPECT_EQ(panel.Detail(), c.detail);
+    }
+    EXPECT_TRUE(Ui().Press("UIResult/Panel/BtnPlayAgain"));
+    EXPECT_TRUE(Ui().Press("UIResult/Panel/BtnQuit"));
+    EXPECT_EQ(again, 1);
+    EXPECT_EQ(quit, 1);
+
+    screens->ShowDefeat(2, nullptr);  // the zone or a leaver: no killer to name
+    EXPECT_EQ(panel.Detail(), "Rank #2");
+}
+
+}  // namespace
+}  // namespace kestrel::test
