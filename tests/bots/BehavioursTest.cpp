@@ -1,0 +1,193 @@
+#include "BotFixture.h"
+
+#include "arena/ItemOnMap.h"
+#include "foundation/LayerNames.h"
+#include "foundation/TagContant.h"
+#include "platform/core/Layers.h"
+#include "platform/pathfinding/PathfindingSystem.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <glm/geometric.hpp>
+
+namespace kestrel::test {
+namespace {
+
+TEST_F(BotWorld, LevelOneReadsTheMinimumAndLevelTenTheMaximum) {
+    PlayerManager& bot = Hero(HeroType::Guzo, {0, 0});
+    PlayerBot& brain = Brain(bot);
+    for (auto [level, range] : {std::pair{1, 5.0f}, std::pair{10, 15.0f}}) {
+        brain.level = level;
+        EXPECT_FLOAT_EQ(brain.GetCollectAI()->Range(), range) << "level " << level;
+    }
+}
+
+TEST_F(BotWorld, WeaponsGoBombFirstThenLongGunThenShotgun) {
+    PlayerManager& bot = Hero(HeroType::Guzo, {0, 0});
+    PlayerManager& target = Hero(HeroType::Poker, {2, 0});
+    target.health = 30000;
+    PlayerBot& brain = Brain(bot);
+    std::vector<CommonSkillType> fired;
+    brain.OnFired.Add([&](CommonSkillType t) { fired.push_back(t); });
+    for (CommonSkillType t : {CommonSkillType::shortgun, CommonSkillType::longGun, CommonSkillType::bomb})
+        bot.SetActiveSkill(t, CommonSkillLevel::common);
+    AttackAI& attack = *brain.GetAttackAI();
+    EXPECT_EQ(attack.ReadyWeapon(2), CommonSkillType::bomb);
+    EXPECT_EQ(attack.ReadyWeapon(9), CommonSkillType::longGun) << "beyond the bomb's reach";
+    EXPECT_EQ(attack.ReadyWeapon(50), CommonSkillType::default_skill);
+
+    // Three tries in one frame: each shot puts its weapon on cooldown, so the next in order goes.
+    Frames(1);
+    for (int i = 0; i < 4; ++i) {
+        brain.IsUseSkill = false;
+        attack.useSkillTimes = -10;
+        attack.AttackStep();
+    }
+    ASSERT_EQ(fired.size(), 3u) << "nothing is ready once all three are cooling down";
+    EXPECT_EQ(fired[0], CommonSkillType::bomb);
+    EXPECT_EQ(fired[1], CommonSkillType::longGun);
+    EXPECT_EQ(fired[2], CommonSkillType::shortgun);
+    EXPECT_GT(attack.bombSkillCountdown, 0.0f) << "each shot starts the weapon's cooldown";
+}
+
+TEST_F(BotWorld, TheRateTestWaitsForTheSkillTheRateAndTheOdds) {
+    PlayerManager& bot = Hero(HeroType::Guzo, {0, 0});
+    PlayerBot& brain = Brain(bot);
+    AttackAI& attack = *brain.GetAttackAI();
+    AttackAIData d = SureAttack();
+    d.minAttackRate = d.maxAttackRate = 1;
+    attack.useSkillTimes = world.time().time;
+    EXPECT_FALSE(attack.RateTest(d)) << "too soon after the last shot";
+    Seconds(1.1f);
+    EXPECT_TRUE(attack.RateTest(d));
+    brain.IsUseSkill = true;
+    EXPECT_FALSE(attack.RateTest(d)) << "busy with a skill";
+    brain.IsUseSkill = false;
+    d.minAttackSuccessRate = d.maxAttackSuccessRate = 0.25f;
+    int passed = 0;
+    for (int i = 0; i < 400; ++i) passed += attack.RateTest(d) ? 1 : 0;
+    EXPECT_GT(passed, 60);
+    EXPECT_LT(passed, 140);
+}
+
+TEST_F(BotWorld, AChaseEndsWhenTheTargetIsOutOfRangeOrDeadButNotWhenItHides) {
+    PlayerManager& bot = Hero(HeroType::Guzo, {0, 0});
+    PlayerManager& target = Hero(HeroType::Poker, {4, 0});
+    target.health = 30000;
+    PlayerBot& brain = Brain(bot);
+    bot.SetActiveSkill(CommonSkillType::longGun, CommonSkillLevel::common);
+    brain.DoStart();
+    brain.ChangeState(PlayerBotState::STATE_ATTACK);
+    Frames(2);
+    AttackAI& attack = *brain.GetAttackAI();
+    ASSERT_TRUE(attack.IsChasePlayer);
+    EXPECT_EQ(brain.GetMovementAI()->target.get(), static_cast<Component*>(&target));
+
+    target.isInvisible = true;
+    Frames(2);
+    EXPECT_TRUE(attack.IsChasePlayer) << "hiding does not end a chase";
+    EXPECT_TRUE(attack.SphereList(8).empty()) << "but the skill controllers never pick a hidden target";
+    EXPECT_EQ(attack.BoxList().size(), 1u);
+
+    target.transform().SetPosition({10.5f, 0, 0});  // attack range 10
+    Frames(1);
+    EXPECT_FALSE(attack.IsChasePlayer);
+    EXPECT_FALSE(attack.IsFindPlayer) << "after a chase, no looking until the next FIND_PLAYER";
+    EXPECT_FALSE(brain.GetMovementAI()->target) << "gave up: roaming again";
+
+    PlayerBotCommand chase;
+    chase.CommandType = PlayerBotCommandType::CHASE_PLAYER;
+    chase.player = Ref<PlayerManager>(&target);
+    target.transform().SetPosition({3, 0, 0});
+    brain.ActiveCommand(chase);
+    Frames(1);
+    ASSERT_TRUE(attack.IsChasePlayer);
+    target.IsDead = true;
+    Frames(1);
+    EXPECT_FALSE(attack.IsChasePlayer) << "a dead target is given up";
+}
+
+TEST_F(BotWorld, AnItemTakenByAnotherIsIgnoredAtOnceAndTheListEmptiesAfterTenSeconds) {
+    PlayerManager& bot = Hero(HeroType::Guzo, {0, 0});
+    PlayerManager& other = Hero(HeroType::Poker, {-30, 0});
+    PlayerBot& brain = Brain(bot);
+    GameObject& o = world.CreateObject("Pack");
+    o.transform().SetPosition({3, 0, 0});
+    ItemOnMap::Build(o);
+    auto& item = *o.GetComponent<ItemOnMap>();
+    item.itemId = 41;
+    item.InitType(ItemType::mischief);
+    brain.DoStart();
+    Frames(2);
+    CollectAI& collect = *brain.GetCollectAI();
+    ASSERT_EQ(collect.collectingItem.get(), &item);
+    ASSERT_TRUE(collect.isCollectItem);
+
+    item.StartTake(other, {});
+    EXPECT_TRUE(collect.listIgnoreItems.count(41));
+    EXPECT_FALSE(collect.collectingItem);
+    EXPECT_FALSE(collect.isCollectItem) << "STOP_COLLECT_ITEM in the collect state asks for another item";
+    item.Dispose(other);  // the other walks off: the item is takeable again, but ignored
+    Frames(5);
+    EXPECT_FALSE(collect.collectingItem);
+
+    Seconds(10.2f);
+    EXPECT_TRUE(collect.listIgnoreItems.empty());
+    EXPECT_EQ(collect.collectingItem.get(), &item) << "found again once the list emptied";
+}
+
+TEST_F(BotWorld, AnItemNotReachedInTenSecondsIsGivenUp) {
+    PlayerManager& bot = Hero(HeroType::Guzo, {0, 0});
+    PlayerBot& brain = Brain(bot);
+    GameObject& o = world.CreateObject("Pack");
+    o.transform().SetPosition({4, 0, 0});
+    ItemOnMap::Build(o);
+    auto& item = *o.GetComponent<ItemOnMap>();
+    item.itemId = 9;
+    item.InitType(ItemType::mischief);
+    brain.DoStart();
+    Frames(2);
+    CollectAI& collect = *brain.GetCollectAI();
+    ASSERT_EQ(collect.collectingItem.get(), &item);
+    // No grid in this world: the bot cannot walk there.
+    Seconds(10.1f);
+    EXPECT_TRUE(collect.listIgnoreItems.count(9));
+}
+
+// A wall between the bot and its destination: the path leads around it and the bot arrives.
+TEST_F(BotWorld, PathsLeadAroundBuildings) {
+    GameObject& wall = world.CreateObject("Wall");
+    wall.tag = TagContant::STATIC_OBJECT;
+    wall.layer = Layers::NameToLayer(LayerNames::STATIC_OBJECT);
+    wall.transform().SetPosition({0, 0, 0});
+    wall.AddComponent<BoxCollider>(glm::vec3(1, 3, 16));
+    Frames(1);
+    GridGraph::Settings grid;
+    grid.width = grid.depth = 40;
+    const int mask = Layers::Mask({LayerNames::STATIC_OBJECT});
+    World* w = &world;
+    PathfindingSystem::Of(world)
+        .CreateGridGraph(grid, [w, mask](glm::vec3 c, float half) {
+            return !PhysicsWorld::Of(*w).OverlapBox(c, glm::vec3(half, 1, half), glm::quat(1, 0, 0, 0), mask, false).empty();
+        })
+        .Scan();
+
+    PlayerManager& bot = Hero(HeroType::Guzo, {-5, 0});
+    PlayerBot& brain = Brain(bot);
+    MovementAI& movement = *brain.GetMovementAI();
+    movement.isDebug = true;
+    movement.debugTarget = {5, 0, 0};
+    brain.DoStart();
+    movement.SearchPath();
+    float widest = 0;
+    for (int i = 0; i < 1500; ++i) {
+        Frames(1);
+        widest = std::max(widest, std::abs(bot.GetPosition().z));
+        if (glm::distance(bot.GetPosition2D(), glm::vec2(5, 0)) < 0.6f) break;
+    }
+    EXPECT_LT(glm::distance(bot.GetPosition2D(), glm::vec2(5, 0)), 0.6f);
+    EXPECT_GT(widest, 8.0f) << "went round the end of the wall";
+}
+
+}  // namespace
+}  // namespace kestrel::test
