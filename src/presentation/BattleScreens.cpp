@@ -31,6 +31,16 @@ namespace kestrel {
 namespace {
 
 constexpr int kLoadingSortingOrder = 40;
+// The screens are laid out for a full-HD screen and scale to the window.
+constexpr glm::vec2 kReferenceResolution{1920, 1080};
+
+void ScaleWithScreen(GameObject* root) {
+    Canvas* canvas = root ? root->GetComponent<Canvas>() : nullptr;
+    if (!canvas) return;
+    canvas->uiScaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
+    canvas->referenceResolution = kReferenceResolution;
+    canvas->matchWidthOrHeight = 0.5f;
+}
 
 GameObject& BuildLoadingCover(World& world) {
     GameObject& root = world.CreateObject("UILoading");
@@ -60,6 +70,10 @@ BattleScreens& BattleScreens::Build(World& world) {
     BattleUI ui = BattleUIBuilder::Build(world);
     BattleResultPanel& result = BattleResultPanel::Build(world);
     GameObject& loading = BuildLoadingCover(world);
+    if (ui.controls) ScaleWithScreen(&ui.controls->gameObject());
+    if (ui.gameMgr) ScaleWithScreen(&ui.gameMgr->gameObject());
+    ScaleWithScreen(&result.gameObject());
+    ScaleWithScreen(&loading);
 
     GameObject& object = world.CreateObject("BattleScreens");
     BattleScreens& screens = object.AddComponent<BattleScreens>();
@@ -81,6 +95,8 @@ BattleScreens& BattleScreens::Build(World& world) {
     }
     return screens;
 }
+
+PlayerManager* BattleScreens::LocalHero() const { return localHero_.get(); }
 
 void BattleScreens::Start() {
     Ref<BattleScreens> self(this);

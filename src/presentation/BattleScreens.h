@@ -34,7 +34,7 @@ public:
     void PlayBattleMusic() override;
     void HideLoading() override;
 
-    PlayerManager* LocalHero() const { return localHero_.get(); }
+    PlayerManager* LocalHero() const;
 
     void Start() override;
 

@@ -190,9 +190,9 @@ UIControlMgr& BuildControls(World& world) {
     skills.recttrCancleImg = cancelRt;
     area.SetActive(true);
 
-    UIItemButton& hp = MakeItemButton(rootRt, "BtnHp", ItemType::hp, {-600, 40}, "ui/item_hp", "Q");
+    UIItemButton& hp = MakeItemButton(rootRt, "BtnHp", ItemType::hp, {-760, 40}, "ui/item_hp", "Q");
     UIItemButton& mischief =
-        MakeItemButton(rootRt, "BtnMischief", ItemType::mischief, {-600, 170}, "ui/item_mischief", "E");
+        MakeItemButton(rootRt, "BtnMischief", ItemType::mischief, {-760, 170}, "ui/item_mischief", "E");
 
     UIControlMgr& controls = root.AddComponent<UIControlMgr>();
     controls.joystickMove = move;

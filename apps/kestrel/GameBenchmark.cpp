@@ -1,0 +1,124 @@
+#include "GameBenchmark.h"
+
+#include "KestrelGame.h"
+#include "battle/HeroesSpawner.h"
+#include "bots/PlayerBot.h"
+#include "character/PlayerManager.h"
+#include "flow/BattleSession.h"
+#include "platform/base/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/ui/UISystem.h"
+#include "platform/visual/Camera.h"
+#include "render/FrameRenderer.h"
+
+#include <SDL.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+namespace kestrel {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kWarmupLimit = 120;  // seconds of game time to wait for the battle to start
+
+std::vector<PlayerManager*> Heroes(World& world) {
+    std::vector<PlayerManager*> heroes;
+    if (auto* spawner = world.FindObjectOfType<HeroesSpawner>(true)) {
+        for (IBattleCharacter* c : spawner->Players())
+            if (auto* hero = dynamic_cast<PlayerManager*>(c); hero && !hero->IsDead) heroes.push_back(hero);
+    }
+    return heroes;
+}
+
+int InView(World& world) {
+    Camera* camera = Camera::Main(world);
+    if (!camera) return 0;
+    glm::vec2 screen = UISystem::Of(world).screenSize();
+    int seen = 0;
+    for (PlayerManager* hero : Heroes(world)) {
+        glm::vec3 v = camera->WorldToViewportPoint(hero->transform().position(), screen);
+        if (v.z > 0 && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1) ++seen;
+    }
+    return seen;
+}
+
+void Gather(World& world) {
+    World::Scope scope(world);
+    std::vector<PlayerManager*> heroes = Heroes(world);
+    PlayerManager* mine = nullptr;
+    for (PlayerManager* hero : heroes)
+        if (hero->IsMineNotBot()) mine = hero;
+    if (!mine) return;
+    const glm::vec3 centre = mine->transform().position();
+    int k = 0;
+    const int others = static_cast<int>(heroes.size()) - 1;
+    for (PlayerManager* hero : heroes) {
+        if (auto* brain = hero->gameObject().GetComponent<PlayerBot>()) brain->SetEnabled(false);
+        if (hero == mine) continue;
+        const float a = 6.2831853f * float(k++) / float(std::max(1, others));
+        hero->transform().SetPosition(centre + glm::vec3(std::cos(a), 0, std::sin(a)) * GameBenchmark::kRingRadius);
+    }
+}
+
+}  // namespace
+
+int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, bool software) {
+    using Clock = std::chrono::steady_clock;
+    // Warm up undrawn until the battle runs with every hero spawned and the camera has landed.
+    float waited = 0;
+    while (waited < kWarmupLimit && !(game.session().IsPlaying() && game.session().BattleTime() > 3)) {
+        game.Step(kFrame);
+        waited += kFrame;
+    }
+    if (!game.session().IsPlaying()) {
+        std::cerr << "kestrel: the battle did not start within " << kWarmupLimit << " s\n";
+        return 1;
+    }
+    Gather(game.world());
+    for (int i = 0; i < 30; ++i) {  // let the camera settle on the gathering
+        game.Step(kFrame);
+        frame.Render(game.world());
+        frame.Present();
+    }
+
+    const int heroes = static_cast<int>(Heroes(game.world()).size());
+    int frames = 0;
+    long long inViewSum = 0;
+    int inViewMin = heroes;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    while (elapsed < seconds) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        game.Step(kFrame);
+        frame.Render(game.world());
+        frame.Present();
+        const int seen = InView(game.world());
+        inViewSum += seen;
+        inViewMin = std::min(inViewMin, seen);
+        ++frames;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    nlohmann::json result{{"renderer", frame.device().rendererName()},
+                          {"software", frame.device().software() || software},
+                          {"width", frame.device().outputSize().x},
+                          {"height", frame.device().outputSize().y},
+                          {"heroes", heroes},
+                          {"heroesInViewMin", inViewMin},
+                          {"heroesInViewAverage", frames ? double(inViewSum) / frames : 0.0},
+                          {"frames", frames},
+                          {"seconds", std::round(elapsed * 1000) / 1000},
+                          {"fps", std::round(frames / elapsed * 10) / 10}};
+    std::cout << result.dump() << std::endl;
+    return 0;
+}
+
+}  // namespace kestrel
