@@ -92,18 +92,34 @@ void BattleRecorder::OnEvent(const EventData& event) {
             entry.cause = shot && shot->skill ? Cause::Skill : Cause::Weapon;
             if (auto it = characters_.find(killer); it != characters_.end()) ++it->second.kills;
         }
+        if (rank == 2 && !winner_) {
+            // The conductor of a client whose own player died second to last never names the
+            // winner; the one character still unranked is it.
+            const Character* last = nullptr;
+            int unranked = 0;
+            for (const auto& [id, c] : characters_) {
+                if (c.rank == 0) ++unranked, last = &c;
+            }
+            if (unranked == 1) SetWinner(last->playerId, false);
+        }
         return;
     }
     if (event.code == NetEventIDs::GM_END_GAME) {
         std::int16_t id = 0;
         if (winner_ || !FromValue(event.content, id)) return;
-        winner_ = id;
-        World::Scope scope(world_);
-        if (GameManager* battle = GameManager::Instance()) endTime_ = battle->TimePlay();
-        Character& entry = characters_[id];
-        entry.playerId = id;
-        entry.rank = 1;
+        SetWinner(id, true);
     }
+}
+
+void BattleRecorder::SetWinner(int playerId, bool announced) {
+    winner_ = playerId;
+    announced_ = announced;
+    World::Scope scope(world_);
+    if (GameManager* battle = GameManager::Instance()) endTime_ = battle->TimePlay();
+    Character& entry = characters_[playerId];
+    entry.playerId = playerId;
+    entry.rank = 1;
+    entry.cause = Cause::None;
 }
 
 }  // namespace kestrel

@@ -45,6 +45,9 @@ public:
 
     const std::map<int, Character>& characters() const { return characters_; }
     std::optional<int> winner() const { return winner_; }
+    // False when the conductor never announced the winner (its own player died second to
+    // last, so it does not look for one) and the last one standing is taken instead.
+    bool winnerAnnounced() const { return announced_; }
     // Battle time when the winner became known (0 before).
     float endTime() const { return endTime_; }
     // The last shot a character controlled by this client fired at or before `time`.
@@ -54,11 +57,13 @@ public:
 
 private:
     void Track(int playerId);
+    void SetWinner(int playerId, bool announced);
     World& world_;
     std::map<int, Character> characters_;
     std::map<int, std::vector<Shot>> shots_;
     std::set<int> tracked_;
     std::optional<int> winner_;
+    bool announced_ = false;
     float endTime_ = 0;
 };
 

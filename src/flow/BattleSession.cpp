@@ -51,6 +51,8 @@ KestrelConfig BattleSession::SettingsFor(const BattleContent& content, const Bat
     settings.BOTS_BATTLE = options.bots;
     settings.SECOND_TIME_START_PHASE = options.startPhase;
     settings.CONTROL_START_GAME = false;
+    // Everybody starts on the map's start points, not bunched around one spot.
+    settings.heroSpawnMode = SpawnMode::RandomPoint;
     // Headless battles draw their bots from every hero.
     settings.botsArray = {BotByLeague{0, 10, std::vector<HeroType>(std::begin(kAllHeroes), std::end(kAllHeroes))}};
     return settings;

@@ -1,0 +1,61 @@
+#include "battle/NetEventIDs.h"
+#include "flow/BattleContent.h"
+#include "flow/BattleSession.h"
+#include "foundation/ContentFiles.h"
+#include "platform/base/Log.h"
+#include "platform/core/World.h"
+#include "platform/realtime/RealtimeSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kestrel::test {
+namespace {
+
+EventData Death(int killer, int dier, int rank) {
+    EventData e;
+    e.code = NetEventIDs::GM_HAS_PLAYER_DEAD;
+    e.sender = 1;  // the offline master
+    e.content = Value(Value::Array{Value(std::int16_t(killer)), Value(std::int16_t(dier)), Value(std::uint8_t(rank))});
+    return e;
+}
+
+// A battle of three whose conductor never names a winner (its own player died second to
+// last) still ends: the one left standing is the winner, marked as not announced.
+TEST(BattleRecorder, TheLastOneStandingWinsWhenTheConductorNamesNobody) {
+    Log::SetEnabled(false);
+    World world;
+    world.AddSystem<RealtimeSystem>();
+    BattleOptions options;
+    options.seed = 2;
+    options.bots = 2;
+    options.startPhase = 2;
+    BattleSession session(world, BattleContent::Load(ContentFiles::ResolveDir()), options);
+    ASSERT_TRUE(session.EnterOffline());
+    for (int i = 0; i < 1000 && !session.IsPlaying(); ++i) {
+        world.Step(0.02f);
+        session.AfterFrame();
+    }
+    BattleRecorder& recorder = session.recorder();
+    ASSERT_EQ(recorder.characters().size(), 3u);
+    std::vector<int> ids;
+    for (const auto& [id, c] : recorder.characters()) ids.push_back(id);
+
+    recorder.OnEvent(Death(ids[1], ids[2], 3));
+    EXPECT_FALSE(recorder.winner());
+    recorder.OnEvent(Death(0, ids[0], 2));
+    ASSERT_TRUE(recorder.winner());
+    EXPECT_EQ(*recorder.winner(), ids[1]);
+    EXPECT_FALSE(recorder.winnerAnnounced());
+    EXPECT_EQ(recorder.characters().at(ids[1]).rank, 1);
+    EXPECT_EQ(recorder.characters().at(ids[1]).kills, 1);
+    EXPECT_EQ(recorder.characters().at(ids[0]).cause, BattleRecorder::Cause::Zone) << "killer 0, owner still here";
+    recorder.OnEvent(Death(0, ids[1], 1));  // the winner later dies in the zone: it stays the winner
+    EXPECT_EQ(recorder.characters().at(ids[1]).rank, 1);
+    EXPECT_EQ(recorder.characters().at(ids[1]).cause, BattleRecorder::Cause::None);
+    Log::SetEnabled(true);
+}
+
+}  // namespace
+}  // namespace kestrel::test
