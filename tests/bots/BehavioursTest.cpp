@@ -191,3 +191,35 @@ TEST_F(BotWorld, PathsLeadAroundBuildings) {
 
 }  // namespace
 }  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+// Jenny's controller sprays at a visible character in range and at nobody hidden; Tom's
+// dash goes along its path whoever is around.
+TEST_F(BotWorld, SkillControllersAimAtVisibleTargetsAndTheDashAlwaysGoes) {
+    PlayerManager& jenny = Hero(HeroType::Jenny, {0, 0});
+    PlayerManager& target = Hero(HeroType::Poker, {3, 0});
+    target.health = 30000;
+    std::vector<CommonSkillType> fired;
+    Brain(jenny).OnFired.Add([&](CommonSkillType t) { fired.push_back(t); });
+    Frames(1);
+    IAIPrivateSkillController& spray = *Brain(jenny).GetSkillAI()->privateSkillController;
+    target.isInvisible = true;
+    spray.OnActive();
+    EXPECT_TRUE(fired.empty());
+    target.isInvisible = false;
+    spray.OnActive();
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0], CommonSkillType::default_skill);
+    EXPECT_FALSE(spray.CanActive()) << "just used: the cooldown runs from now";
+
+    PlayerManager& tom = Hero(HeroType::Tom, {-20, -20});
+    int dashes = 0;
+    Brain(tom).OnFired.Add([&](CommonSkillType) { ++dashes; });
+    Brain(tom).GetSkillAI()->privateSkillController->OnActive();
+    EXPECT_EQ(dashes, 1) << "nobody near, the dash still goes";
+}
+
+}  // namespace
+}  // namespace kestrel::test
