@@ -92,9 +92,11 @@ void BattleRecorder::OnEvent(const EventData& event) {
             entry.cause = shot && shot->skill ? Cause::Skill : Cause::Weapon;
             if (auto it = characters_.find(killer); it != characters_.end()) ++it->second.kills;
         }
-        if (rank == 2 && !winner_) {
-            // The conductor of a client whose own player died second to last never names the
-            // winner; the one character still unranked is it.
+        World::Scope scope(world_);
+        GameManager* battle = GameManager::Instance();
+        if (rank == 2 && !winner_ && battle && battle->IsMainPlayer(dier)) {
+            // A client whose own player died second to last does not look for the winner, so
+            // alone (offline) nobody names it: the one character still unranked is it.
             const Character* last = nullptr;
             int unranked = 0;
             for (const auto& [id, c] : characters_) {
@@ -106,7 +108,12 @@ void BattleRecorder::OnEvent(const EventData& event) {
     }
     if (event.code == NetEventIDs::GM_END_GAME) {
         std::int16_t id = 0;
-        if (winner_ || !FromValue(event.content, id)) return;
+        if (announced_ || !FromValue(event.content, id)) return;
+        if (winner_ && *winner_ == id) {
+            announced_ = true;
+            return;
+        }
+        if (winner_) characters_[*winner_].rank = 0;  // the conductor's word counts
         SetWinner(id, true);
     }
 }

@@ -45,8 +45,8 @@ public:
 
     const std::map<int, Character>& characters() const { return characters_; }
     std::optional<int> winner() const { return winner_; }
-    // False when the conductor never announced the winner (its own player died second to
-    // last, so it does not look for one) and the last one standing is taken instead.
+    // False while the winner is only the last one standing after this client's own player
+    // died second to last (a client does not look for the winner then; offline nobody does).
     bool winnerAnnounced() const { return announced_; }
     // Battle time when the winner became known (0 before).
     float endTime() const { return endTime_; }

@@ -21,8 +21,8 @@ EventData Death(int killer, int dier, int rank) {
     return e;
 }
 
-// A battle of three whose conductor never names a winner (its own player died second to
-// last) still ends: the one left standing is the winner, marked as not announced.
+// Offline, when the local player dies second to last nobody names the winner: the one left
+// standing is it, marked as not announced until an announcement says the same.
 TEST(BattleRecorder, TheLastOneStandingWinsWhenTheConductorNamesNobody) {
     Log::SetEnabled(false);
     World world;
@@ -42,6 +42,7 @@ TEST(BattleRecorder, TheLastOneStandingWinsWhenTheConductorNamesNobody) {
     std::vector<int> ids;
     for (const auto& [id, c] : recorder.characters()) ids.push_back(id);
 
+    ASSERT_EQ(ids[0], 1001) << "the local player";
     recorder.OnEvent(Death(ids[1], ids[2], 3));
     EXPECT_FALSE(recorder.winner());
     recorder.OnEvent(Death(0, ids[0], 2));
@@ -51,6 +52,12 @@ TEST(BattleRecorder, TheLastOneStandingWinsWhenTheConductorNamesNobody) {
     EXPECT_EQ(recorder.characters().at(ids[1]).rank, 1);
     EXPECT_EQ(recorder.characters().at(ids[1]).kills, 1);
     EXPECT_EQ(recorder.characters().at(ids[0]).cause, BattleRecorder::Cause::Zone) << "killer 0, owner still here";
+    EventData end;
+    end.code = NetEventIDs::GM_END_GAME;
+    end.sender = 1;
+    end.content = Value(std::int16_t(ids[1]));
+    recorder.OnEvent(end);
+    EXPECT_TRUE(recorder.winnerAnnounced()) << "an announcement of the same winner confirms it";
     recorder.OnEvent(Death(0, ids[1], 1));  // the winner later dies in the zone: it stays the winner
     EXPECT_EQ(recorder.characters().at(ids[1]).rank, 1);
     EXPECT_EQ(recorder.characters().at(ids[1]).cause, BattleRecorder::Cause::None);
