@@ -223,3 +223,35 @@ TEST_F(BotWorld, SkillControllersAimAtVisibleTargetsAndTheDashAlwaysGoes) {
 
 }  // namespace
 }  // namespace kestrel::test
+
+#include "arena/MapScaler.h"
+#include "platform/core/SceneManager.h"
+
+namespace kestrel::test {
+namespace {
+
+// Outside the zone a roaming spot is drawn around the zone's centre (that is how a bot in
+// the safe state walks back in); inside, around the bot, never farther than the zone's range.
+TEST_F(BotWorld, RoamingSpotsLeadBackIntoTheZone) {
+    MapScaler& zone = MapScaler::Build(world.scenes().activeScene(), 1.0f);
+    zone.Initiate({30, 0, 0});
+    Frames(1);
+    ASSERT_TRUE(zone.isActive);
+    PlayerManager& bot = Hero(HeroType::Guzo, {-40, 0});
+    MovementAI& movement = *Brain(bot).GetMovementAI();
+    const float range = std::min(zone.GetMapRange(), movement.UpdateDistance);
+    for (int i = 0; i < 20; ++i) {
+        glm::vec3 spot = movement.Destination();
+        EXPECT_LE(std::abs(spot.x - 30), range + 1e-3f);
+        EXPECT_LE(std::abs(spot.z), range + 1e-3f);
+    }
+    bot.transform().SetPosition({30, 0, 2});
+    for (int i = 0; i < 20; ++i) {
+        glm::vec3 spot = movement.Destination();
+        EXPECT_LE(std::abs(spot.x - 30), range + 1e-3f);
+        EXPECT_LE(std::abs(spot.z - 2), range + 1e-3f);
+    }
+}
+
+}  // namespace
+}  // namespace kestrel::test
