@@ -60,7 +60,8 @@ void Gather(World& world) {
     int k = 0;
     const int others = static_cast<int>(heroes.size()) - 1;
     for (PlayerManager* hero : heroes) {
-        if (auto* brain = hero->gameObject().GetComponent<PlayerBot>()) brain->SetEnabled(false);
+        if (auto* brain = hero->gameObject().GetComponentInChildren<PlayerBot>(true)) brain->SetEnabled(false);
+        hero->SetTimeScaleMoverment(0);  // nothing walks them out of the picture
         if (hero == mine) continue;
         const float a = 6.2831853f * float(k++) / float(std::max(1, others));
         hero->transform().SetPosition(centre + glm::vec3(std::cos(a), 0, std::sin(a)) * GameBenchmark::kRingRadius);
@@ -69,7 +70,8 @@ void Gather(World& world) {
 
 }  // namespace
 
-int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, bool software) {
+int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, bool software,
+                       const std::string& screenshot) {
     using Clock = std::chrono::steady_clock;
     // Warm up undrawn until the battle runs with every hero spawned and the camera has landed.
     float waited = 0;
@@ -100,6 +102,8 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
         }
         game.Step(kFrame);
         frame.Render(game.world());
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (elapsed >= seconds && !screenshot.empty()) frame.Capture().WritePng(screenshot);
         frame.Present();
         const int seen = InView(game.world());
         inViewSum += seen;

@@ -3,6 +3,8 @@
 // and the battle runs, the heroes are gathered in a ring around the local one and their brains
 // stop (so they stay there, alive), then frames are stepped and drawn as fast as the renderer
 // allows. Prints one JSON line with the figures.
+#include <string>
+
 namespace kestrel {
 
 class FrameRenderer;
@@ -12,7 +14,9 @@ class GameBenchmark {
 public:
     static constexpr float kRingRadius = 3.5f;
 
-    static int Run(KestrelGame& game, FrameRenderer& frame, double seconds, bool software);
+    // `screenshot`: where to write the last frame (none when empty).
+    static int Run(KestrelGame& game, FrameRenderer& frame, double seconds, bool software,
+                   const std::string& screenshot = {});
 };
 
 }  // namespace kestrel

@@ -139,7 +139,7 @@ int Run(Settings settings) {
     options.height = settings.height;
     options.title = "Kestrel";
     options.forceSoftware = settings.software;
-    options.hidden = capturing;
+    options.hidden = capturing && !benchmarking;
     RenderDevice device(options);
     FrameRenderer frame(device);
     SpriteArt::AddTo(frame.sprites());
@@ -149,7 +149,7 @@ int Run(Settings settings) {
     if (benchmarking) settings.game.autopilot = true;
     KestrelGame game(content, settings.game, SdlAudioDevice::OpenOrSilent(), device.outputSize());
     game.StartBattle();
-    if (benchmarking) return GameBenchmark::Run(game, frame, settings.benchmark, settings.software);
+    if (benchmarking) return GameBenchmark::Run(game, frame, settings.benchmark, settings.software, settings.screenshot);
 
     // A fixed step when capturing, so the same command draws the same picture.
     HeadlessClock fixedClock(1.0f / float(settings.fps));
@@ -219,9 +219,8 @@ int main(int argc, char** argv) {
                    "Content folder (default: $KESTREL_CONTENT_DIR, else the source tree's content/)");
     app.add_option("--benchmark", settings.benchmark,
                    "Gather every hero in view, draw for this many seconds as fast as possible and print the "
-                   "frames per second as JSON")
-        ->check(CLI::PositiveNumber)
-        ->excludes("--screenshot");
+                   "frames per second as JSON (with --screenshot, the last frame is written too)")
+        ->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
 
     try {

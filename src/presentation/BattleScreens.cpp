@@ -11,6 +11,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+#include "platform/visual/Camera.h"
+#include "presentation/UIHealthMgr.h"
 #include "presentation/BattleResultPanel.h"
 #include "presentation/CameraFollow.h"
 #include "presentation/DesktopInput.h"
@@ -74,6 +77,8 @@ BattleScreens& BattleScreens::Build(World& world) {
     if (ui.gameMgr) ScaleWithScreen(&ui.gameMgr->gameObject());
     ScaleWithScreen(&result.gameObject());
     ScaleWithScreen(&loading);
+    // The bars shrink with the screen already.
+    if (UIHealthMgr* bars = ui.healthMgr.get()) bars->scale = 1.0f;
 
     GameObject& object = world.CreateObject("BattleScreens");
     BattleScreens& screens = object.AddComponent<BattleScreens>();
@@ -104,6 +109,17 @@ void BattleScreens::Start() {
         if (!self) return;
         if (auto* audio = self->world().FindObjectOfType<AudioManager>(true)) audio->PlayOneShot(AudioType::pick_up);
     });
+}
+
+// The minimap camera draws exactly inside the minimap's frame, wherever the scaled layout put it.
+void BattleScreens::LateUpdate() {
+    MapCanvasController* map = ui.map.get();
+    RectTransform* frame = map ? map->mapRect.get() : nullptr;
+    Camera* camera = ui.minimapCamera ? ui.minimapCamera->gameObject().GetComponent<Camera>() : nullptr;
+    glm::vec2 screen = UISystem::Of(world()).screenSize();
+    if (!frame || !camera || screen.x <= 0 || screen.y <= 0) return;
+    UIRect r = frame->worldRect();
+    camera->rect = ViewRect{r.x / screen.x, r.y / screen.y, r.width / screen.x, r.height / screen.y};
 }
 
 void BattleScreens::SetTouchInput(bool enabled) {

@@ -37,6 +37,7 @@ public:
     PlayerManager* LocalHero() const;
 
     void Start() override;
+    void LateUpdate() override;
 
 private:
     Ref<PlayerManager> localHero_;

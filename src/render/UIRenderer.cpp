@@ -72,12 +72,14 @@ int UIRenderer::Draw(World& world, glm::ivec2 outputSize) {
                       [&](glm::vec2 p) { return ToOutput(glm::vec2(toScreen * glm::vec3(p, 1.0f))); });
             ++drawn;
         } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
+            // Screen pixels per unit of the text's own rect: the canvas scale and every
+            // transform scale above it, so a text scaled to nothing draws nothing.
+            const float perUnit = glm::length(glm::vec2(rt.localToScreenMatrix()[1]));
+            if (perUnit < 1e-4f) continue;
             const UIRect world = rt.worldRect();
             const SDL_FPoint topLeft = ToOutput({world.x, world.y + world.height});
-            const Canvas* canvas = text->canvas();
             DrawText(*text, groupAlpha,
-                     {topLeft.x, topLeft.y, world.width * scale_.x, world.height * scale_.y},
-                     (canvas ? canvas->scaleFactorInUse() : 1.0f) * scale_.y);
+                     {topLeft.x, topLeft.y, world.width * scale_.x, world.height * scale_.y}, perUnit * scale_.y);
             ++drawn;
         }
     }

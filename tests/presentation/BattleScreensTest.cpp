@@ -12,6 +12,7 @@
 #include "presentation/MapCanvasController.h"
 #include "presentation/MinimapCam.h"
 #include "presentation/PlayerGUI.h"
+#include "presentation/UIGameHud.h"
 #include "presentation/UIGameNotify.h"
 #include "presentation/UIHealth.h"
 
