@@ -5,6 +5,7 @@
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/ui/Image.h"
 #include "presentation/BulletDirectRange.h"
 #include "presentation/UIHealth.h"
 #include "presentation/UIHealthMgr.h"
@@ -47,6 +48,10 @@ void PlayerGUI::OnInitiate(PlayerManager& manager) {
                 uiHealth = Ref<UIHealth>(made);
             }
         }
+    }
+    // Without flag pictures in the image tables the flag would be a blank patch.
+    if (UIHealth* bar = uiHealth.get()) {
+        if (Image* flag = bar->imgFlag.get(); flag && flag->sprite.empty()) flag->gameObject().SetActive(false);
     }
     manager.OnUpdateHealthUI.Add([self = Ref<PlayerGUI>(this)](std::int32_t health) {
         if (self) self->UpdateUIHealth(health);

@@ -20,6 +20,8 @@ void UIPrivateSkillButton::OnInitiate(PlayerManager& player) {
         hasUseJoystick = skill->IsUseDirectInput();
     } else {
         Log::Error("Oop, private skill is missing on {0}", player.gameObject().name);
+        // Heroes without a battle skill: an empty button rather than a blank picture.
+        if (Image* icon = imgSkillIcon.get()) icon->SetColor(Color::Clear());
     }
     UIBaseSkillButton::SetActive(CommonSkillLevel::none);
     SetUsable(true, 1.0f);
