@@ -322,9 +322,15 @@ void GameManager::SendReport(int killerId, int dierId) {
 }
 
 void GameManager::MasterNumberDeath(int killerId, int dierId) {
-    if (announced_.count(dierId) || !forwarded_.insert(dierId).second) return;
+    if (announced_.count(dierId) || forwarded_.count(dierId)) return;
+    // Deaths numbered here whose announcement has not come back yet already hold the ranks
+    // just below the counter; without this two deaths in one frame would share a rank.
+    const auto inFlight = std::count_if(forwarded_.begin(), forwarded_.end(),
+                                        [this](int d) { return announced_.count(d) == 0; });
+    forwarded_.insert(dierId);
+    const auto rank = static_cast<std::uint8_t>(std::max<long>(static_cast<long>(ranking_) - inFlight, 0));
     Value::Array numbered{Value(static_cast<std::int16_t>(killerId)), Value(static_cast<std::int16_t>(dierId)),
-                          Value(ranking_)};
+                          Value(rank)};
     client().RaiseEvent(NetEventIDs::GM_HAS_PLAYER_DEAD, Value(std::move(numbered)), ToAll());
 }
 
@@ -345,6 +351,9 @@ void GameManager::OnPlayerDead(int killerId, int dierId, int rank) {
         }
         SetRanking(ranking_ - 1);
         if (spawner) spawner->RemovePlayer(dierId);
+        // This client still names the winner: offline (or when every other member has gone)
+        // nobody else would.
+        DetectWinner();
         return;
     }
     SetRanking(ranking_ - 1);
@@ -362,6 +371,12 @@ void GameManager::OnPlayerDead(int killerId, int dierId, int rank) {
         Util::Loged(e);
     }
     if (spawner) spawner->RemovePlayer(dierId);
+    DetectWinner();
+}
+
+void GameManager::DetectWinner() {
+    HeroesSpawner* spawner = HeroSpawner();
+    auto* screens = Find<IBattleScreens>();
     // Before the start only leavers can go; the winner is found in a running battle only.
     if (ranking_ > 1 || !isPlaying_ || finished_ || !spawner) return;
     auto [done, winner] = spawner->HasFinishGame();

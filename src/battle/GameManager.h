@@ -91,6 +91,8 @@ private:
     void ScheduleStartPhase();
     Routine BotRoutine(float wait);
     void MasterNumberDeath(int killerId, int dierId);
+    // With one character left in a running battle: its victory and event 101.
+    void DetectWinner();
     void SendReport(int killerId, int dierId);
     void ReceiveStart(const Value& content);
     void ReceiveLateStart(const Value& content);

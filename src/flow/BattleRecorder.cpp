@@ -92,35 +92,18 @@ void BattleRecorder::OnEvent(const EventData& event) {
             entry.cause = shot && shot->skill ? Cause::Skill : Cause::Weapon;
             if (auto it = characters_.find(killer); it != characters_.end()) ++it->second.kills;
         }
-        World::Scope scope(world_);
-        GameManager* battle = GameManager::Instance();
-        if (rank == 2 && !winner_ && battle && battle->IsMainPlayer(dier)) {
-            // A client whose own player died second to last does not look for the winner, so
-            // alone (offline) nobody names it: the one character still unranked is it.
-            const Character* last = nullptr;
-            int unranked = 0;
-            for (const auto& [id, c] : characters_) {
-                if (c.rank == 0) ++unranked, last = &c;
-            }
-            if (unranked == 1) SetWinner(last->playerId, false);
-        }
         return;
     }
     if (event.code == NetEventIDs::GM_END_GAME) {
         std::int16_t id = 0;
-        if (announced_ || !FromValue(event.content, id)) return;
-        if (winner_ && *winner_ == id) {
-            announced_ = true;
-            return;
-        }
-        if (winner_) characters_[*winner_].rank = 0;  // the conductor's word counts
-        SetWinner(id, true);
+        // The first announcement counts; a repeated one (several clients detect the end) is ignored.
+        if (winner_ || !FromValue(event.content, id)) return;
+        SetWinner(id);
     }
 }
 
-void BattleRecorder::SetWinner(int playerId, bool announced) {
+void BattleRecorder::SetWinner(int playerId) {
     winner_ = playerId;
-    announced_ = announced;
     World::Scope scope(world_);
     if (GameManager* battle = GameManager::Instance()) endTime_ = battle->TimePlay();
     Character& entry = characters_[playerId];

@@ -45,9 +45,6 @@ public:
 
     const std::map<int, Character>& characters() const { return characters_; }
     std::optional<int> winner() const { return winner_; }
-    // False while the winner is only the last one standing after this client's own player
-    // died second to last (a client does not look for the winner then; offline nobody does).
-    bool winnerAnnounced() const { return announced_; }
     // Battle time when the winner became known (0 before).
     float endTime() const { return endTime_; }
     // The last shot a character controlled by this client fired at or before `time`.
@@ -57,13 +54,12 @@ public:
 
 private:
     void Track(int playerId);
-    void SetWinner(int playerId, bool announced);
+    void SetWinner(int playerId);
     World& world_;
     std::map<int, Character> characters_;
     std::map<int, std::vector<Shot>> shots_;
     std::set<int> tracked_;
     std::optional<int> winner_;
-    bool announced_ = false;
     float endTime_ = 0;
 };
 

@@ -61,7 +61,6 @@ nlohmann::json Document(const BattleOptions& options, const std::vector<Client>&
     nlohmann::json doc;
     doc["seed"] = options.seed;
     doc["winner"] = OptionalWinner(r);
-    doc["winnerAnnounced"] = r.winnerAnnounced();
     doc["battleSeconds"] = std::round(double(r.endTime()) * 1000.0) / 1000.0;
     doc["frames"] = frames;
     doc["wallSeconds"] = std::round(wallSeconds * 1000.0) / 1000.0;

@@ -356,3 +356,67 @@ TEST(OfflineBattle, HeroTrainingStartsWhenLoadingEndsAndCountsNoDeaths) {
 
 }  // namespace
 }  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+// One client alone (offline), its hero and two bots.
+class OfflineBattleEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client().SetOfflineMode(true));
+        world.Step(0.02f);
+        client().SetLocalPlayerProperties(HeroProperties(HeroType::Tom, 2, "Solo"));
+        ASSERT_TRUE(client().CreateRoom("solo", {}));
+        world.Step(0.02f);
+        KestrelConfig settings = ShortBattleSettings(GameMode::BATTLE_OFFLINE, 2);
+        settings.SECOND_TIME_START_PHASE = 0.2f;
+        settings.CONTROL_START_GAME = true;
+        settings.ENABLE_MAP_SCALE = false;
+        KestrelConfig::EnableCopy(world, settings);
+        scene = BuildBattleScene(world);
+        client().AddListener(&log);
+        for (int i = 0; i < 200 && scene.spawner->PlayerCount() < 3; ++i) world.Step(0.02f);
+        ASSERT_EQ(scene.spawner->PlayerCount(), 3);
+        {
+            World::Scope scope(world);
+            scene.manager->StartGame();
+        }
+        for (int i = 0; i < 5; ++i) world.Step(0.02f);
+        ASSERT_TRUE(scene.manager->IsPlaying());
+        for (IBattleCharacter* c : scene.spawner->Players())
+            if (scene.spawner->IsBot(c->BattlePlayerId())) bots.push_back(c->BattlePlayerId());
+        ASSERT_EQ(bots.size(), 2u);
+    }
+    void TearDown() override { client().RemoveListener(&log); }
+    RealtimeClient& client() { return RealtimeSystem::Of(world).client(); }
+    std::vector<int> Ranks() {
+        std::vector<int> ranks;
+        for (const EventData& e : log.Of(NetEventIDs::GM_HAS_PLAYER_DEAD))
+            ranks.push_back(*(*e.content.Get<Value::Array>())[2].Get<std::uint8_t>());
+        return ranks;
+    }
+
+    World world;
+    BattleScene scene;
+    EventLog log;
+    std::vector<int> bots;
+};
+
+TEST_F(OfflineBattleEnd, DeathsInOneFrameTakeDistinctRanksAndTheLastBotIsNamedAfterTheHeroFell) {
+    {
+        World::Scope scope(world);
+        Character(*scene.spawner, bots[0])->Kill(0);     // a bot falls to the zone...
+        Character(*scene.spawner, 1001)->Kill(bots[1]);  // ...and the local hero, last but one, in the same frame
+    }
+    for (int i = 0; i < 10; ++i) world.Step(0.02f);
+    EXPECT_EQ(Ranks(), (std::vector<int>{3, 2}));
+    EXPECT_EQ(scene.screens->defeatRanks, std::vector<int>{2});
+    auto ends = log.Of(NetEventIDs::GM_END_GAME);
+    ASSERT_EQ(ends.size(), 1u) << "the client whose hero died must still name the winner";
+    EXPECT_EQ(*ends[0].content.Get<std::int16_t>(), bots[1]);
+    EXPECT_EQ(scene.manager->Ranking(), 1);
+}
+
+}  // namespace
+}  // namespace kestrel::test

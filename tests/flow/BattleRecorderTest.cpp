@@ -21,9 +21,8 @@ EventData Death(int killer, int dier, int rank) {
     return e;
 }
 
-// Offline, when the local player dies second to last nobody names the winner: the one left
-// standing is it, marked as not announced until an announcement says the same.
-TEST(BattleRecorder, TheLastOneStandingWinsWhenTheConductorNamesNobody) {
+// Deaths give ranks, killers and causes; the winner is the one the conductor names, once.
+TEST(BattleRecorder, RanksComeFromNumberedDeathsAndTheWinnerFromTheAnnouncement) {
     Log::SetEnabled(false);
     World world;
     world.AddSystem<RealtimeSystem>();
@@ -44,20 +43,22 @@ TEST(BattleRecorder, TheLastOneStandingWinsWhenTheConductorNamesNobody) {
 
     ASSERT_EQ(ids[0], 1001) << "the local player";
     recorder.OnEvent(Death(ids[1], ids[2], 3));
-    EXPECT_FALSE(recorder.winner());
     recorder.OnEvent(Death(0, ids[0], 2));
-    ASSERT_TRUE(recorder.winner());
-    EXPECT_EQ(*recorder.winner(), ids[1]);
-    EXPECT_FALSE(recorder.winnerAnnounced());
-    EXPECT_EQ(recorder.characters().at(ids[1]).rank, 1);
+    EXPECT_FALSE(recorder.winner()) << "nobody wins before the announcement";
     EXPECT_EQ(recorder.characters().at(ids[1]).kills, 1);
+    EXPECT_EQ(recorder.characters().at(ids[2]).rank, 3);
     EXPECT_EQ(recorder.characters().at(ids[0]).cause, BattleRecorder::Cause::Zone) << "killer 0, owner still here";
     EventData end;
     end.code = NetEventIDs::GM_END_GAME;
     end.sender = 1;
     end.content = Value(std::int16_t(ids[1]));
     recorder.OnEvent(end);
-    EXPECT_TRUE(recorder.winnerAnnounced()) << "an announcement of the same winner confirms it";
+    ASSERT_TRUE(recorder.winner());
+    EXPECT_EQ(*recorder.winner(), ids[1]);
+    EXPECT_EQ(recorder.characters().at(ids[1]).rank, 1);
+    end.content = Value(std::int16_t(ids[2]));
+    recorder.OnEvent(end);  // a repeated announcement changes nothing
+    EXPECT_EQ(*recorder.winner(), ids[1]);
     recorder.OnEvent(Death(0, ids[1], 1));  // the winner later dies in the zone: it stays the winner
     EXPECT_EQ(recorder.characters().at(ids[1]).rank, 1);
     EXPECT_EQ(recorder.characters().at(ids[1]).cause, BattleRecorder::Cause::None);

@@ -26,8 +26,7 @@ BattleOptions Quick(std::uint64_t seed, int bots) {
     return o;
 }
 
-// Ranks as the conductor gives them: the first death of N characters gets N; deaths the
-// master forwards before its own count drops share a rank, and the next one skips.
+// A finished battle of N characters gives every rank from N down to 1 exactly once.
 void ExpectRanksOfAFinishedBattle(const nlohmann::json& doc, int characters) {
     ASSERT_EQ(doc["characters"].size(), std::size_t(characters)) << doc.dump();
     std::vector<int> ranks;
@@ -44,11 +43,10 @@ void ExpectRanksOfAFinishedBattle(const nlohmann::json& doc, int characters) {
         }
     }
     EXPECT_EQ(winners, 1);
-    std::sort(ranks.rbegin(), ranks.rend());
-    EXPECT_EQ(ranks.front(), characters);
-    for (std::size_t i = 1; i < ranks.size(); ++i) {
-        EXPECT_TRUE(ranks[i] == ranks[i - 1] || ranks[i] == characters - int(i)) << "rank list " << doc["clients"].dump();
-    }
+    std::sort(ranks.begin(), ranks.end());
+    std::vector<int> expected(characters);
+    for (int i = 0; i < characters; ++i) expected[i] = i + 1;
+    EXPECT_EQ(ranks, expected) << "rank list " << doc["clients"].dump();
 }
 
 nlohmann::json WithoutWallTime(nlohmann::json doc) {
