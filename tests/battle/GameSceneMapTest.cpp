@@ -39,7 +39,7 @@ TEST_F(GameSceneContent, ACityBlockOf140UnitsClosedByItsBorder) {
     int buildings = 0, houseWalls = 0, doors = 0, roofs = 0, bushes = 0;
     for (GameObject* root : world.scenes().activeScene().GetRootGameObjects()) {
         for (BoxCollider* box : root->GetComponentsInChildren<BoxCollider>()) {
-            Bounds b = box->bounds();
+            ColliderBounds b = box->bounds();
             EXPECT_GE(b.min().x, -70.01f) << box->gameObject().name;
             EXPECT_LE(b.max().x, 70.01f) << box->gameObject().name;
             EXPECT_GE(b.min().z, -70.01f) << box->gameObject().name;
