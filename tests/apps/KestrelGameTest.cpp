@@ -16,6 +16,7 @@
 #include "presentation/DesktopInput.h"
 #include "presentation/PlayerGUI.h"
 #include "presentation/UIHealthMgr.h"
+#include "presentation/UIPrivateSkillButton.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(KestrelGameTest, TheLocalHeroIsBoundAndWalksWithTheKeyboard) {
+TEST_F(KestrelGameTest, TheLocalHeroIsBoundWalksAndUsesItsSkillFromTheKeyboard) {
     auto game = Game(false, 2);
     ASSERT_TRUE(StepUntil(*game, 30, [&] { return game->session().IsPlaying(); }));
     ASSERT_TRUE(StepUntil(*game, 5, [&] { return game->session().BattleTime() > 2.5f; }));  // camera landed, input on
@@ -78,6 +79,19 @@ TEST_F(KestrelGameTest, TheLocalHeroIsBoundAndWalksWithTheKeyboard) {
     const glm::vec3 moved = hero->transform().position() - start;
     EXPECT_GT(moved.x, 1.0f) << "walked " << moved.x << ", " << moved.z;
     EXPECT_LT(std::abs(moved.z), 0.5f);
+
+    // Holding 4 aims the hero's skill toward the cursor; letting go uses it and starts its cooldown.
+    auto* skill = game->world().FindObjectOfType<UIPrivateSkillButton>();
+    ASSERT_NE(skill, nullptr);
+    ASSERT_TRUE(skill->CanUseSkill());
+    game->desktop()->MouseMove({900, 500});
+    game->desktop()->KeyDown("4");
+    StepUntil(*game, 0.3f, [] { return false; });
+    EXPECT_TRUE(game->desktop()->IsAiming());
+    game->desktop()->KeyUp("4");
+    game->Step(kFrame);
+    EXPECT_FALSE(game->desktop()->IsAiming());
+    EXPECT_GT(skill->TimeCountDown(), 0.0f);
 }
 
 TEST_F(KestrelGameTest, ABattleEndsOnTheResultPanelAndPlayAgainStartsTheNext) {
