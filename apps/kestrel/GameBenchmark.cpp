@@ -95,14 +95,19 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
     long long inViewSum = 0;
     int inViewMin = heroes;
     const auto start = Clock::now();
-    double elapsed = 0;
+    double elapsed = 0, stepSeconds = 0, drawSeconds = 0;
     while (elapsed < seconds) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
+        const auto t0 = Clock::now();
         game.Step(kFrame);
+        const auto t1 = Clock::now();
         frame.Render(game.world());
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto t2 = Clock::now();
+        stepSeconds += std::chrono::duration<double>(t1 - t0).count();
+        drawSeconds += std::chrono::duration<double>(t2 - t1).count();
+        elapsed = std::chrono::duration<double>(t2 - start).count();
         if (elapsed >= seconds && !screenshot.empty()) frame.Capture().WritePng(screenshot);
         frame.Present();
         const int seen = InView(game.world());
@@ -120,7 +125,11 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
                           {"heroesInViewAverage", frames ? double(inViewSum) / frames : 0.0},
                           {"frames", frames},
                           {"seconds", std::round(elapsed * 1000) / 1000},
-                          {"fps", std::round(frames / elapsed * 10) / 10}};
+                          {"fps", std::round(frames / elapsed * 10) / 10},
+                          // Per frame: the game's step, and issuing the scene and UI drawing (SDL may
+                          // batch the drawing itself until the frame is presented).
+                          {"stepMs", frames ? std::round(stepSeconds / frames * 1e5) / 100 : 0.0},
+                          {"drawMs", frames ? std::round(drawSeconds / frames * 1e5) / 100 : 0.0}};
     std::cout << result.dump() << std::endl;
     return 0;
 }
