@@ -96,6 +96,8 @@ TEST(KestrelWindow, BattleScreenshotShowsTheBattleAndTheHud) {
     EXPECT_GT(picture.Count(0.42f, 0.0f, 0.58f, 0.07f, White), 100);
     // The minimap's arrow, top left.
     EXPECT_GT(picture.Count(0.0f, 0.0f, 0.15f, 0.22f, Yellow), 20);
+    // The "Fight!" title scaled itself away after the battle's start.
+    EXPECT_LT(picture.Count(0.35f, 0.3f, 0.65f, 0.45f, Yellow), 100);
     // The local hero in the middle, its green health bar just above it.
     EXPECT_GT(picture.Count(0.4f, 0.25f, 0.6f, 0.4f, HealthGreen), 150);
     const Pixel ground = picture.Dominant();
