@@ -60,11 +60,13 @@ void Gather(World& world) {
     int k = 0;
     const int others = static_cast<int>(heroes.size()) - 1;
     for (PlayerManager* hero : heroes) {
-        if (auto* brain = hero->gameObject().GetComponentInChildren<PlayerBot>(true)) brain->SetEnabled(false);
+        if (auto* brain = hero->gameObject().GetComponentInChildren<PlayerBot>(true))
+            brain->SetEnabled(false);
         hero->SetTimeScaleMoverment(0);  // nothing walks them out of the picture
         if (hero == mine) continue;
         const float a = 6.2831853f * float(k++) / float(std::max(1, others));
-        hero->transform().SetPosition(centre + glm::vec3(std::cos(a), 0, std::sin(a)) * GameBenchmark::kRingRadius);
+        hero->transform().SetPosition(centre +
+                                      glm::vec3(std::cos(a), 0, std::sin(a)) * GameBenchmark::kRingRadius);
     }
 }
 

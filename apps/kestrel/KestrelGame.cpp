@@ -25,14 +25,19 @@ namespace kestrel {
 
 KestrelGame::KestrelGame(std::shared_ptr<const BattleContent> content, GameOptions options,
                          std::shared_ptr<IAudioDevice> audio, glm::ivec2 screenSize)
-    : content_(std::move(content)), options_(std::move(options)), audio_(std::move(audio)), screen_(screenSize) {}
+    : content_(std::move(content)),
+      options_(std::move(options)),
+      audio_(std::move(audio)),
+      screen_(screenSize) {}
 
 KestrelGame::~KestrelGame() {
     session_.reset();  // it holds the world
     world_.reset();
 }
 
-std::uint64_t KestrelGame::seed() const { return options_.seed + static_cast<std::uint64_t>(battles_ > 0 ? battles_ - 1 : 0); }
+std::uint64_t KestrelGame::seed() const {
+    return options_.seed + static_cast<std::uint64_t>(battles_ > 0 ? battles_ - 1 : 0);
+}
 
 void KestrelGame::StartBattle() {
     session_.reset();
@@ -66,7 +71,8 @@ void KestrelGame::Wire() {
     World& world = *world_;
     World::Scope scope(world);
     // The session registers the heroes' battle builders; the window's heroes carry a health bar too.
-    for (const HeroTemplateConfig& hero : content_->heroTemplates.heroes) PlayerGUI::AddToHeroTemplate(hero.TemplateName());
+    for (const HeroTemplateConfig& hero : content_->heroTemplates.heroes)
+        PlayerGUI::AddToHeroTemplate(hero.TemplateName());
 
     GameObject& audio = world.CreateObject("AudioManager");
     audio.AddComponent<AudioManager>();

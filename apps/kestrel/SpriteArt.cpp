@@ -53,8 +53,12 @@ private:
     int size_;
 };
 
-float Circle(glm::vec2 p, glm::vec2 c, float r) { return glm::length(p - c) - r; }
-float Ring(glm::vec2 p, glm::vec2 c, float r, float width) { return std::abs(glm::length(p - c) - r) - width / 2; }
+float Circle(glm::vec2 p, glm::vec2 c, float r) {
+    return glm::length(p - c) - r;
+}
+float Ring(glm::vec2 p, glm::vec2 c, float r, float width) {
+    return std::abs(glm::length(p - c) - r) - width / 2;
+}
 float Box(glm::vec2 p, glm::vec2 c, glm::vec2 half, float round = 0) {
     glm::vec2 q = glm::abs(p - c) - half + glm::vec2(round);
     return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - round;
@@ -72,7 +76,8 @@ float Polygon(glm::vec2 p, const std::vector<glm::vec2>& v) {
         glm::vec2 e = v[j] - v[i], w = p - v[i];
         glm::vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::length(b));
-        if ((v[i].y > p.y) != (v[j].y > p.y) && p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+        if ((v[i].y > p.y) != (v[j].y > p.y) &&
+            p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
             inside = !inside;
     }
     return inside ? -d : d;
@@ -105,16 +110,33 @@ RgbaImage WeaponIcon(const std::string& weapon, Colour grade) {
     if (weapon == "bomb") {
         p.Fill([](glm::vec2 q) { return Circle(q, {-0.08f, -0.1f}, 0.42f); }, {0.2f, 0.2f, 0.24f, 1});
         p.Fill([](glm::vec2 q) { return Circle(q, {-0.2f, 0.02f}, 0.1f); }, {0.6f, 0.6f, 0.65f, 1});
-        p.Fill([](glm::vec2 q) { return Segment(q, {0.18f, 0.22f}, {0.38f, 0.46f}, 0.1f); }, {0.75f, 0.6f, 0.4f, 1});
-        p.Fill([](glm::vec2 q) { return Polygon(q, Star({0.44f, 0.54f}, 0.16f, 0.07f, 6)); }, {1, 0.75f, 0.2f, 1});
+        p.Fill(
+            [](glm::vec2 q) {
+                return Segment(q, {0.18f, 0.22f}, {0.38f, 0.46f}, 0.1f);
+            },
+            {0.75f, 0.6f, 0.4f, 1});
+        p.Fill(
+            [](glm::vec2 q) {
+                return Polygon(q, Star({0.44f, 0.54f}, 0.16f, 0.07f, 6));
+            },
+            {1, 0.75f, 0.2f, 1});
     } else if (weapon == "lg") {
         p.Fill([](glm::vec2 q) { return Segment(q, {-0.55f, -0.35f}, {0.6f, 0.4f}, 0.14f); }, grade);
-        p.Fill([](glm::vec2 q) { return Box(q, {-0.38f, -0.38f}, {0.12f, 0.2f}, 0.04f); }, {0.55f, 0.4f, 0.3f, 1});
+        p.Fill(
+            [](glm::vec2 q) {
+                return Box(q, {-0.38f, -0.38f}, {0.12f, 0.2f}, 0.04f);
+            },
+            {0.55f, 0.4f, 0.3f, 1});
     } else {
         p.Fill([](glm::vec2 q) { return Segment(q, {-0.55f, -0.3f}, {0.1f, 0.1f}, 0.24f); }, grade);
         for (float a : {-0.35f, 0.0f, 0.35f})
-            p.Fill([a](glm::vec2 q) { return Circle(q, glm::vec2(0.3f, 0.22f) + glm::vec2(std::cos(a + 0.6f), std::sin(a + 0.6f)) * 0.3f, 0.08f); },
-                   {1, 0.85f, 0.4f, 1});
+            p.Fill(
+                [a](glm::vec2 q) {
+                    return Circle(
+                        q, glm::vec2(0.3f, 0.22f) + glm::vec2(std::cos(a + 0.6f), std::sin(a + 0.6f)) * 0.3f,
+                        0.08f);
+                },
+                {1, 0.85f, 0.4f, 1});
     }
     return p.Take();
 }
@@ -126,28 +148,60 @@ RgbaImage SkillIcon(int shape, Colour colour) {
     switch (shape) {
         case 0:  // dash: two chevrons
             for (float x : {-0.3f, 0.15f})
-                p.Fill([x](glm::vec2 q) { return Polygon(q, {{x - 0.2f, 0.4f}, {x + 0.2f, 0}, {x - 0.2f, -0.4f}, {x - 0.05f, 0}}); }, colour);
+                p.Fill(
+                    [x](glm::vec2 q) {
+                        return Polygon(q,
+                                       {{x - 0.2f, 0.4f}, {x + 0.2f, 0}, {x - 0.2f, -0.4f}, {x - 0.05f, 0}});
+                    },
+                    colour);
             break;
         case 1:  // horns
-            p.Fill([](glm::vec2 q) { return Polygon(q, {{-0.55f, 0.45f}, {-0.2f, -0.1f}, {0.2f, -0.1f}, {0.55f, 0.45f}, {0.2f, 0.1f}, {-0.2f, 0.1f}}); }, colour);
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Polygon(q, {{-0.55f, 0.45f},
+                                       {-0.2f, -0.1f},
+                                       {0.2f, -0.1f},
+                                       {0.55f, 0.45f},
+                                       {0.2f, 0.1f},
+                                       {-0.2f, 0.1f}});
+                },
+                colour);
             p.Fill([](glm::vec2 q) { return Circle(q, {0, -0.3f}, 0.25f); }, colour);
             break;
         case 2:  // hammer
-            p.Fill([](glm::vec2 q) { return Segment(q, {-0.4f, -0.45f}, {0.15f, 0.2f}, 0.12f); }, {0.7f, 0.55f, 0.4f, 1});
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Segment(q, {-0.4f, -0.45f}, {0.15f, 0.2f}, 0.12f);
+                },
+                {0.7f, 0.55f, 0.4f, 1});
             p.Fill([](glm::vec2 q) { return Box(q, {0.2f, 0.28f}, {0.35f, 0.18f}, 0.05f); }, colour);
             break;
         case 3:  // spray of drops
             for (int i = 0; i < 6; ++i) {
                 float a = -0.6f + 0.24f * float(i);
                 float r = 0.25f + 0.08f * float(i % 3);
-                p.Fill([a, r](glm::vec2 q) { return Circle(q, glm::vec2(std::cos(a), std::sin(a)) * r * 1.6f - glm::vec2(0.3f, 0), 0.09f); }, colour);
+                p.Fill(
+                    [a, r](glm::vec2 q) {
+                        return Circle(q, glm::vec2(std::cos(a), std::sin(a)) * r * 1.6f - glm::vec2(0.3f, 0),
+                                      0.09f);
+                    },
+                    colour);
             }
             break;
         case 4:  // shield
-            p.Fill([](glm::vec2 q) { return Polygon(q, {{-0.45f, 0.45f}, {0.45f, 0.45f}, {0.4f, -0.1f}, {0, -0.55f}, {-0.4f, -0.1f}}); }, colour);
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Polygon(
+                        q, {{-0.45f, 0.45f}, {0.45f, 0.45f}, {0.4f, -0.1f}, {0, -0.55f}, {-0.4f, -0.1f}});
+                },
+                colour);
             break;
         case 5:  // cross
-            p.Fill([](glm::vec2 q) { return std::min(Box(q, {0, 0}, {0.15f, 0.45f}), Box(q, {0, 0}, {0.45f, 0.15f})); }, colour);
+            p.Fill(
+                [](glm::vec2 q) {
+                    return std::min(Box(q, {0, 0}, {0.15f, 0.45f}), Box(q, {0, 0}, {0.45f, 0.15f}));
+                },
+                colour);
             break;
         default:  // swirl
             p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.45f, 0.12f); }, colour);
@@ -163,7 +217,11 @@ RgbaImage Portrait(Colour colour) {
     p.Fill([](glm::vec2 q) { return Circle(q, {0, 0.18f}, 0.42f); }, {0.96f, 0.82f, 0.68f, 1});
     p.Fill([](glm::vec2 q) { return Circle(q, {-0.15f, 0.25f}, 0.06f); }, kDark);
     p.Fill([](glm::vec2 q) { return Circle(q, {0.15f, 0.25f}, 0.06f); }, kDark);
-    p.Fill([](glm::vec2 q) { return Box(q, {0, -0.7f}, {0.55f, 0.3f}, 0.25f); }, colour * glm::vec4(0.7f, 0.7f, 0.7f, 1));
+    p.Fill(
+        [](glm::vec2 q) {
+            return Box(q, {0, -0.7f}, {0.55f, 0.3f}, 0.25f);
+        },
+        colour * glm::vec4(0.7f, 0.7f, 0.7f, 1));
     return p.Take();
 }
 
@@ -172,9 +230,12 @@ RgbaImage Flag(Colour a, Colour b, Colour c, bool vertical) {
     for (int i = 0; i < 3; ++i) {
         Colour col = i == 0 ? a : i == 1 ? b : c;
         float centre = -2.0f / 3 + float(i) * 2.0f / 3;
-        p.Fill([=](glm::vec2 q) {
-            return vertical ? Box(q, {centre, 0}, {1.0f / 3 + 0.01f, 1}) : Box(q, {0, -centre}, {1, 1.0f / 3 + 0.01f});
-        }, col);
+        p.Fill(
+            [=](glm::vec2 q) {
+                return vertical ? Box(q, {centre, 0}, {1.0f / 3 + 0.01f, 1})
+                                : Box(q, {0, -centre}, {1, 1.0f / 3 + 0.01f});
+            },
+            col);
     }
     return p.Take();
 }
@@ -191,60 +252,94 @@ std::vector<SpriteArt::Entry> SpriteArt::Paint() {
     };
 
     add("ui/joystick_base", paint([](Painter& p) {
-        p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.95f); }, {1, 1, 1, 0.35f});
-        p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.9f, 0.08f); }, kWhite);
-    }));
-    add("ui/joystick_knob", paint([](Painter& p) { p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.9f); }, kWhite); }));
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.95f); }, {1, 1, 1, 0.35f});
+            p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.9f, 0.08f); }, kWhite);
+        }));
+    add("ui/joystick_knob", paint([](Painter& p) {
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.9f); }, kWhite);
+        }));
     add("ui/button_skill", paint([](Painter& p) {
-        p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.95f); }, {0.15f, 0.18f, 0.24f, 0.85f});
-        p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.9f, 0.08f); }, kWhite);
-    }));
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.95f); }, {0.15f, 0.18f, 0.24f, 0.85f});
+            p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.9f, 0.08f); }, kWhite);
+        }));
     for (const char* grade : {"common", "silver", "gold"}) {
         add(std::string("ui/button_frame_") + grade, paint([grade](Painter& p) {
-            p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.9f, 0.12f); }, Grade(grade));
-        }));
+                p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.9f, 0.12f); }, Grade(grade));
+            }));
     }
     add("ui/button_common", paint([](Painter& p) {
-        p.Fill([](glm::vec2 q) { return Box(q, {0, 0}, {0.95f, 0.95f}, 0.3f); }, {0.2f, 0.24f, 0.32f, 1});
-    }));
+            p.Fill([](glm::vec2 q) { return Box(q, {0, 0}, {0.95f, 0.95f}, 0.3f); }, {0.2f, 0.24f, 0.32f, 1});
+        }));
     add("ui/locked", paint([](Painter& p) {
-        p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.95f); }, {0, 0, 0, 0.7f});
-        p.Fill([](glm::vec2 q) { return Ring(q, {0, 0.12f}, 0.2f, 0.1f); }, kWhite);
-        p.Fill([](glm::vec2 q) { return Box(q, {0, -0.2f}, {0.3f, 0.22f}, 0.05f); }, kWhite);
-    }));
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.95f); }, {0, 0, 0, 0.7f});
+            p.Fill([](glm::vec2 q) { return Ring(q, {0, 0.12f}, 0.2f, 0.1f); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Box(q, {0, -0.2f}, {0.3f, 0.22f}, 0.05f); }, kWhite);
+        }));
     add("ui/cancel_skill", paint([](Painter& p) {
-        p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.9f); }, {1, 1, 1, 0.4f});
-        p.Fill([](glm::vec2 q) { return std::min(Segment(q, {-0.4f, -0.4f}, {0.4f, 0.4f}, 0.16f),
-                                                  Segment(q, {-0.4f, 0.4f}, {0.4f, -0.4f}, 0.16f)); }, kWhite);
-    }));
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.9f); }, {1, 1, 1, 0.4f});
+            p.Fill(
+                [](glm::vec2 q) {
+                    return std::min(Segment(q, {-0.4f, -0.4f}, {0.4f, 0.4f}, 0.16f),
+                                    Segment(q, {-0.4f, 0.4f}, {0.4f, -0.4f}, 0.16f));
+                },
+                kWhite);
+        }));
     add("ui/item_hp", paint([](Painter& p) {
-        p.Fill([](glm::vec2 q) { return Box(q, {0, 0}, {0.9f, 0.9f}, 0.3f); }, {0.75f, 0.15f, 0.18f, 0.95f});
-        p.Fill([](glm::vec2 q) { return std::min(Box(q, {0, 0}, {0.15f, 0.5f}), Box(q, {0, 0}, {0.5f, 0.15f})); }, kWhite);
-    }));
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Box(q, {0, 0}, {0.9f, 0.9f}, 0.3f);
+                },
+                {0.75f, 0.15f, 0.18f, 0.95f});
+            p.Fill(
+                [](glm::vec2 q) {
+                    return std::min(Box(q, {0, 0}, {0.15f, 0.5f}), Box(q, {0, 0}, {0.5f, 0.15f}));
+                },
+                kWhite);
+        }));
     add("ui/item_mischief", paint([](Painter& p) {
-        p.Fill([](glm::vec2 q) { return Box(q, {0, 0}, {0.9f, 0.9f}, 0.3f); }, {0.2f, 0.45f, 0.25f, 0.95f});
-        p.Fill([](glm::vec2 q) { return Polygon(q, {{0, 0.6f}, {0.45f, -0.25f}, {-0.45f, -0.25f}}); }, {0.5f, 0.9f, 0.4f, 1});
-        p.Fill([](glm::vec2 q) { return Box(q, {0, -0.42f}, {0.08f, 0.18f}); }, {0.55f, 0.35f, 0.2f, 1});
-    }));
-    add("ui/star", paint([](Painter& p) { p.Fill([](glm::vec2 q) { return Polygon(q, Star({0, -0.05f}, 0.95f, 0.4f)); }, kWhite); }));
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Box(q, {0, 0}, {0.9f, 0.9f}, 0.3f);
+                },
+                {0.2f, 0.45f, 0.25f, 0.95f});
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Polygon(q, {{0, 0.6f}, {0.45f, -0.25f}, {-0.45f, -0.25f}});
+                },
+                {0.5f, 0.9f, 0.4f, 1});
+            p.Fill([](glm::vec2 q) { return Box(q, {0, -0.42f}, {0.08f, 0.18f}); }, {0.55f, 0.35f, 0.2f, 1});
+        }));
+    add("ui/star", paint([](Painter& p) {
+            p.Fill([](glm::vec2 q) { return Polygon(q, Star({0, -0.05f}, 0.95f, 0.4f)); }, kWhite);
+        }));
     add("ui/map_arrow", paint([](Painter& p) {
-        p.Fill([](glm::vec2 q) { return Polygon(q, {{0, 0.9f}, {0.6f, -0.7f}, {0, -0.35f}, {-0.6f, -0.7f}}); }, kWhite);
-    }));
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Polygon(q, {{0, 0.9f}, {0.6f, -0.7f}, {0, -0.35f}, {-0.6f, -0.7f}});
+                },
+                kWhite);
+        }));
     add("ui/warning_blood", paint([](Painter& p) {
-        for (int i = 0; i < 6; ++i) {
-            float inset = 0.55f + 0.08f * float(i);
-            p.Fill([inset](glm::vec2 q) { return -Box(q, {0, 0}, {inset, inset}, 0.3f); }, {1, 1, 1, 0.18f});
-        }
-    }));
+            for (int i = 0; i < 6; ++i) {
+                float inset = 0.55f + 0.08f * float(i);
+                p.Fill(
+                    [inset](glm::vec2 q) {
+                        return -Box(q, {0, 0}, {inset, inset}, 0.3f);
+                    },
+                    {1, 1, 1, 0.18f});
+            }
+        }));
     add("ui/range_circle", paint([](Painter& p) {
-        p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.98f); }, {1, 1, 1, 0.12f});
-        p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.96f, 0.03f); }, {1, 1, 1, 0.8f});
-    }));
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.98f); }, {1, 1, 1, 0.12f});
+            p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.96f, 0.03f); }, {1, 1, 1, 0.8f});
+        }));
     add("ui/range_disc", paint([](Painter& p) {
-        p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.95f); }, {1, 1, 1, 0.45f});
-        p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.92f, 0.08f); }, kWhite);
-    }));
-    add("ui/range_cone", paint([](Painter& p) { p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.98f); }, {1, 1, 1, 0.5f}); }));
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.95f); }, {1, 1, 1, 0.45f});
+            p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.92f, 0.08f); }, kWhite);
+        }));
+    add("ui/range_cone", paint([](Painter& p) {
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.98f); }, {1, 1, 1, 0.5f});
+        }));
 
     for (const char* weapon : {"bomb", "lg", "sg"})
         for (const char* grade : {"none", "common", "silver", "gold"})
@@ -254,25 +349,25 @@ std::vector<SpriteArt::Entry> SpriteArt::Paint() {
         int shape;
         Colour colour;
     };
-    const Skill skills[] = {{"dash", 0, {0.4f, 0.9f, 1, 1}},      {"bull", 1, {1, 0.55f, 0.3f, 1}},
-                            {"smash", 2, {1, 0.85f, 0.3f, 1}},    {"smash_long", 2, {1, 0.6f, 0.9f, 1}},
-                            {"spray", 3, {0.5f, 1, 0.6f, 1}},     {"immortal", 4, {0.8f, 0.8f, 1, 1}},
-                            {"healing", 5, {0.4f, 1, 0.4f, 1}},   {"coco", 6, {0.9f, 0.6f, 1, 1}}};
+    const Skill skills[] = {{"dash", 0, {0.4f, 0.9f, 1, 1}},    {"bull", 1, {1, 0.55f, 0.3f, 1}},
+                            {"smash", 2, {1, 0.85f, 0.3f, 1}},  {"smash_long", 2, {1, 0.6f, 0.9f, 1}},
+                            {"spray", 3, {0.5f, 1, 0.6f, 1}},   {"immortal", 4, {0.8f, 0.8f, 1, 1}},
+                            {"healing", 5, {0.4f, 1, 0.4f, 1}}, {"coco", 6, {0.9f, 0.6f, 1, 1}}};
     for (const Skill& s : skills) add(std::string("skills/") + s.key, SkillIcon(s.shape, s.colour));
 
     struct Hero {
         const char* name;
         Colour colour;
     };
-    const Hero heroes[] = {{"tom", {0.30f, 0.55f, 0.95f, 1}},  {"jenny", {0.95f, 0.45f, 0.65f, 1}},
-                           {"guzo", {0.55f, 0.75f, 0.30f, 1}}, {"jubas", {0.95f, 0.65f, 0.25f, 1}},
-                           {"copo", {0.60f, 0.40f, 0.85f, 1}}, {"chaipa", {0.30f, 0.80f, 0.75f, 1}},
+    const Hero heroes[] = {{"tom", {0.30f, 0.55f, 0.95f, 1}},   {"jenny", {0.95f, 0.45f, 0.65f, 1}},
+                           {"guzo", {0.55f, 0.75f, 0.30f, 1}},  {"jubas", {0.95f, 0.65f, 0.25f, 1}},
+                           {"copo", {0.60f, 0.40f, 0.85f, 1}},  {"chaipa", {0.30f, 0.80f, 0.75f, 1}},
                            {"poker", {0.85f, 0.30f, 0.30f, 1}}, {"chihiron", {0.75f, 0.75f, 0.80f, 1}}};
     for (const Hero& h : heroes) {
         add(std::string("heroes/") + h.name + "_portrait", Portrait(h.colour));
         add(std::string("heroes/") + h.name + "_avatar", Portrait(h.colour));
     }
-    const Colour palette[] = {{0.85f, 0.15f, 0.2f, 1}, {1, 1, 1, 1},          {0.15f, 0.3f, 0.75f, 1},
+    const Colour palette[] = {{0.85f, 0.15f, 0.2f, 1}, {1, 1, 1, 1},           {0.15f, 0.3f, 0.75f, 1},
                               {1, 0.8f, 0.1f, 1},      {0.1f, 0.55f, 0.3f, 1}, {0.1f, 0.1f, 0.1f, 1}};
     for (int i = 0; i < 8; ++i) {
         char key[16];

@@ -86,8 +86,10 @@ void HandleEvent(const SDL_Event& event, RenderDevice& device, KestrelGame& game
             glm::vec2 point = at(event.button.x, event.button.y);
             if (!desktop) {
                 if (button == DesktopInput::MouseButton::Left) {
-                    if (event.type == SDL_MOUSEBUTTONDOWN) ui.PointerDown(0, point);
-                    else ui.PointerUp(0, point);
+                    if (event.type == SDL_MOUSEBUTTONDOWN)
+                        ui.PointerDown(0, point);
+                    else
+                        ui.PointerUp(0, point);
                 }
             } else if (event.type == SDL_MOUSEBUTTONDOWN) {
                 desktop->MouseDown(button, point);
@@ -131,8 +133,8 @@ int Run(Settings settings) {
         }
         settings.game.hero = *hero;
     }
-    auto content = BattleContent::Load(
-        ContentFiles::ResolveDir(settings.contentDir.empty() ? std::nullopt : std::optional(settings.contentDir)));
+    auto content = BattleContent::Load(ContentFiles::ResolveDir(
+        settings.contentDir.empty() ? std::nullopt : std::optional(settings.contentDir)));
 
     RenderOptions options;
     options.width = settings.width;
@@ -149,7 +151,8 @@ int Run(Settings settings) {
     if (benchmarking) settings.game.autopilot = true;
     KestrelGame game(content, settings.game, SdlAudioDevice::OpenOrSilent(), device.outputSize());
     game.StartBattle();
-    if (benchmarking) return GameBenchmark::Run(game, frame, settings.benchmark, settings.software, settings.screenshot);
+    if (benchmarking)
+        return GameBenchmark::Run(game, frame, settings.benchmark, settings.software, settings.screenshot);
 
     // A fixed step when capturing, so the same command draws the same picture.
     HeadlessClock fixedClock(1.0f / float(settings.fps));
@@ -178,9 +181,10 @@ int Run(Settings settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Kestrel: the hero battle game. An offline battle against bots; WASD walks, 1-4 or the mouse "
-                 "aim and fire, Q heals, E disguises, Esc cancels an aim, Enter plays again, Ctrl+Esc quits.",
-                 "kestrel"};
+    CLI::App app{
+        "Kestrel: the hero battle game. An offline battle against bots; WASD walks, 1-4 or the mouse "
+        "aim and fire, Q heals, E disguises, Esc cancels an aim, Enter plays again, Ctrl+Esc quits.",
+        "kestrel"};
     app.set_version_flag("--version", std::string("kestrel ") + KESTREL_VERSION);
     Settings settings;
     settings.game.seed = std::random_device{}();
@@ -205,8 +209,9 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_flag("--software", settings.software,
                  "Draw with SDL's software renderer, not the accelerated one");
-    app.add_option("--hero", settings.hero, "Your hero (Tom, Jenny, Guzo, Jubas, Copo, Chaipa, Poker, Chihiron; "
-                                            "default: drawn from the seed)");
+    app.add_option("--hero", settings.hero,
+                   "Your hero (Tom, Jenny, Guzo, Jubas, Copo, Chaipa, Poker, Chihiron; "
+                   "default: drawn from the seed)");
     app.add_option("--bots", settings.game.bots, "Bots in the battle")
         ->check(CLI::Range(1, 14))
         ->capture_default_str();

@@ -70,8 +70,10 @@ BattleResultPanel& BattleResultPanel::Build(World& world) {
     RectTransform& panel = Centered(rootRt, "Panel", {0, 0}, {760, 460});
     panel.gameObject().AddComponent<Image>().SetColor(Color{0.08f, 0.10f, 0.16f, 0.92f});
     Text& title = Label(Centered(panel, "Title", {0, 130}, {700, 110}), "", 84, Color::White());
-    Text& detail = Label(Centered(panel, "Detail", {0, 30}, {700, 60}), "", 34, Color{0.85f, 0.88f, 0.95f, 1});
-    Button& again = MakeButton(panel, "BtnPlayAgain", "Play again  [Enter]", {-170, -130}, Color{0.20f, 0.62f, 0.30f, 1});
+    Text& detail =
+        Label(Centered(panel, "Detail", {0, 30}, {700, 60}), "", 34, Color{0.85f, 0.88f, 0.95f, 1});
+    Button& again =
+        MakeButton(panel, "BtnPlayAgain", "Play again  [Enter]", {-170, -130}, Color{0.20f, 0.62f, 0.30f, 1});
     Button& quit = MakeButton(panel, "BtnQuit", "Quit", {170, -130}, Color{0.55f, 0.22f, 0.22f, 1});
 
     BattleResultPanel& result = root.AddComponent<BattleResultPanel>();
@@ -128,9 +130,13 @@ bool BattleResultPanel::IsShown() const {
     return g && g->alpha() > 0;
 }
 
-std::string BattleResultPanel::Title() const { return txtTitle ? txtTitle->plainText() : std::string(); }
+std::string BattleResultPanel::Title() const {
+    return txtTitle ? txtTitle->plainText() : std::string();
+}
 
-std::string BattleResultPanel::Detail() const { return txtDetail ? txtDetail->plainText() : std::string(); }
+std::string BattleResultPanel::Detail() const {
+    return txtDetail ? txtDetail->plainText() : std::string();
+}
 
 bool BattleResultPanel::PlayAgain() {
     if (!IsShown()) return false;

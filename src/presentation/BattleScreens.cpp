@@ -13,7 +13,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "platform/visual/Camera.h"
-#include "presentation/UIHealthMgr.h"
 #include "presentation/BattleResultPanel.h"
 #include "presentation/CameraFollow.h"
 #include "presentation/DesktopInput.h"
@@ -25,6 +24,7 @@
 #include "presentation/UIControlMgr.h"
 #include "presentation/UIGameMgr.h"
 #include "presentation/UIGameNotify.h"
+#include "presentation/UIHealthMgr.h"
 #include "services/AudioManager.h"
 
 #include <memory>
@@ -64,7 +64,9 @@ GameObject& BuildLoadingCover(World& world) {
     return root;
 }
 
-PlayerManager* AsHero(IBattleCharacter& character) { return dynamic_cast<PlayerManager*>(&character); }
+PlayerManager* AsHero(IBattleCharacter& character) {
+    return dynamic_cast<PlayerManager*>(&character);
+}
 
 }  // namespace
 
@@ -101,13 +103,16 @@ BattleScreens& BattleScreens::Build(World& world) {
     return screens;
 }
 
-PlayerManager* BattleScreens::LocalHero() const { return localHero_.get(); }
+PlayerManager* BattleScreens::LocalHero() const {
+    return localHero_.get();
+}
 
 void BattleScreens::Start() {
     Ref<BattleScreens> self(this);
     CharacterLinks::Of(world()).OnPickUpSound.Add([self](PlayerManager&) {
         if (!self) return;
-        if (auto* audio = self->world().FindObjectOfType<AudioManager>(true)) audio->PlayOneShot(AudioType::pick_up);
+        if (auto* audio = self->world().FindObjectOfType<AudioManager>(true))
+            audio->PlayOneShot(AudioType::pick_up);
     });
 }
 
@@ -159,7 +164,8 @@ void BattleScreens::ShowVictory(HeroType hero) {
 }
 
 void BattleScreens::PushKill(const std::string& killerName, const std::string& dierName) {
-    if (UIGameNotify* notify = ui.notify.get()) notify->PushNotify(std::make_shared<NotifyKiller>(killerName, dierName));
+    if (UIGameNotify* notify = ui.notify.get())
+        notify->PushNotify(std::make_shared<NotifyKiller>(killerName, dierName));
 }
 
 void BattleScreens::PlayBattleMusic() {

@@ -15,9 +15,13 @@
 
 namespace kestrel {
 
-UIHealth* PlayerGUI::UIHealthBar() const { return uiHealth.get(); }
+UIHealth* PlayerGUI::UIHealthBar() const {
+    return uiHealth.get();
+}
 
-BulletDirectRange* PlayerGUI::RangeMgr() const { return rangeMgr.get(); }
+BulletDirectRange* PlayerGUI::RangeMgr() const {
+    return rangeMgr.get();
+}
 
 PlayerGUI& PlayerGUI::Attach(GameObject& hero, PlayerManager& manager) {
     if (auto* existing = hero.GetComponent<PlayerGUI>()) return *existing;
@@ -51,7 +55,8 @@ void PlayerGUI::OnInitiate(PlayerManager& manager) {
     }
     // Without flag pictures in the image tables the flag would be a blank patch.
     if (UIHealth* bar = uiHealth.get()) {
-        if (Image* flag = bar->imgFlag.get(); flag && flag->sprite.empty()) flag->gameObject().SetActive(false);
+        if (Image* flag = bar->imgFlag.get(); flag && flag->sprite.empty())
+            flag->gameObject().SetActive(false);
     }
     manager.OnUpdateHealthUI.Add([self = Ref<PlayerGUI>(this)](std::int32_t health) {
         if (self) self->UpdateUIHealth(health);
@@ -65,7 +70,9 @@ void PlayerGUI::OnInitiate(PlayerManager& manager) {
 }
 
 // The part stays enabled after death: the bar still has to be told to hide.
-void PlayerGUI::OnPlayerDead() { IsVisible(false); }
+void PlayerGUI::OnPlayerDead() {
+    IsVisible(false);
+}
 
 void PlayerGUI::IsVisible(bool visible) {
     if (UIHealth* bar = uiHealth.get()) bar->IsVisible(visible);
@@ -88,11 +95,14 @@ void PlayerGUI::UpdateUIHealth(std::int32_t health) {
     if (UIHealth* bar = uiHealth.get()) bar->UpdateHealthUI(health);
 }
 
-void PlayerGUI::UpdateUIMaxHealth(std::int32_t health) { UpdateUIHealth(health); }
+void PlayerGUI::UpdateUIMaxHealth(std::int32_t health) {
+    UpdateUIHealth(health);
+}
 
 void PlayerGUI::ActiveRangeUI(UIRangeType type, float range, float spreadAngle, float radius) {
     Log::Info("Active range :{0}", range);
-    if (BulletDirectRange* indicator = rangeMgr.get()) indicator->ActiveRange(type, range, spreadAngle, radius);
+    if (BulletDirectRange* indicator = rangeMgr.get())
+        indicator->ActiveRange(type, range, spreadAngle, radius);
 }
 
 void PlayerGUI::DeactiveRangeUI() {

@@ -62,7 +62,8 @@ protected:
 TEST_F(KestrelGameTest, TheLocalHeroIsBoundWalksAndUsesItsSkillFromTheKeyboard) {
     auto game = Game(false, 2);
     ASSERT_TRUE(StepUntil(*game, 30, [&] { return game->session().IsPlaying(); }));
-    ASSERT_TRUE(StepUntil(*game, 5, [&] { return game->session().BattleTime() > 2.5f; }));  // camera landed, input on
+    ASSERT_TRUE(
+        StepUntil(*game, 5, [&] { return game->session().BattleTime() > 2.5f; }));  // camera landed, input on
     BattleScreens* screens = game->screens();
     ASSERT_NE(screens, nullptr);
     PlayerManager* hero = screens->LocalHero();

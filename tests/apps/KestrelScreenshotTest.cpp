@@ -46,7 +46,9 @@ public:
                 Pixel p = At(x, y);
                 ++counts[(p.r / 16) << 8 | (p.g / 16) << 4 | (p.b / 16)];
             }
-        int key = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        int key = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                      return a.second < b.second;
+                  })->first;
         return {((key >> 8) & 15) * 16 + 8, ((key >> 4) & 15) * 16 + 8, (key & 15) * 16 + 8};
     }
     int DistinctColours() const {
@@ -67,17 +69,24 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-bool White(Pixel p) { return p.r > 215 && p.g > 215 && p.b > 215; }
-bool HealthGreen(Pixel p) { return p.g > 170 && p.r < 140 && p.b < 120; }
-bool Yellow(Pixel p) { return p.r > 200 && p.g > 200 && p.b < 140; }
+bool White(Pixel p) {
+    return p.r > 215 && p.g > 215 && p.b > 215;
+}
+bool HealthGreen(Pixel p) {
+    return p.g > 170 && p.r < 140 && p.b < 120;
+}
+bool Yellow(Pixel p) {
+    return p.r > 200 && p.g > 200 && p.b < 140;
+}
 
 TEST(KestrelWindow, BattleScreenshotShowsTheBattleAndTheHud) {
     const std::filesystem::path shot = std::filesystem::path(KESTREL_TEST_OUTPUT_DIR) / "battle.png";
     std::filesystem::remove(shot);
     // Jenny by herself for 20 s of game time: the bots have come and the battle runs.
-    const std::string command = std::string("\"") + KESTREL_BINARY + "\" --screenshot \"" + shot.string() +
-                                "\" --after 20 --start-phase 3 --seed 7 --hero Jenny --bots 6 --autopilot > \"" +
-                                (shot.string() + ".log") + "\" 2>&1";
+    const std::string command =
+        std::string("\"") + KESTREL_BINARY + "\" --screenshot \"" + shot.string() +
+        "\" --after 20 --start-phase 3 --seed 7 --hero Jenny --bots 6 --autopilot > \"" +
+        (shot.string() + ".log") + "\" 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     Picture picture(shot.string());
     ASSERT_TRUE(picture.loaded()) << shot;
@@ -103,7 +112,9 @@ TEST(KestrelWindow, BattleScreenshotShowsTheBattleAndTheHud) {
     const Pixel ground = picture.Dominant();
     EXPECT_GT(picture.Count(0.45f, 0.35f, 0.55f, 0.55f,
                             [&](Pixel p) {
-                                return std::abs(p.r - ground.r) + std::abs(p.g - ground.g) + std::abs(p.b - ground.b) > 90;
+                                return std::abs(p.r - ground.r) + std::abs(p.g - ground.g) +
+                                           std::abs(p.b - ground.b) >
+                                       90;
                             }),
               1500);
 }

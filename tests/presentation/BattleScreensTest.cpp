@@ -2,16 +2,16 @@
 
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
-#include "presentation/DesktopInput.h"
-#include "presentation/MinimapMgr.h"
-#include "presentation/UIControlMgr.h"
 #include "presentation/BattleResultPanel.h"
 #include "presentation/BattleScreens.h"
 #include "presentation/BulletDirectRange.h"
 #include "presentation/CameraFollow.h"
+#include "presentation/DesktopInput.h"
 #include "presentation/MapCanvasController.h"
 #include "presentation/MinimapCam.h"
+#include "presentation/MinimapMgr.h"
 #include "presentation/PlayerGUI.h"
+#include "presentation/UIControlMgr.h"
 #include "presentation/UIGameHud.h"
 #include "presentation/UIGameNotify.h"
 #include "presentation/UIHealth.h"
@@ -140,7 +140,8 @@ TEST_F(BattleScreensTest, ResultPanelSaysWhoWonAndItsButtonsWorkEvenWithBattleIn
         const char* title;
         const char* detail;
     };
-    const Case cases[] = {{false, "Defeat", "Rank #4 - defeated by Rex"}, {true, "Victory!", "Tom is the last one standing"}};
+    const Case cases[] = {{false, "Defeat", "Rank #4 - defeated by Rex"},
+                          {true, "Victory!", "Tom is the last one standing"}};
     for (const Case& c : cases) {
         panel.Hide();
         screens->SetTouchInput(false);  // the battle turns input off around its end
