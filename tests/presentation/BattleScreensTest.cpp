@@ -2,6 +2,7 @@
 
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/visual/Camera.h"
 #include "presentation/BattleResultPanel.h"
 #include "presentation/BattleScreens.h"
 #include "presentation/BulletDirectRange.h"
@@ -163,6 +164,22 @@ TEST_F(BattleScreensTest, ResultPanelSaysWhoWonAndItsButtonsWorkEvenWithBattleIn
 
     screens->ShowDefeat(2, nullptr);  // the zone or a leaver: no killer to name
     EXPECT_EQ(panel.Detail(), "Rank #2");
+}
+
+TEST_F(BattleScreensTest, MinimapCameraDrawsInsideTheScaledFrameAtEverySize) {
+    const glm::vec2 sizes[] = {{1280, 720}, {1920, 1080}, {800, 600}};
+    for (glm::vec2 size : sizes) {
+        Ui().SetScreenSize(size);
+        Frames(2);
+        const UIRect frame = screens->ui.map->mapRect->worldRect();
+        const ViewRect view = screens->ui.minimapCamera->gameObject().GetComponent<Camera>()->rect;
+        EXPECT_NEAR(view.x * size.x, frame.x, 0.5f) << size.x;
+        EXPECT_NEAR(view.y * size.y, frame.y, 0.5f) << size.x;
+        EXPECT_NEAR(view.width * size.x, frame.width, 0.5f) << size.x;
+        EXPECT_NEAR(view.height * size.y, frame.height, 0.5f) << size.x;
+        EXPECT_LT(frame.x + frame.width, size.x / 2);  // top left
+        EXPECT_GT(frame.y, size.y / 2);
+    }
 }
 
 }  // namespace
