@@ -29,6 +29,7 @@ constexpr Color kBuildingColor{0.72f, 0.70f, 0.66f, 1};
 constexpr Color kBorderColor{0.45f, 0.43f, 0.40f, 1};
 constexpr Color kHouseColor{0.88f, 0.74f, 0.58f, 1};
 constexpr Color kBushColor{0.20f, 0.55f, 0.22f, 1};
+constexpr Color kGroundColor{0.43f, 0.55f, 0.36f, 1};
 
 BoxRenderer& AddBox(GameObject& object, glm::vec3 size, Color color) {
     auto& box = object.AddComponent<BoxRenderer>();
@@ -61,6 +62,11 @@ void ArenaSceneBuilder::Decorate(Scene& scene, const GameSceneMap& map) {
     for (const auto& b : map.buildings) buildings.emplace(b.name.empty() ? "Building" : b.name, &b);
     for (const auto& b : map.bushes) bushes.emplace(b.name.empty() ? "Grass" : b.name, &b);
     for (const auto& h : map.houses) houses.emplace(h.name.empty() ? "House" : h.name, &h);
+
+    // The ground is drawn first, under everything (a thin slab just below height 0).
+    GameObject& ground = scene.CreateObject("Ground");
+    ground.transform().SetPosition({0.0f, -0.1f, 0.0f});
+    AddBox(ground, {map.width, 0.1f, map.depth}, kGroundColor).sortingOrder = -10;
 
     for (GameObject* root : scene.GetRootGameObjects()) {
         if (root->name.rfind("Border ", 0) == 0) {
