@@ -83,11 +83,12 @@ TEST_F(StoreFixture, ReceiptIsSignedForTheAccountInTheFormatTheBackendReads) {
     EXPECT_EQ(crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(signedData.data()),
                                           signedData.size(), pk), 0);
 
-    // Every purchase of a consumable is a new order.
+    // Every purchase of a consumable is a new order (copy the id: the next purchase may move `p`).
+    const std::string firstOrder = p.transactionId;
     store->InitiatePurchase("kestrel.gem_200", "u42");
     store->Poll();
     ASSERT_EQ(recorder.purchases.size(), 2u);
-    EXPECT_NE(recorder.purchases[1].transactionId, p.transactionId);
+    EXPECT_NE(recorder.purchases[1].transactionId, firstOrder);
 }
 
 TEST_F(StoreFixture, FailedPurchasesNameTheirReason) {
