@@ -63,10 +63,20 @@ void ArenaSceneBuilder::Decorate(Scene& scene, const GameSceneMap& map) {
     for (const auto& b : map.bushes) bushes.emplace(b.name.empty() ? "Grass" : b.name, &b);
     for (const auto& h : map.houses) houses.emplace(h.name.empty() ? "House" : h.name, &h);
 
-    // The ground is drawn first, under everything (a thin slab just below height 0).
+    // The ground is drawn first, under everything: thin slabs just below height 0, in tiles so
+    // that a camera close to the ground clips small triangles rather than two huge ones.
+    constexpr int kGroundTiles = 10;
+    const float tileW = map.width / kGroundTiles, tileD = map.depth / kGroundTiles;
     GameObject& ground = scene.CreateObject("Ground");
-    ground.transform().SetPosition({0.0f, -0.1f, 0.0f});
-    AddBox(ground, {map.width, 0.1f, map.depth}, kGroundColor).sortingOrder = -10;
+    for (int i = 0; i < kGroundTiles; ++i) {
+        for (int k = 0; k < kGroundTiles; ++k) {
+            GameObject& tile = scene.CreateObject("GroundTile");
+            tile.transform().SetParent(&ground.transform(), false);
+            tile.transform().SetLocalPosition(
+                {-map.width / 2 + tileW * (i + 0.5f), -0.1f, -map.depth / 2 + tileD * (k + 0.5f)});
+            AddBox(tile, {tileW, 0.1f, tileD}, kGroundColor).sortingOrder = -10;
+        }
+    }
 
     for (GameObject* root : scene.GetRootGameObjects()) {
         if (root->name.rfind("Border ", 0) == 0) {
