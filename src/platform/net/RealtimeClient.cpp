@@ -592,26 +592,21 @@ bool RealtimeClient::SetRoomProperties(const Properties& changes) {
     return SendMessage(m);
 }
 
-bool RealtimeClient::SetRoomOpen(bool open) {
+bool RealtimeClient::SetRoomFlag(ParamKey key, bool value, bool Room::*flag) {
     if (!InRoom()) return false;
     if (offline_) {
-        room_->isOpen = open;
+        (*room_).*flag = value;
         return SetRoomProperties({});
     }
     Message m(OpCode::SetRoomProperties);
-    m.Set(ParamKey::IsOpen, open);
+    m.Set(key, value);
     return SendMessage(m);
 }
 
+bool RealtimeClient::SetRoomOpen(bool open) { return SetRoomFlag(ParamKey::IsOpen, open, &Room::isOpen); }
+
 bool RealtimeClient::SetRoomVisible(bool visible) {
-    if (!InRoom()) return false;
-    if (offline_) {
-        room_->isVisible = visible;
-        return SetRoomProperties({});
-    }
-    Message m(OpCode::SetRoomProperties);
-    m.Set(ParamKey::IsVisible, visible);
-    return SendMessage(m);
+    return SetRoomFlag(ParamKey::IsVisible, visible, &Room::isVisible);
 }
 
 // ---------------------------------------------------------------- events, views, calls

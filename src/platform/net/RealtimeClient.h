@@ -136,6 +136,7 @@ private:
     };
 
     bool SendMessage(const Message& m, bool reliable = true);
+    bool SetRoomFlag(ParamKey key, bool value, bool Room::*flag);
     void Deliver(const Message& m, std::int64_t now);
     void OnTransport(TransportEvent ev, std::span<const std::uint8_t> bytes, std::int64_t now);
     void HandleError(const Message& m);
