@@ -74,6 +74,7 @@ glm::vec3 Transform::position() const {
 void Transform::SetPosition(glm::vec3 position) {
     localPosition_ =
         parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(position, 1.0f)) : position;
+    Touch();
 }
 
 glm::quat Transform::rotation() const {
@@ -83,6 +84,7 @@ glm::quat Transform::rotation() const {
 void Transform::SetRotation(glm::quat rotation) {
     rotation = glm::normalize(rotation);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * rotation) : rotation;
+    Touch();
 }
 
 glm::vec3 Transform::eulerAngles() const {
@@ -96,6 +98,7 @@ glm::vec3 Transform::localEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(glm::vec3 degrees) {
     localRotation_ = FromEuler(degrees);
+    Touch();
 }
 
 glm::vec3 Transform::lossyScale() const {
@@ -158,6 +161,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
+    Touch();
     if (parent_) parent_->children_.push_back(this);
 
     if (worldPositionStays) {

@@ -3,6 +3,8 @@
 // Axes: x right, y up, z forward; the ground is the (x, z) plane. Euler angles are in
 // degrees, applied z, then x, then y (yaw last), so SetEulerAngles({0, yaw, 0}) turns
 // the forward axis from +z towards +x.
+#include <atomic>
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -21,15 +23,25 @@ public:
 
     GameObject& gameObject() const { return *gameObject_; }
 
+    // Counts every change of any transform's pose or parent in the process, so that a cache
+    // of poses (the physics shapes) can tell cheaply that nothing has moved since it looked.
+    static std::uint64_t EditCount() { return editCount_.load(std::memory_order_relaxed); }
+
     glm::vec3 position() const;
     void SetPosition(glm::vec3 position);
     glm::vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(glm::vec3 position) { localPosition_ = position; }
+    void SetLocalPosition(glm::vec3 position) {
+        localPosition_ = position;
+        Touch();
+    }
 
     glm::quat rotation() const;
     void SetRotation(glm::quat rotation);
     glm::quat localRotation() const { return localRotation_; }
-    void SetLocalRotation(glm::quat rotation) { localRotation_ = glm::normalize(rotation); }
+    void SetLocalRotation(glm::quat rotation) {
+        localRotation_ = glm::normalize(rotation);
+        Touch();
+    }
 
     glm::vec3 eulerAngles() const;  // degrees, each in [0, 360)
     void SetEulerAngles(glm::vec3 degrees);
@@ -37,7 +49,10 @@ public:
     void SetLocalEulerAngles(glm::vec3 degrees);
 
     glm::vec3 localScale() const { return localScale_; }
-    void SetLocalScale(glm::vec3 scale) { localScale_ = scale; }
+    void SetLocalScale(glm::vec3 scale) {
+        localScale_ = scale;
+        Touch();
+    }
     glm::vec3 lossyScale() const;  // world scale, ignoring shear
 
     glm::vec3 forward() const;
@@ -75,6 +90,9 @@ private:
     explicit Transform(GameObject& owner) : gameObject_(&owner) {}
 
     GameObject* gameObject_;
+    static void Touch() { editCount_.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<std::uint64_t> editCount_{0};
+
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     glm::vec3 localPosition_{0.0f};

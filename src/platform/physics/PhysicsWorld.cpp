@@ -259,7 +259,12 @@ void PhysicsWorld::Sync(bool everything) {
     for (Rigidbody* rb : bodies_) SyncBody(*rb);
     const bool rehome = rehome_;
     rehome_ = false;
-    for (Collider* c : colliders_) SyncCollider(*c, everything, rehome);
+    // Checking every collider's transform chain is the costly part; it can only find a change
+    // when some transform was edited since the last look.
+    const std::uint64_t edits = Transform::EditCount();
+    const bool moved = edits != syncedEdits_;
+    if (everything) syncedEdits_ = edits;  // only a full look has seen every chain
+    for (Collider* c : colliders_) SyncCollider(*c, everything, moved, rehome);
     for (Rigidbody* rb : bodies_) {
         if (rb->massDirty_) ApplyMass(*rb);
     }
@@ -275,9 +280,10 @@ void PhysicsWorld::SyncBody(Rigidbody& rb) {
     rb.lastBodyAngle_ = pose.angle;
 }
 
-void PhysicsWorld::SyncCollider(Collider& c, bool everything, bool rehome) {
+void PhysicsWorld::SyncCollider(Collider& c, bool everything, bool transformsEdited, bool rehome) {
     if (!everything && !c.dirty_ && !rehome) return;
-    if (c.dirty_ || rehome || c.builtTrigger_ != c.isTrigger_ || c.fixtures_.empty() || !c.ChainUnchanged()) {
+    if (c.dirty_ || rehome || c.builtTrigger_ != c.isTrigger_ || c.fixtures_.empty() ||
+        (transformsEdited && !c.ChainUnchanged())) {
         Reshape(c);
         c.RecordChain();
     }

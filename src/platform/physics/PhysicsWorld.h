@@ -133,7 +133,7 @@ private:
 
     void Sync(bool everything);
     void SyncBody(Rigidbody& body);
-    void SyncCollider(Collider& collider, bool everything, bool rehome);
+    void SyncCollider(Collider& collider, bool everything, bool transformsEdited, bool rehome);
     void Reshape(Collider& collider);
     void DestroyFixtures(Collider& collider);
     void Build(Collider& collider, Rigidbody* owner, const std::vector<GroundShape>& localShapes);
@@ -157,6 +157,7 @@ private:
     std::vector<Rigidbody*> bodies_;    // in registration order
     std::vector<TriggerPair> pairs_;    // sorted by (a, b)
     std::uint64_t nextColliderId_ = 1;
+    std::uint64_t syncedEdits_ = ~std::uint64_t{0};  // Transform::EditCount() at the last sync
     std::uint64_t nextBodyId_ = 1;
     bool rehome_ = false;  // a body came or went: colliders may change owner
     std::vector<GroundShape> scratch_;
