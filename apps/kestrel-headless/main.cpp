@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     battle->add_option("--clients", clients, "Client instances in this process (with --relay)")->check(CLI::Range(1, 15));
     battle->add_option("--bots", options.bots, "Bots in the battle")->check(CLI::Range(0, 14));
     battle->add_option("--seed", options.seed, "Seed of the battle")->required();
-    battle->add_option("--hero", heroName, "The local player's hero (default: drawn from the seed)");
+    battle->add_option("--hero", heroName, "The local player's hero (default: a random hero, the same for the same --seed)");
     battle->add_option("--start-phase", options.startPhase, "Seconds before bots come and the start countdown runs")
         ->check(CLI::Range(1.0f, 600.0f));
     battle->add_option("--max-battle-seconds", options.maxBattleSeconds, "Give up after this much battle time")

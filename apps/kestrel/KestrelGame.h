@@ -23,7 +23,7 @@ class World;
 
 struct GameOptions {
     int bots = 14;
-    std::optional<HeroType> hero;  // drawn from the seed when unset
+    std::optional<HeroType> hero;  // unset: the battle picks one with its seeded generator
     std::uint64_t seed = 1;        // of the first battle; each next battle takes the next seed
     float startPhase = 5;          // seconds alone on the map before the bots come
     bool autopilot = false;        // the local hero fights by itself (screenshots, benchmarks)

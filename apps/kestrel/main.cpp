@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
                  "Draw with SDL's software renderer, not the accelerated one");
     app.add_option("--hero", settings.hero,
                    "Your hero (Tom, Jenny, Guzo, Jubas, Copo, Chaipa, Poker, Chihiron; "
-                   "default: drawn from the seed)");
+                   "default: a random hero, the same for the same --seed)");
     app.add_option("--bots", settings.game.bots, "Bots in the battle")
         ->check(CLI::Range(1, 14))
         ->capture_default_str();

@@ -11,7 +11,7 @@ namespace kestrel {
 struct BattleOptions {
     std::uint64_t seed = 1;
     int bots = 14;
-    std::optional<HeroType> hero;   // the local player's hero; drawn from the seed when unset
+    std::optional<HeroType> hero;   // the local player's hero; unset: picked by the battle's seeded generator
     float startPhase = 30.0f;       // seconds before bots come and the start countdown runs
     float frameSeconds = 0.02f;     // the fixed frame of the headless clock
     float maxBattleSeconds = 1800;  // give up (no winner) after this much battle time

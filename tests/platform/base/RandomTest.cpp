@@ -62,7 +62,8 @@ TEST(Random, FloatsStayInBounds) {
 }
 
 TEST(Random, RangeIsRoughlyUniform) {
-    // Deterministic for the seed: chi-square over 6 buckets, 6000 draws (5 dof; 20.5 is p = 0.001).
+    // 6000 draws into 6 buckets: the chi-square statistic stays under 20.5, the 0.1 % critical
+    // value for 5 degrees of freedom. The seed is fixed, so the test cannot flake.
     Random rng(2024);
     std::array<int, 6> counts{};
     for (int i = 0; i < 6000; ++i) ++counts[static_cast<std::size_t>(rng.Range(0, 6))];
