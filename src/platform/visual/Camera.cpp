@@ -14,15 +14,16 @@ namespace kestrel {
 
 namespace {
 
+// The world's enabled cameras in the order they were enabled.
+struct EnabledCameras {
+    std::vector<Ref<Camera>> list;
+};
+
 void CollectCameras(World& world, std::vector<Camera*>& out) {
-    std::vector<Scene*> scenes = world.scenes().loadedScenes();
-    scenes.push_back(&world.scenes().keptScene());
-    for (Scene* scene : scenes) {
-        for (GameObject* root : scene->GetRootGameObjects()) {
-            for (Camera* camera : root->GetComponentsInChildren<Camera>()) {
-                if (camera->drawable()) out.push_back(camera);
-            }
-        }
+    auto* enabled = world.GetService<EnabledCameras>();
+    if (!enabled) return;
+    for (const Ref<Camera>& ref : enabled->list) {
+        if (Camera* camera = ref.get(); camera && camera->drawable()) out.push_back(camera);
     }
 }
 
@@ -45,6 +46,16 @@ Camera* Camera::Main(World& world) {
         if (camera->gameObject().CompareTag(kMainCameraTag)) return camera;
     }
     return cameras.empty() ? nullptr : cameras.front();
+}
+
+void Camera::OnEnable() {
+    world().GetOrAddService<EnabledCameras>().list.push_back(Ref<Camera>(this));
+}
+
+void Camera::OnDisable() {
+    if (auto* enabled = world().GetService<EnabledCameras>()) {
+        std::erase_if(enabled->list, [this](const Ref<Camera>& ref) { return !ref || ref.get() == this; });
+    }
 }
 
 bool Camera::drawable() const {

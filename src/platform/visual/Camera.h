@@ -61,6 +61,10 @@ public:
 
     bool DrawsLayer(int layer) const;
     bool drawable() const;
+
+    // Enabled cameras are listed per world, so finding them never walks the scene.
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace kestrel
