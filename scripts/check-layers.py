@@ -11,8 +11,9 @@ This script fails when
   - a library includes a third-party header (<SDL.h>, <enet/enet.h>, <sqlite3.h>, ...) without
     declaring that package itself, so game code never reaches SDL, sockets or SQL through a
     neighbour,
-  - one of the design rules below is broken (the servers share little with the client; render
-    is for the programs only).
+  - a rule the order cannot say is broken: the libraries under server/ may use of src/ only
+    KESTREL_SERVER_SHARED_DIRS, and no library may use KESTREL_PROGRAM_ONLY_DIRS (both set in the
+    root CMakeLists.txt next to the list).
 Tests (tests/**) and programs (apps/*, bench/) are checked the same way against what they link, with
 third-party headers allowed through their dependencies. Headers of tests/support are followed into
 the tests that include them.
@@ -23,11 +24,6 @@ Usage: scripts/check-layers.py [ROOT]   (exit 0: clean, 1: violations, 2: the bu
 import os
 import re
 import sys
-
-# Design rules a linear order cannot say: (library directory prefix, what it may use of src/).
-SERVER_MAY_USE = ("src/platform/base", "src/platform/net", "src/foundation", "src/data")
-# Libraries only programs (apps/) and their tests may use.
-PROGRAM_ONLY = ("src/render",)
 
 # Third-party headers and the packages that provide them.
 PACKAGES = [
@@ -62,12 +58,14 @@ def calls(text, name):
     return [m.group(1).split() for m in re.finditer(r"\b" + name + r"\s*\(([^)]*)\)", strip_comments(text))]
 
 
-def library_dirs(root):
+def root_list(root, name, required=True):
     path = os.path.join(root, "CMakeLists.txt")
     text = strip_comments(open(path).read())
-    m = re.search(r"set\s*\(\s*KESTREL_LIBRARY_DIRS\s+([^)]*)\)", text)
+    m = re.search(r"set\s*\(\s*" + name + r"\s+([^)]*)\)", text)
     if not m:
-        raise BuildError(f"{path}: no set(KESTREL_LIBRARY_DIRS ...)")
+        if required:
+            raise BuildError(f"{path}: no set({name} ...)")
+        return []
     return m.group(1).split()
 
 
@@ -131,7 +129,12 @@ def owner_of(path, dirs):
 
 
 def check(root):
-    lib_dirs = library_dirs(root)
+    lib_dirs = root_list(root, "KESTREL_LIBRARY_DIRS")
+    server_may_use = root_list(root, "KESTREL_SERVER_SHARED_DIRS", required=False)
+    program_only = root_list(root, "KESTREL_PROGRAM_ONLY_DIRS", required=False)
+    for d in server_may_use + program_only:
+        if d not in lib_dirs:
+            raise BuildError(f"CMakeLists.txt: {d} is named in a rule but not in KESTREL_LIBRARY_DIRS")
     errors = []
     units = {d: parse_unit(root, d, "library") for d in lib_dirs}
     target_dir = {}
@@ -231,9 +234,9 @@ def check(root):
                     errors.append(f"{path}: includes \"{name}\" of {owner} ({units[owner].targets[0]}), "
                                   f"which {unit.dir} does not depend on")
                 if unit.kind == "library":
-                    if unit.dir.startswith("server/") and owner.startswith("src/") and owner not in SERVER_MAY_USE:
-                        errors.append(f"{path}: a server may use only {', '.join(SERVER_MAY_USE)} of src/, not {owner}")
-                    if owner in PROGRAM_ONLY:
+                    if unit.dir.startswith("server/") and owner.startswith("src/") and owner not in server_may_use:
+                        errors.append(f"{path}: a server may use only {', '.join(server_may_use)} of src/, not {owner}")
+                    if owner in program_only:
                         errors.append(f"{path}: {owner} is for the programs only")
         if unit.kind == "library":
             for dep in unit.deps:
