@@ -49,7 +49,9 @@ def read_allowlist(path):
 def files(root, skip):
     for top in SCANNED:
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
-            dirnames[:] = sorted(d for d in dirnames if d != "fixtures")
+            # The checks' own tests spell the words wrong on purpose.
+            dirnames[:] = sorted(d for d in dirnames if d != "fixtures" and
+                                 os.path.relpath(os.path.join(dirpath, d), root) != os.path.join("tests", "scripts"))
             for f in sorted(filenames):
                 path = os.path.join(dirpath, f)
                 if (f.endswith(EXTENSIONS) or f == "CMakeLists.txt") and os.path.abspath(path) not in skip:
