@@ -7,7 +7,7 @@
 #include "character/PlayerManager.h"
 #include "combat/CombatLinks.h"
 #include "combat/ISkillBase.h"
-#include "combat/SkillSound.h"
+#include "combat/SkillComponent.h"
 #include "data/AllCommonSkills.h"
 #include "foundation/EnumNames.h"
 #include "foundation/GameDataMgr.h"
@@ -27,7 +27,7 @@
 namespace kestrel {
 
 template <class T>
-class BaseCommonSkill : public Component, public ISkillBase {
+class BaseCommonSkill : public SkillComponent, public ISkillBase {
 public:
     std::int16_t playerId = 0;
     bool skillIsActive = false;
@@ -36,10 +36,7 @@ public:
     CommonSkillLevel skillLevel = CommonSkillLevel::none;
     Ref<GameObject> transPositionSpawn;  // where projectiles start (the handler when unset)
     Ref<Renderer> weaponRender;          // the weapon model, coloured by grade
-    Ref<PlayerManager> playerMgr;
     glm::vec2 direct2D{0.0f};
-    AudioType audioType = AudioType::click;
-    SkillSound sound;
 
     void OnInitiate(PlayerManager& owner) override {
         playerMgr = Ref<PlayerManager>(&owner);
@@ -53,11 +50,7 @@ public:
                 skillData = config->template GetSkillData<T>(skillType, owner.info.heroLevel);
             }
         }
-        try {
-            sound.Create(*this, audioType);
-        } catch (const std::exception& e) {
-            Log::Error("[ex] {0}", e.what());
-        }
+        CreateSound();
     }
 
     bool CompareLevel(CommonSkillLevel other) const override { return skillLevel < other; }
@@ -106,14 +99,6 @@ public:
     void PlaySoundFx() { sound.Play(*this); }
 
 protected:
-    NetworkView* View() const {
-        const PlayerManager* owner = playerMgr.get();
-        return owner ? owner->NetView() : nullptr;
-    }
-    bool IsMineView() const {
-        NetworkView* view = View();
-        return view && view->isMine();
-    }
     glm::vec3 SpawnPoint() const {
         if (const GameObject* p = transPositionSpawn.get()) return p->transform().position();
         return transform().position();

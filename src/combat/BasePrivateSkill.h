@@ -4,7 +4,7 @@
 #include "character/PlayerAnimation.h"
 #include "character/PlayerManager.h"
 #include "combat/IPrivateSkillBase.h"
-#include "combat/SkillSound.h"
+#include "combat/SkillComponent.h"
 #include "data/PrivateSkillsConfig.h"
 #include "foundation/GameDataMgr.h"
 #include "platform/base/Log.h"
@@ -21,15 +21,12 @@
 namespace kestrel {
 
 template <class T>
-class BasePrivateSkill : public Component, public IPrivateSkillBase {
+class BasePrivateSkill : public SkillComponent, public IPrivateSkillBase {
 public:
     bool skillIsActive = true;
     bool isUseDirectInput = true;
     std::shared_ptr<T> skillData;
-    Ref<PlayerManager> playerMgr;
-    AudioType audioType = AudioType::click;
     bool hasSound = false;  // whether the skill has a sound at all
-    SkillSound sound;
 
     void SetActive(CommonSkillLevel) override { skillIsActive = true; }
     float GetCooldown() const override { return skillData ? skillData->cooldown : 0.0f; }
@@ -48,13 +45,10 @@ public:
         playerMgr = Ref<PlayerManager>(&owner);
         GameDataMgr* data = GameDataMgr::instance();
         if (data && data->privateSkill) {
-            skillData = data->privateSkill->template GetSkillData<T>(static_cast<PrivateSkillType>(owner.heroType));
+            skillData =
+                data->privateSkill->template GetSkillData<T>(static_cast<PrivateSkillType>(owner.heroType));
         }
-        try {
-            if (hasSound) sound.Create(*this, audioType);
-        } catch (const std::exception& e) {
-            Log::Error("[ex] {0}", e.what());
-        }
+        if (hasSound) CreateSound();
     }
 
     void GetPrivateSkillStats(UIRangeType&, float&, float&, float&) const override {
@@ -65,14 +59,6 @@ protected:
     void PlaySound() { sound.Play(*this); }
     void ResumeWalking() {
         if (PlayerManager* owner = playerMgr.get()) owner->SetTimeScaleMoverment(1);
-    }
-    NetworkView* View() const {
-        const PlayerManager* owner = playerMgr.get();
-        return owner ? owner->NetView() : nullptr;
-    }
-    bool IsMineView() const {
-        NetworkView* view = View();
-        return view && view->isMine();
     }
     std::int16_t OwnId() const {
         const PlayerManager* owner = playerMgr.get();

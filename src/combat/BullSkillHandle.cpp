@@ -1,11 +1,8 @@
 #include "combat/BullSkillHandle.h"
 
 #include "combat/CombatRpc.h"
-#include "foundation/LayerNames.h"
-#include "platform/core/Layers.h"
 #include "platform/core/World.h"
 #include "platform/net/RpcRegistry.h"
-#include "platform/physics/PhysicsWorld.h"
 
 namespace kestrel {
 
@@ -22,7 +19,8 @@ void BullSkillHandle::Awake() {
     CombatRpc::Attach(this);
     playerTransform = gameObject().ref();
     if (!affectMgr) {
-        if (auto* affect = gameObject().GetComponentInChildren<BullItemAffect>(true)) affectMgr = Ref<BullItemAffect>(affect);
+        if (auto* affect = gameObject().GetComponentInChildren<BullItemAffect>(true))
+            affectMgr = Ref<BullItemAffect>(affect);
     }
     if (BullItemAffect* affect = affectMgr.get()) affect->gameObject().SetActive(false);
 }
@@ -60,44 +58,35 @@ void BullSkillHandle::DoBull(glm::vec3 direction) {
     owner->SetTimeScaleMoverment(0);
     owner->SetLockRotation(true);
     if (BullItemAffect* affect = affectMgr.get()) affect->Begin();
-    bullDirection = direction;
+    charge.Aim(direction);
     Ref<BullSkillHandle> self(this);
     Animate([self] {
         if (!self) return;
-        self->bullTimes = BULL_TIMES;
-        self->bullSpeed = self->skillData ? self->skillData->range / BULL_TIMES : 0.0f;
+        self->charge.Begin(self->skillData ? self->skillData->range / BULL_TIMES : 0.0f, BULL_TIMES);
     });
 }
 
 void BullSkillHandle::Update() {
     PlayerManager* owner = playerMgr.get();
-    if (!owner || bullTimes <= 0) return;
-    const float dt = world().time().deltaTime;
-    bullTimes -= dt;
-    if (bullTimes > 0) {
-        glm::vec3 p = owner->GetPosition() + bullDirection * bullSpeed * dt;
-        owner->SetPosition(p.x, p.z);
-        owner->SetTimeScaleMoverment(0);
-        owner->SetLockRotation(true);
-        if (owner->TimeScale() <= 0) FinishSkill();
-    } else {
+    if (!owner || !charge.Running()) return;
+    if (!charge.Advance(*owner, world().time().deltaTime)) {
         FinishSkill();
+        return;
     }
+    owner->SetTimeScaleMoverment(0);
+    owner->SetLockRotation(true);
+    if (owner->TimeScale() <= 0) FinishSkill();
 }
 
 void BullSkillHandle::FixedUpdate() {
     PlayerManager* owner = playerMgr.get();
-    if (!owner || bullTimes <= 0) return;
-    glm::vec3 p = owner->GetPosition();
-    auto hit = PhysicsWorld::Of(world()).Raycast({p.x, kProbeHeight, p.z}, bullDirection, kWallProbe,
-                                                 Layers::Mask({LayerNames::STATIC_OBJECT}), false);
-    if (!hit) return;
+    if (!owner || !charge.Running() || !charge.WallAhead(world(), *owner)) return;
     if (PlayerAnimation* a = owner->AnimationMgr()) a->OnCancleSkillAnimation();
     FinishSkill();
 }
 
 void BullSkillHandle::FinishSkill() {
-    bullTimes = 0;
+    charge.Stop();
     ResumeWalking();
     if (PlayerManager* owner = playerMgr.get()) owner->SetLockRotation(false);
     if (BullItemAffect* affect = affectMgr.get()) affect->FinishCharge();

@@ -5,6 +5,7 @@
 #include "battle/NetSkillData2.h"
 #include "combat/BasePrivateSkill.h"
 #include "combat/BullItemAffect.h"
+#include "combat/ChargeMotion.h"
 #include "data/BullSkillData.h"
 
 namespace kestrel {
@@ -14,14 +15,11 @@ class RpcRegistry;
 class BullSkillHandle : public BasePrivateSkill<BullSkillData> {
 public:
     static constexpr float BULL_TIMES = 0.4f;
-    static constexpr float kWallProbe = 0.5f;
     static constexpr float kProbeHeight = 0.5f;
     static void RegisterRpcs(RpcRegistry& rpcs);
 
     Ref<GameObject> playerTransform;  // the character's root
-    float bullTimes = 0;
-    float bullSpeed = 0;
-    glm::vec3 bullDirection{0.0f};
+    ChargeMotion charge{kProbeHeight};
     Ref<BullItemAffect> affectMgr;
 
     BullSkillHandle();
@@ -30,7 +28,8 @@ public:
     void ActiveBullSkillRPC(NetSkillData2 data);
     void DoBull(glm::vec3 direction);
     void FinishSkill() override;
-    void GetPrivateSkillStats(UIRangeType& rangeType, float& range, float& radius, float& spreadAngle) const override;
+    void GetPrivateSkillStats(UIRangeType& rangeType, float& range, float& radius,
+                              float& spreadAngle) const override;
 
     void Awake() override;
     void Update() override;

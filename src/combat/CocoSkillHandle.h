@@ -1,28 +1,19 @@
 #pragma once
-// CocoSkillHandle1
-#include "battle/NetSkillData.h"
-#include "combat/BasePrivateSkill.h"
+// Copo's fan-shaped attack, cast along the aim.
+#include "combat/CastSkillHandle.h"
 #include "data/CoCoSkillData.h"
 
 namespace kestrel {
 
-class RpcRegistry;
-
-class CocoSkillHandle : public BasePrivateSkill<CoCoSkillData> {
+class CocoSkillHandle : public CastSkillHandle<CocoSkillHandle, CoCoSkillData> {
 public:
-    static void RegisterRpcs(RpcRegistry& rpcs);
-
-    Ref<GameObject> posSpawnAffect;  // where the effect starts (the character when unset)
+    static constexpr const char* kActiveCall = "ActiveCoCoSkillRPC";
+    static constexpr const char* kCreateCall = "CreateCopoAffectRPC";
 
     CocoSkillHandle();
-    void ActiveSkill(glm::vec2 direction) override;
-    void CreateAffect(std::int16_t casterId, glm::vec3 position, glm::vec2 direction);
-    void GetPrivateSkillStats(UIRangeType& rangeType, float& range, float& radius, float& spreadAngle) const override;
-
-    void ActiveCoCoSkillRPC(glm::vec2 direction);
-    void CreateCopoAffectRPC(NetSkillData data);
-
-    void Awake() override;
+    void CreateAffect(std::int16_t casterId, glm::vec3 position, glm::vec2 direction) override;
+    void GetPrivateSkillStats(UIRangeType& rangeType, float& range, float& radius,
+                              float& spreadAngle) const override;
 };
 
 }  // namespace kestrel

@@ -1,24 +1,25 @@
 #include "combat/DashSkillHandle.h"
 
 #include "combat/CombatRpc.h"
-#include "foundation/LayerNames.h"
-#include "platform/core/Layers.h"
 #include "platform/core/World.h"
 #include "platform/net/RpcRegistry.h"
-#include "platform/physics/PhysicsWorld.h"
 
 #include <fmt/format.h>
 
 namespace kestrel {
 
-void DashSkillHandle::RegisterRpcs(RpcRegistry& rpcs) { rpcs.Register("ActiveSkillPRC", &DashSkillHandle::ActiveSkillPRC); }
+void DashSkillHandle::RegisterRpcs(RpcRegistry& rpcs) {
+    rpcs.Register("ActiveSkillPRC", &DashSkillHandle::ActiveSkillPRC);
+}
 
 DashSkillHandle::DashSkillHandle() {
     audioType = AudioType::dash;
     hasSound = true;
 }
 
-void DashSkillHandle::Awake() { CombatRpc::Attach(this); }
+void DashSkillHandle::Awake() {
+    CombatRpc::Attach(this);
+}
 
 void DashSkillHandle::ActiveSkill(glm::vec2 direction) {
     Log::Info("Active dash skill with direct:{0}", fmt::format("({0}, {1})", direction.x, direction.y));
@@ -35,10 +36,10 @@ void DashSkillHandle::ActiveSkillPRC(NetSkillData2 data) {
     if (!owner) return;
     owner->FollowDirection(data.GetDirection2D());
     owner->SetPosition(data.xPosition, data.zPosition);
-    moveFwd = data.GetDirection3D();
     owner->SetTimeScaleMoverment(0);
     isDashing = true;
-    timeMoving = skillData && speedMove > 0 ? skillData->range / speedMove : 0;
+    charge.Start(data.GetDirection3D(), speedMove,
+                 skillData && speedMove > 0 ? skillData->range / speedMove : 0);
     if (GameObject* fx = objEffect.get()) fx->SetActive(true);
     Animate(nullptr);
     PlaySound();
@@ -46,36 +47,25 @@ void DashSkillHandle::ActiveSkillPRC(NetSkillData2 data) {
 
 void DashSkillHandle::Update() {
     PlayerManager* owner = playerMgr.get();
-    if (!owner || !isDashing || timeMoving <= 0) return;
-    const float dt = world().time().deltaTime;
-    timeMoving -= dt;
-    if (timeMoving > 0) {
-        glm::vec3 p = owner->GetPosition();
-        moveTo = p + moveFwd * speedMove * dt;
-        owner->SetPosition(moveTo.x, moveTo.z);
-        if (owner->TimeScale() <= 0) FinishSkill();
-    } else {
-        FinishSkill();
-    }
+    if (!owner || !isDashing || !charge.Running()) return;
+    if (!charge.Advance(*owner, world().time().deltaTime) || owner->TimeScale() <= 0) FinishSkill();
 }
 
 void DashSkillHandle::FixedUpdate() {
     PlayerManager* owner = playerMgr.get();
-    if (!owner || timeMoving <= 0) return;
-    glm::vec3 p = owner->GetPosition();
-    auto hit = PhysicsWorld::Of(world()).Raycast({p.x, kProbeHeight, p.z}, moveFwd, kWallProbe,
-                                                 Layers::Mask({LayerNames::STATIC_OBJECT}), false);
-    if (hit) FinishSkill();
+    if (owner && charge.Running() && charge.WallAhead(world(), *owner)) FinishSkill();
 }
 
 void DashSkillHandle::FinishSkill() {
     isDashing = false;
-    timeMoving = 0;
+    charge.Stop();
     ResumeWalking();
     if (GameObject* fx = objEffect.get()) fx->SetActive(false);
 }
 
-void DashSkillHandle::CancleSkill() { StopAllRoutines(); }
+void DashSkillHandle::CancleSkill() {
+    StopAllRoutines();
+}
 
 void DashSkillHandle::GetPrivateSkillStats(UIRangeType& rangeType, float& range, float& radius,
                                            float& spreadAngle) const {

@@ -3,6 +3,7 @@
 // The owner sends the start and direction once; every client moves the hero itself.
 #include "battle/NetSkillData2.h"
 #include "combat/BasePrivateSkill.h"
+#include "combat/ChargeMotion.h"
 #include "data/DashSkillData.h"
 
 namespace kestrel {
@@ -11,23 +12,21 @@ class RpcRegistry;
 
 class DashSkillHandle : public BasePrivateSkill<DashSkillData> {
 public:
-    static constexpr float kWallProbe = 0.5f;
     static constexpr float kProbeHeight = 0.3f;
     static void RegisterRpcs(RpcRegistry& rpcs);
 
     bool isDashing = false;
     float speedMove = 5;
     Ref<GameObject> objEffect;
-    glm::vec3 moveFwd{0.0f};
-    float timeMoving = 0;
-    glm::vec3 moveTo{0.0f};
+    ChargeMotion charge{kProbeHeight};
 
     DashSkillHandle();
     void ActiveSkill(glm::vec2 direction) override;
     void ActiveSkillPRC(NetSkillData2 data);
     void FinishSkill() override;
     void CancleSkill() override;
-    void GetPrivateSkillStats(UIRangeType& rangeType, float& range, float& radius, float& spreadAngle) const override;
+    void GetPrivateSkillStats(UIRangeType& rangeType, float& range, float& radius,
+                              float& spreadAngle) const override;
 
     void Awake() override;
     void Update() override;

@@ -1,51 +1,25 @@
 #include "combat/SmashLongSkillHandle.h"
 
 #include "combat/CombatLinks.h"
-#include "combat/CombatRpc.h"
 #include "combat/SmashLongItemAffect.h"
 #include "foundation/ObjectPools.h"
-#include "platform/net/RpcRegistry.h"
 
 namespace kestrel {
-
-void SmashLongSkillHandle::RegisterRpcs(RpcRegistry& rpcs) {
-    rpcs.Register("ActiveSmashLongSkillRPC", &SmashLongSkillHandle::ActiveSmashLongSkillRPC);
-    rpcs.Register("CreateAffectSmashLongRPC", &SmashLongSkillHandle::CreateAffectSmashLongRPC);
-}
 
 SmashLongSkillHandle::SmashLongSkillHandle() {
     audioType = AudioType::smash_long;
     hasSound = true;
 }
 
-void SmashLongSkillHandle::Awake() { CombatRpc::Attach(this); }
-
-void SmashLongSkillHandle::ActiveSkill(glm::vec2 direction) {
-    if (!playerMgr || !IsMineView()) return;
+void SmashLongSkillHandle::BeginCast(glm::vec2 direction) {
     BasePrivateSkill::ActiveSkill(direction);
-    glm::vec3 position = playerMgr->GetPosition();
-    glm::vec2 aim = FaceOrFacing(direction);
-    View()->RPC("ActiveSmashLongSkillRPC", ReceiverGroup::Others, aim);
-    Ref<SmashLongSkillHandle> self(this);
-    Animate([self, position, aim] {
-        if (!self) return;
-        std::int16_t id = self->OwnId();
-        self->CreateAffect(id, position, aim);
-        if (NetworkView* view = self->View()) {
-            view->RPC("CreateAffectSmashLongRPC", ReceiverGroup::Others,
-                      NetSkillData{id, position.x, position.y, position.z, aim.x, aim.y});
-        }
-    });
 }
 
-void SmashLongSkillHandle::ActiveSmashLongSkillRPC(glm::vec2 direction) {
-    if (!playerMgr) return;
-    FaceOrFacing(direction);
-    Animate(nullptr);
+glm::vec3 SmashLongSkillHandle::CastOrigin() const {
+    return playerMgr->GetPosition();
 }
 
-void SmashLongSkillHandle::CreateAffectSmashLongRPC(NetSkillData data) {
-    CreateAffect(data.playerId, data.GetPosition(), data.GetDirection2D());
+void SmashLongSkillHandle::OnRemoteAffect() {
     CombatLinks::Of(world()).OnVibrate.Invoke();
 }
 

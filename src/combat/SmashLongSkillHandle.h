@@ -1,27 +1,25 @@
 #pragma once
-// SmashLongSkillHandle1
-#include "battle/NetSkillData.h"
-#include "combat/BasePrivateSkill.h"
+// Jubas's long smash: a strip along the aim, cast from where the hero stands. The hero stops
+// to cast it, and another client's smash shakes the device.
+#include "combat/CastSkillHandle.h"
 #include "data/SmashLongSkillData.h"
 
 namespace kestrel {
 
-class RpcRegistry;
-
-class SmashLongSkillHandle : public BasePrivateSkill<SmashLongSkillData> {
+class SmashLongSkillHandle : public CastSkillHandle<SmashLongSkillHandle, SmashLongSkillData> {
 public:
-    static void RegisterRpcs(RpcRegistry& rpcs);
-
+    static constexpr const char* kActiveCall = "ActiveSmashLongSkillRPC";
+    static constexpr const char* kCreateCall = "CreateAffectSmashLongRPC";
 
     SmashLongSkillHandle();
-    void ActiveSkill(glm::vec2 direction) override;
-    void CreateAffect(std::int16_t casterId, glm::vec3 position, glm::vec2 direction);
-    void GetPrivateSkillStats(UIRangeType& rangeType, float& range, float& radius, float& spreadAngle) const override;
+    void CreateAffect(std::int16_t casterId, glm::vec3 position, glm::vec2 direction) override;
+    void GetPrivateSkillStats(UIRangeType& rangeType, float& range, float& radius,
+                              float& spreadAngle) const override;
 
-    void ActiveSmashLongSkillRPC(glm::vec2 direction);
-    void CreateAffectSmashLongRPC(NetSkillData data);
-
-    void Awake() override;
+protected:
+    void BeginCast(glm::vec2 direction) override;
+    glm::vec3 CastOrigin() const override;
+    void OnRemoteAffect() override;
 };
 
 }  // namespace kestrel

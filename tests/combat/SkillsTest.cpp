@@ -58,7 +58,7 @@ TEST(BullTest, ChargeHitsEachCharacterOnceAndStopsAtAWall) {
     chaipa.UseSkill(CommonSkillType::default_skill, CommonSkillLevel::none, {0, 1});
     Steps(b.world, 1.5f);
     auto* bull = chaipa.gameObject().GetComponent<BullSkillHandle>();
-    EXPECT_EQ(bull->bullTimes, 0);
+    EXPECT_FALSE(bull->charge.Running());
     EXPECT_EQ(a.health, kHealth - kSkillDamage);
     EXPECT_EQ(c.health, kHealth - kSkillDamage);
     EXPECT_EQ(out.health, kHealth);
@@ -80,7 +80,8 @@ struct Timing {
 
 TEST(EffectTimingTest, CoCoArmsLateAndSmashLongStrikesEarly) {
     const Timing cases[] = {
-        {"CoCo at once", TemplateType::affect_co_co_item, 0.0f, true},  // inside from the start: hit once armed
+        {"CoCo at once", TemplateType::affect_co_co_item, 0.0f,
+         true},  // inside from the start: hit once armed
         {"CoCo before arming", TemplateType::affect_co_co_item, 0.1f, true},
         {"CoCo armed", TemplateType::affect_co_co_item, 0.4f, true},
         {"SmashLong in its strike", TemplateType::affect_smash_long_item, 0.1f, true},
@@ -179,8 +180,8 @@ TEST(SkillStatsTest, AimIndicatorFigures) {
         float range, radius, spread;
     };
     const Case cases[] = {
-        {HeroType::Tom, UIRangeType::direct, 6, 0, 0},      {HeroType::Chaipa, UIRangeType::direct, 7, 0, 0},
-        {HeroType::Copo, UIRangeType::direct, 6, 0, 60},    {HeroType::Jubas, UIRangeType::direct, 8, 2, 0},
+        {HeroType::Tom, UIRangeType::direct, 6, 0, 0},    {HeroType::Chaipa, UIRangeType::direct, 7, 0, 0},
+        {HeroType::Copo, UIRangeType::direct, 6, 0, 60},  {HeroType::Jubas, UIRangeType::direct, 8, 2, 0},
         {HeroType::Jenny, UIRangeType::direct, 5, 0, 60},
     };
     int id = 1001;
