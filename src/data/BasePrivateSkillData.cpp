@@ -15,9 +15,19 @@ TextTable BasePrivateSkillData::GetDicSkillData() const {
     return table;
 }
 
-bool BasePrivateSkillData::HasStat(StatType) const { return false; }
+bool BasePrivateSkillData::HasStat(StatType type) const {
+    for (const StatValue& stat : Stats()) {
+        if (stat.type == type) return true;
+    }
+    return false;
+}
 
-double BasePrivateSkillData::GetStatValue(StatType) const { return 0.0; }
+double BasePrivateSkillData::GetStatValue(StatType type) const {
+    for (const StatValue& stat : Stats()) {
+        if (stat.type == type) return stat.value;
+    }
+    return 0.0;
+}
 
 void BasePrivateSkillData::CheckSameClass(const BasePrivateSkillData& gs) const {
     if (typeid(gs) != typeid(*this)) {
@@ -30,14 +40,19 @@ void BasePrivateSkillData::ApplyData(const BasePrivateSkillData& gs) {
     cooldown = gs.cooldown;
 }
 
-std::shared_ptr<CharacterAttribute> BasePrivateSkillData::GetCharacterAttribute(CharacterAttributeType,
-                                                                               const IHeroScreenIcons*) const {
+std::shared_ptr<CharacterAttribute> BasePrivateSkillData::GetCharacterAttribute(
+    CharacterAttributeType, const IHeroScreenIcons*) const {
     return nullptr;
 }
 
 CharacterAttributes BasePrivateSkillData::GetCharacterAttributes(CharacterAttributeType type,
                                                                  const IHeroScreenIcons* icons) const {
-    CharacterAttributes list{CharacterAttributeData<float>::ForStat(type, StatType::Cooldown, icons, cooldown)};
+    CharacterAttributes list{
+        CharacterAttributeData<float>::ForStat(type, StatType::Cooldown, icons, cooldown)};
+    for (const StatValue& stat : AttributeStats()) {
+        list.push_back(
+            CharacterAttributeData<float>::ForStat(type, stat.type, icons, static_cast<float>(stat.value)));
+    }
     AddAttributes(type, icons, list);
     return list;
 }

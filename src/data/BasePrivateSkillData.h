@@ -29,11 +29,20 @@ public:
 
     virtual ~BasePrivateSkillData() = default;
 
+    // One number of the record under the stat it stands for.
+    struct StatValue {
+        template <class V>
+        StatValue(StatType t, V v) : type(t), value(static_cast<double>(v)) {}
+        StatType type;
+        double value;
+    };
+
     // "Cooldown", then the class's own figures, as text in default number form.
     virtual TextTable GetDicSkillData() const;
-    virtual bool HasStat(StatType type) const;
+    // Whether Stats() lists the stat.
+    bool HasStat(StatType type) const;
     // The stat as a number (0 when the record has no such stat); GetStat<T> converts it.
-    virtual double GetStatValue(StatType type) const;
+    double GetStatValue(StatType type) const;
     template <class T>
     T GetStat(StatType type) const {
         return StatText::Convert<T>(GetStatValue(type));
@@ -44,7 +53,8 @@ public:
     // Private skills give no single attribute.
     virtual std::shared_ptr<CharacterAttribute> GetCharacterAttribute(CharacterAttributeType type,
                                                                       const IHeroScreenIcons* icons) const;
-    // A float Cooldown attribute, then the class's own (all float).
+    // A float Cooldown attribute, then one float attribute per AttributeStats() entry, then
+    // the class's further ones (AddAttributes).
     virtual CharacterAttributes GetCharacterAttributes(CharacterAttributeType type,
                                                        const IHeroScreenIcons* icons) const;
 
@@ -52,6 +62,10 @@ public:
     virtual std::vector<SkillFigure> GetSkillFigures() const { return {}; }
 
 protected:
+    // The stats the hero model asks the record for (the class's own; none by default).
+    virtual std::vector<StatValue> Stats() const { return {}; }
+    // The hero screen's attributes after the cooldown, in order, each shown as its stat.
+    virtual std::vector<StatValue> AttributeStats() const { return {}; }
     virtual void AddAttributes(CharacterAttributeType, const IHeroScreenIcons*, CharacterAttributes&) const {}
     void CheckSameClass(const BasePrivateSkillData& gs) const;
 };

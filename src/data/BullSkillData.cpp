@@ -1,17 +1,8 @@
 #include "data/BullSkillData.h"
 
-#include "data/CharacterAttributeData.h"
 #include "foundation/StatParam.h"
 
 namespace kestrel {
-
-bool BullSkillData::HasStat(StatType type) const { return type == StatType::Speed || type == StatType::Damage; }
-
-double BullSkillData::GetStatValue(StatType type) const {
-    if (type == StatType::Damage) return damage;
-    if (type == StatType::Speed) return range;
-    return 0.0;
-}
 
 void BullSkillData::ApplyData(const BasePrivateSkillData& gs) {
     BasePrivateSkillData::ApplyData(gs);  // checks the class, takes the cooldown
@@ -27,10 +18,12 @@ std::vector<SkillFigure> BullSkillData::GetSkillFigures() const {
     return figures;
 }
 
-void BullSkillData::AddAttributes(CharacterAttributeType type, const IHeroScreenIcons* icons,
-                                 CharacterAttributes& list) const {
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Damage, icons, static_cast<float>(damage)));
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Range, icons, range));
+std::vector<BasePrivateSkillData::StatValue> BullSkillData::Stats() const {
+    return {{StatType::Damage, damage}, {StatType::Speed, range}};
+}
+
+std::vector<BasePrivateSkillData::StatValue> BullSkillData::AttributeStats() const {
+    return {{StatType::Damage, damage}, {StatType::Range, range}};
 }
 
 }  // namespace kestrel

@@ -11,16 +11,15 @@ public:
     std::int32_t damage = 0;
     float range = 0.0f;
 
-    bool HasStat(StatType type) const override;
-    double GetStatValue(StatType type) const override;
     void ApplyData(const BasePrivateSkillData& gs) override;
     std::vector<SkillFigure> GetSkillFigures() const override;
 
 protected:
-    void AddAttributes(CharacterAttributeType type, const IHeroScreenIcons* icons,
-                       CharacterAttributes& list) const override;
+    std::vector<StatValue> Stats() const override;
+    std::vector<StatValue> AttributeStats() const override;
 };
 
-KESTREL_RECORD(BullSkillData, skillType, skillName, skillDescription, spriteIcon, cooldown, rangeType, damage, range)
+KESTREL_RECORD(BullSkillData, skillType, skillName, skillDescription, spriteIcon, cooldown, rangeType, damage,
+               range)
 
 }  // namespace kestrel

@@ -1,17 +1,8 @@
 #include "data/CoCoSkillData.h"
 
-#include "data/CharacterAttributeData.h"
 #include "foundation/StatParam.h"
 
 namespace kestrel {
-
-bool CoCoSkillData::HasStat(StatType type) const { return type == StatType::Range || type == StatType::Damage; }
-
-double CoCoSkillData::GetStatValue(StatType type) const {
-    if (type == StatType::Damage) return damage;
-    if (type == StatType::Range) return range;
-    return 0.0;
-}
 
 void CoCoSkillData::ApplyData(const BasePrivateSkillData& gs) {
     BasePrivateSkillData::ApplyData(gs);  // checks the class, takes the cooldown
@@ -29,11 +20,12 @@ std::vector<SkillFigure> CoCoSkillData::GetSkillFigures() const {
     return figures;
 }
 
-void CoCoSkillData::AddAttributes(CharacterAttributeType type, const IHeroScreenIcons* icons,
-                                 CharacterAttributes& list) const {
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Damage, icons, static_cast<float>(damage)));
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Range, icons, range));
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Spread_Angle, icons, static_cast<float>(spreadAngle)));
+std::vector<BasePrivateSkillData::StatValue> CoCoSkillData::Stats() const {
+    return {{StatType::Damage, damage}, {StatType::Range, range}};
+}
+
+std::vector<BasePrivateSkillData::StatValue> CoCoSkillData::AttributeStats() const {
+    return {{StatType::Damage, damage}, {StatType::Range, range}, {StatType::Spread_Angle, spreadAngle}};
 }
 
 }  // namespace kestrel

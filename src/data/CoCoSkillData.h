@@ -12,16 +12,15 @@ public:
     float range = 0.0f;
     std::int32_t spreadAngle = 0;
 
-    bool HasStat(StatType type) const override;
-    double GetStatValue(StatType type) const override;
     void ApplyData(const BasePrivateSkillData& gs) override;
     std::vector<SkillFigure> GetSkillFigures() const override;
 
 protected:
-    void AddAttributes(CharacterAttributeType type, const IHeroScreenIcons* icons,
-                       CharacterAttributes& list) const override;
+    std::vector<StatValue> Stats() const override;
+    std::vector<StatValue> AttributeStats() const override;
 };
 
-KESTREL_RECORD(CoCoSkillData, skillType, skillName, skillDescription, spriteIcon, cooldown, rangeType, damage, range, spreadAngle)
+KESTREL_RECORD(CoCoSkillData, skillType, skillName, skillDescription, spriteIcon, cooldown, rangeType, damage,
+               range, spreadAngle)
 
 }  // namespace kestrel

@@ -1,16 +1,8 @@
 #include "data/DashSkillData.h"
 
-#include "data/CharacterAttributeData.h"
 #include "foundation/StatParam.h"
 
 namespace kestrel {
-
-bool DashSkillData::HasStat(StatType type) const { return type == StatType::Speed; }
-
-double DashSkillData::GetStatValue(StatType type) const {
-    if (type == StatType::Speed) return range;
-    return 0.0;
-}
 
 void DashSkillData::ApplyData(const BasePrivateSkillData& gs) {
     BasePrivateSkillData::ApplyData(gs);  // checks the class, takes the cooldown
@@ -24,9 +16,12 @@ std::vector<SkillFigure> DashSkillData::GetSkillFigures() const {
     return figures;
 }
 
-void DashSkillData::AddAttributes(CharacterAttributeType type, const IHeroScreenIcons* icons,
-                                 CharacterAttributes& list) const {
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Range, icons, range));
+std::vector<BasePrivateSkillData::StatValue> DashSkillData::Stats() const {
+    return {{StatType::Speed, range}};
+}
+
+std::vector<BasePrivateSkillData::StatValue> DashSkillData::AttributeStats() const {
+    return {{StatType::Range, range}};
 }
 
 }  // namespace kestrel

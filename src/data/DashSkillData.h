@@ -10,14 +10,12 @@ class DashSkillData : public BasePrivateSkillData {
 public:
     float range = 0.0f;
 
-    bool HasStat(StatType type) const override;
-    double GetStatValue(StatType type) const override;
     void ApplyData(const BasePrivateSkillData& gs) override;
     std::vector<SkillFigure> GetSkillFigures() const override;
 
 protected:
-    void AddAttributes(CharacterAttributeType type, const IHeroScreenIcons* icons,
-                       CharacterAttributes& list) const override;
+    std::vector<StatValue> Stats() const override;
+    std::vector<StatValue> AttributeStats() const override;
 };
 
 KESTREL_RECORD(DashSkillData, skillType, skillName, skillDescription, spriteIcon, cooldown, rangeType, range)

@@ -1,21 +1,8 @@
 #include "data/SmashLongSkillData.h"
 
-#include "data/CharacterAttributeData.h"
 #include "foundation/StatParam.h"
 
 namespace kestrel {
-
-bool SmashLongSkillData::HasStat(StatType type) const { return type == StatType::Range || type == StatType::Damage; }
-
-double SmashLongSkillData::GetStatValue(StatType type) const {
-    if (type == StatType::Damage) return damage;
-    if (type == StatType::Range) return range;
-    return 0.0;
-}
-
-void SmashLongSkillData::ApplyData(const BasePrivateSkillData& gs) {
-    BasePrivateSkillData::ApplyData(gs);  // checks the class, takes the cooldown
-}
 
 std::vector<SkillFigure> SmashLongSkillData::GetSkillFigures() const {
     std::vector<SkillFigure> figures;
@@ -25,11 +12,12 @@ std::vector<SkillFigure> SmashLongSkillData::GetSkillFigures() const {
     return figures;
 }
 
-void SmashLongSkillData::AddAttributes(CharacterAttributeType type, const IHeroScreenIcons* icons,
-                                      CharacterAttributes& list) const {
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Damage, icons, damage));
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Range, icons, range));
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Radius, icons, width));
+std::vector<BasePrivateSkillData::StatValue> SmashLongSkillData::Stats() const {
+    return {{StatType::Damage, damage}, {StatType::Range, range}};
+}
+
+std::vector<BasePrivateSkillData::StatValue> SmashLongSkillData::AttributeStats() const {
+    return {{StatType::Damage, damage}, {StatType::Range, range}, {StatType::Radius, width}};
 }
 
 }  // namespace kestrel

@@ -12,16 +12,14 @@ public:
     float damage = 0.0f;
     float width = 0.0f;
 
-    bool HasStat(StatType type) const override;
-    double GetStatValue(StatType type) const override;
-    void ApplyData(const BasePrivateSkillData& gs) override;
     std::vector<SkillFigure> GetSkillFigures() const override;
 
 protected:
-    void AddAttributes(CharacterAttributeType type, const IHeroScreenIcons* icons,
-                       CharacterAttributes& list) const override;
+    std::vector<StatValue> Stats() const override;
+    std::vector<StatValue> AttributeStats() const override;
 };
 
-KESTREL_RECORD(SmashLongSkillData, skillType, skillName, skillDescription, spriteIcon, cooldown, rangeType, range, damage, width)
+KESTREL_RECORD(SmashLongSkillData, skillType, skillName, skillDescription, spriteIcon, cooldown, rangeType,
+               range, damage, width)
 
 }  // namespace kestrel

@@ -1,16 +1,8 @@
 #include "data/SmashSkillData.h"
 
-#include "data/CharacterAttributeData.h"
 #include "foundation/StatParam.h"
 
 namespace kestrel {
-
-bool SmashSkillData::HasStat(StatType type) const { return type == StatType::Damage; }
-
-double SmashSkillData::GetStatValue(StatType type) const {
-    if (type == StatType::Damage) return damage;
-    return 0.0;
-}
 
 void SmashSkillData::ApplyData(const BasePrivateSkillData& gs) {
     BasePrivateSkillData::ApplyData(gs);  // checks the class, takes the cooldown
@@ -26,10 +18,12 @@ std::vector<SkillFigure> SmashSkillData::GetSkillFigures() const {
     return figures;
 }
 
-void SmashSkillData::AddAttributes(CharacterAttributeType type, const IHeroScreenIcons* icons,
-                                  CharacterAttributes& list) const {
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Damage, icons, damage));
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Radius, icons, radius));
+std::vector<BasePrivateSkillData::StatValue> SmashSkillData::Stats() const {
+    return {{StatType::Damage, damage}};
+}
+
+std::vector<BasePrivateSkillData::StatValue> SmashSkillData::AttributeStats() const {
+    return {{StatType::Damage, damage}, {StatType::Radius, radius}};
 }
 
 }  // namespace kestrel

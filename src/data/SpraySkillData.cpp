@@ -5,14 +5,6 @@
 
 namespace kestrel {
 
-bool SpraySkillData::HasStat(StatType type) const { return type == StatType::Range || type == StatType::Damage; }
-
-double SpraySkillData::GetStatValue(StatType type) const {
-    if (type == StatType::Damage) return damage;
-    if (type == StatType::Range) return range;
-    return 0.0;
-}
-
 void SpraySkillData::ApplyData(const BasePrivateSkillData& gs) {
     BasePrivateSkillData::ApplyData(gs);  // checks the class, takes the cooldown
     const auto& server = static_cast<const SpraySkillData&>(gs);
@@ -29,12 +21,18 @@ std::vector<SkillFigure> SpraySkillData::GetSkillFigures() const {
     return figures;
 }
 
+std::vector<BasePrivateSkillData::StatValue> SpraySkillData::Stats() const {
+    return {{StatType::Damage, damage}, {StatType::Range, range}};
+}
+
+std::vector<BasePrivateSkillData::StatValue> SpraySkillData::AttributeStats() const {
+    return {{StatType::Damage, damage}, {StatType::Range, range}};
+}
+
 void SpraySkillData::AddAttributes(CharacterAttributeType type, const IHeroScreenIcons* icons,
-                                  CharacterAttributes& list) const {
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Damage, icons, static_cast<float>(damage)));
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Range, icons, range));
-    list.push_back(CharacterAttributeData<float>::Make(type, "Duration",
-                                                       icons ? icons->GetStatIcon(StatType::Cooldown) : Sprite{}, duration));
+                                   CharacterAttributes& list) const {
+    list.push_back(CharacterAttributeData<float>::Make(
+        type, "Duration", icons ? icons->GetStatIcon(StatType::Cooldown) : Sprite{}, duration));
 }
 
 }  // namespace kestrel

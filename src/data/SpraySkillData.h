@@ -12,16 +12,17 @@ public:
     float duration = 0.0f;
     std::int32_t damage = 0;
 
-    bool HasStat(StatType type) const override;
-    double GetStatValue(StatType type) const override;
     void ApplyData(const BasePrivateSkillData& gs) override;
     std::vector<SkillFigure> GetSkillFigures() const override;
 
 protected:
+    std::vector<StatValue> Stats() const override;
+    std::vector<StatValue> AttributeStats() const override;
     void AddAttributes(CharacterAttributeType type, const IHeroScreenIcons* icons,
                        CharacterAttributes& list) const override;
 };
 
-KESTREL_RECORD(SpraySkillData, skillType, skillName, skillDescription, spriteIcon, cooldown, rangeType, range, duration, damage)
+KESTREL_RECORD(SpraySkillData, skillType, skillName, skillDescription, spriteIcon, cooldown, rangeType, range,
+               duration, damage)
 
 }  // namespace kestrel
