@@ -60,12 +60,15 @@ void AIPrivateSkillController::OnActive() {
     if (!manager || !attackAI) return;
     curTimes = manager->world().time().time;
     PlayerManager* target = attackAI->TryGetPlayerInRange(Range());
-    if (!target) return;
-    glm::vec3 d = target->GetPosition() - manager->GetPosition();
+    if (target) FireTowards(*manager, target->GetPosition());
+}
+
+void AIPrivateSkillController::FireTowards(PlayerManager& manager, glm::vec3 towards) {
+    glm::vec3 d = towards - manager.GetPosition();
     glm::vec2 flat(d.x, d.z);
     if (glm::length(flat) > 0) flat = glm::normalize(flat);
-    manager->UseSkill(CommonSkillType::default_skill, CommonSkillLevel::common, flat);
-    if (auto* bot = manager->gameObject().GetComponent<PlayerBot>()) bot->OnFired.Invoke(CommonSkillType::default_skill);
+    manager.UseSkill(CommonSkillType::default_skill, CommonSkillLevel::common, flat);
+    if (auto* bot = manager.gameObject().GetComponent<PlayerBot>()) bot->OnFired.Invoke(CommonSkillType::default_skill);
 }
 
 }  // namespace kestrel

@@ -5,6 +5,8 @@
 #include "bots/IAIPrivateSkillController.h"
 #include "platform/core/Ref.h"
 
+#include <glm/vec3.hpp>
+
 namespace kestrel {
 
 class BasePrivateSkillData;
@@ -30,6 +32,8 @@ public:
 protected:
     // This controller's record in the battle's private-skill table.
     virtual const BasePrivateSkillData* Record(const PrivateSkillsConfig& skills) const = 0;
+    // Fires the skill from where the character stands towards `towards` (flat), and tells the bot.
+    void FireTowards(PlayerManager& manager, glm::vec3 towards);
 };
 
 }  // namespace kestrel
