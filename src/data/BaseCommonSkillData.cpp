@@ -29,12 +29,16 @@ TextTable BaseCommonSkillData::GetDicSkillData() const {
     table.Set(StatParam::COOLDOWN, NumberFormat::OneDecimal(cooldown));
     table.Set(StatParam::RANGE, NumberFormat::OneDecimal(range));
     table.Set(StatParam::DAMAGE, NumberFormat::OneDecimal(static_cast<std::int32_t>(GetMaxDamage())));
+    if (auto extra = Extra()) table.Set(extra->figure.name, extra->figure.Text());
     return table;
 }
 
 std::vector<std::string> BaseCommonSkillData::GetListSkillData(std::int32_t levelId) const {
-    return {StatText::Default(cooldown), StatText::Default(range),
-            StatText::Default(static_cast<std::int32_t>(GetDamage(static_cast<std::uint8_t>(levelId))))};
+    std::vector<std::string> list{
+        StatText::Default(cooldown), StatText::Default(range),
+        StatText::Default(static_cast<std::int32_t>(GetDamage(static_cast<std::uint8_t>(levelId))))};
+    if (auto extra = Extra()) list.push_back(extra->figure.Text());
+    return list;
 }
 
 bool BaseCommonSkillData::HasStat(StatType type) const {
@@ -63,11 +67,22 @@ std::shared_ptr<CharacterAttribute> BaseCommonSkillData::GetCharacterAttribute(C
 
 CharacterAttributes BaseCommonSkillData::GetCharacterAttributes(CharacterAttributeType type,
                                                                 const IHeroScreenIcons* icons) const {
-    return {
+    CharacterAttributes list{
         CharacterAttributeData<float>::ForStat(type, StatType::Cooldown, icons, cooldown),
         CharacterAttributeData<float>::ForStat(type, StatType::Damage, icons, static_cast<float>(damage)),
         CharacterAttributeData<float>::ForStat(type, StatType::Range, icons, range),
     };
+    if (auto extra = Extra()) {
+        const SkillFigure& f = extra->figure;
+        if (f.integral) {
+            list.push_back(CharacterAttributeData<std::int32_t>::ForStat(type, extra->stat, icons,
+                                                                         static_cast<std::int32_t>(f.value)));
+        } else {
+            list.push_back(CharacterAttributeData<float>::ForStat(type, extra->stat, icons,
+                                                                  static_cast<float>(f.value)));
+        }
+    }
+    return list;
 }
 
 std::int16_t BaseCommonSkillData::GetDamage(std::uint8_t levelId) const {

@@ -6,6 +6,7 @@
 // growth). Range, cooldown and the subclasses' extras do not depend on the level.
 #include "data/CharacterAttribute.h"
 #include "data/IHeroScreenIcons.h"
+#include "data/SkillFigure.h"
 #include "data/StatText.h"
 #include "data/TextTable.h"
 #include "foundation/CommonSkillType.h"
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,15 @@ public:
     Sprite GetSpriteIcon(std::uint8_t levelId) const;
     // Raises `damage` in place to the hero level `level` (no change for level 1 or below).
     void UpdateStats(std::int32_t level);
+
+protected:
+    // A weapon's own figure after cooldown, range and damage, and the stat it shows as.
+    struct ExtraFigure {
+        SkillFigure figure;
+        StatType stat;
+    };
+    // The figure that the tables and the hero screen list last (none by default).
+    virtual std::optional<ExtraFigure> Extra() const { return std::nullopt; }
 };
 
 KESTREL_RECORD(BaseCommonSkillData, skillType, damage, range, cooldown, increasePercent, spriteIcons,

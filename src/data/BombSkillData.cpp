@@ -1,6 +1,5 @@
 #include "data/BombSkillData.h"
 
-#include "data/CharacterAttributeData.h"
 #include "foundation/StatParam.h"
 
 namespace kestrel {
@@ -12,23 +11,8 @@ void BombSkillData::ApplyGsData(const BaseCommonSkillData& gs) {
     radius = static_cast<const BombSkillData&>(gs).radius;
 }
 
-TextTable BombSkillData::GetDicSkillData() const {
-    TextTable table = BaseCommonSkillData::GetDicSkillData();
-    table.Set(StatParam::RADIUS, StatText::Default(radius));
-    return table;
-}
-
-std::vector<std::string> BombSkillData::GetListSkillData(std::int32_t levelId) const {
-    std::vector<std::string> list = BaseCommonSkillData::GetListSkillData(levelId);
-    list.push_back(StatText::Default(radius));
-    return list;
-}
-
-CharacterAttributes BombSkillData::GetCharacterAttributes(CharacterAttributeType type,
-                                                          const IHeroScreenIcons* icons) const {
-    CharacterAttributes list = BaseCommonSkillData::GetCharacterAttributes(type, icons);
-    list.push_back(CharacterAttributeData<std::int32_t>::ForStat(type, StatType::Radius, icons, radius));
-    return list;
+std::optional<BaseCommonSkillData::ExtraFigure> BombSkillData::Extra() const {
+    return ExtraFigure{SkillFigure::Of(StatParam::RADIUS, radius), StatType::Radius};
 }
 
 }  // namespace kestrel

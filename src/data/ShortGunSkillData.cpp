@@ -1,6 +1,5 @@
 #include "data/ShortGunSkillData.h"
 
-#include "data/CharacterAttributeData.h"
 #include "foundation/StatParam.h"
 
 namespace kestrel {
@@ -14,23 +13,8 @@ void ShortGunSkillData::ApplyGsData(const BaseCommonSkillData& gs) {
     spreadAngle = static_cast<const ShortGunSkillData&>(gs).spreadAngle;
 }
 
-TextTable ShortGunSkillData::GetDicSkillData() const {
-    TextTable table = BaseCommonSkillData::GetDicSkillData();
-    table.Set(StatParam::SPREAD_ANGLE, StatText::Default(spreadAngle));
-    return table;
-}
-
-std::vector<std::string> ShortGunSkillData::GetListSkillData(std::int32_t levelId) const {
-    std::vector<std::string> list = BaseCommonSkillData::GetListSkillData(levelId);
-    list.push_back(StatText::Default(spreadAngle));
-    return list;
-}
-
-CharacterAttributes ShortGunSkillData::GetCharacterAttributes(CharacterAttributeType type,
-                                                              const IHeroScreenIcons* icons) const {
-    CharacterAttributes list = BaseCommonSkillData::GetCharacterAttributes(type, icons);
-    list.push_back(CharacterAttributeData<float>::ForStat(type, StatType::Spread_Angle, icons, spreadAngle));
-    return list;
+std::optional<BaseCommonSkillData::ExtraFigure> ShortGunSkillData::Extra() const {
+    return ExtraFigure{SkillFigure::Of(StatParam::SPREAD_ANGLE, spreadAngle), StatType::Spread_Angle};
 }
 
 }  // namespace kestrel

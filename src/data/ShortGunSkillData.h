@@ -10,10 +10,9 @@ public:
 
     std::shared_ptr<BaseCommonSkillData> Clone() const override;
     void ApplyGsData(const BaseCommonSkillData& gs) override;
-    TextTable GetDicSkillData() const override;
-    std::vector<std::string> GetListSkillData(std::int32_t levelId) const override;
-    CharacterAttributes GetCharacterAttributes(CharacterAttributeType type,
-                                               const IHeroScreenIcons* icons) const override;
+
+protected:
+    std::optional<ExtraFigure> Extra() const override;
 };
 
 KESTREL_RECORD(ShortGunSkillData, skillType, damage, range, cooldown, increasePercent, spriteIcons,
