@@ -1,11 +1,11 @@
 #pragma once
 // Copo's fan-shaped attack, cast along the aim.
-#include "combat/CastSkillHandle.h"
+#include "combat/CastSkillHandler.h"
 #include "data/CoCoSkillData.h"
 
 namespace kestrel {
 
-class CocoSkillHandle : public CastSkillHandle<CocoSkillHandle, CoCoSkillData> {
+class CocoSkillHandle : public CastSkillHandler<CocoSkillHandle, CoCoSkillData> {
 public:
     static constexpr const char* kActiveCall = "ActiveCoCoSkillRPC";
     static constexpr const char* kCreateCall = "CreateCopoAffectRPC";

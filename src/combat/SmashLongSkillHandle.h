@@ -1,12 +1,12 @@
 #pragma once
 // Jubas's long smash: a strip along the aim, cast from where the hero stands. The hero stops
 // to cast it, and another client's smash shakes the device.
-#include "combat/CastSkillHandle.h"
+#include "combat/CastSkillHandler.h"
 #include "data/SmashLongSkillData.h"
 
 namespace kestrel {
 
-class SmashLongSkillHandle : public CastSkillHandle<SmashLongSkillHandle, SmashLongSkillData> {
+class SmashLongSkillHandle : public CastSkillHandler<SmashLongSkillHandle, SmashLongSkillData> {
 public:
     static constexpr const char* kActiveCall = "ActiveSmashLongSkillRPC";
     static constexpr const char* kCreateCall = "CreateAffectSmashLongRPC";

@@ -1,11 +1,11 @@
 #pragma once
 // Jenny's spray, cast along the aim; it stuns for the record's duration.
-#include "combat/CastSkillHandle.h"
+#include "combat/CastSkillHandler.h"
 #include "data/SpraySkillData.h"
 
 namespace kestrel {
 
-class SpraySkillHandle : public CastSkillHandle<SpraySkillHandle, SpraySkillData> {
+class SpraySkillHandle : public CastSkillHandler<SpraySkillHandle, SpraySkillData> {
 public:
     static constexpr const char* kActiveCall = "ActiveSpraySkillRPC";
     static constexpr const char* kCreateCall = "CreateAffectSprayRPC";

@@ -16,7 +16,7 @@
 namespace kestrel {
 
 template <class Self, class Data>
-class CastSkillHandle : public BasePrivateSkill<Data> {
+class CastSkillHandler : public BasePrivateSkill<Data> {
 public:
     static void RegisterRpcs(RpcRegistry& rpcs) {
         void (Self::*active)(glm::vec2) = &Self::ActiveCastRPC;
@@ -35,7 +35,7 @@ public:
         glm::vec3 position = CastOrigin();
         glm::vec2 aim = this->FaceOrFacing(direction);
         this->View()->RPC(Self::kActiveCall, ReceiverGroup::Others, aim);
-        Ref<CastSkillHandle> self(this);
+        Ref<CastSkillHandler> self(this);
         this->Animate([self, position, aim] {
             if (!self) return;
             std::int16_t id = self->OwnId();
