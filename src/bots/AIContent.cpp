@@ -12,14 +12,15 @@
 namespace kestrel {
 
 namespace {
-constexpr const char* kNames[] = {"AIConfig", "TutorialAIConfig", "TargetPlayerAIConfig", "TargetBotAIConfig"};
+constexpr const char* kNames[] = {"AIConfig", "TutorialAIConfig", "TargetPlayerAIConfig",
+                                  "TargetBotAIConfig"};
 }
 
 AIContent AIContent::FromDocument(const nlohmann::json& document, const std::string& file) {
     if (!document.is_object()) throw ContentError(file, "", "expected an object");
     AIContent content;
-    std::shared_ptr<AIConfig>* slots[] = {&content.aiConfig, &content.tutorialAIConfig, &content.targetPlayerAIConfig,
-                                          &content.targetBotAIConfig};
+    std::shared_ptr<AIConfig>* slots[] = {&content.aiConfig, &content.tutorialAIConfig,
+                                          &content.targetPlayerAIConfig, &content.targetBotAIConfig};
     for (int i = 0; i < 4; ++i) {
         auto it = document.find(kNames[i]);
         if (it == document.end()) throw ContentError(file, kNames[i], "missing");
@@ -54,8 +55,8 @@ void AIContent::FillSlots(GameDataMgr& manager) const {
 }
 
 void AIContent::ApplyServer(GameDataMgr& manager, const std::vector<GSAIConfig>& configs) {
-    ContentSlot<AIConfig>* slots[] = {&manager.AIConfig, &manager.TutorialAIConfig, &manager.TargetPlayerAIConfig,
-                                      &manager.TargetBotAIConfig};
+    ContentSlot<AIConfig>* slots[] = {&manager.AIConfig, &manager.TargetBotAIConfig,
+                                      &manager.TargetPlayerAIConfig, &manager.TutorialAIConfig};
     for (std::size_t i = 0; i < configs.size() && i < 4; ++i) {
         if (*slots[i]) (*slots[i])->OnInitGS(configs[i]);
     }
@@ -64,7 +65,8 @@ void AIContent::ApplyServer(GameDataMgr& manager, const std::vector<GSAIConfig>&
 ContentCheck::Table AIContent::Table() {
     return {kFile, [](const std::filesystem::path& dir) {
                 AIContent c = Load(dir);
-                return fmt::format("4 AI tunings (online roaming up to {0} units)", c.aiConfig->movementAIData.MaxDisntance);
+                return fmt::format("4 AI tunings (online roaming up to {0} units)",
+                                   c.aiConfig->movementAIData.MaxDisntance);
             }};
 }
 

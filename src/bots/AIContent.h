@@ -27,7 +27,8 @@ public:
     static AIContent FromDocument(const nlohmann::json& document, const std::string& file = kFile);
     // Fresh copies in the data manager's slots (so one world's server figures stay its own).
     void FillSlots(GameDataMgr& manager) const;
-    // The server's four tunings, in slot order: AIConfig, Tutorial, TargetPlayer, TargetBot.
+    // The server's four tunings, in the server's order: the default, against bots,
+    // against players, the tutorial's.
     static void ApplyServer(GameDataMgr& manager, const std::vector<GSAIConfig>& configs);
     static ContentCheck::Table Table();
 };

@@ -3,6 +3,7 @@
 #include "character/PerceptionParts.h"
 #include "character/PlayerManager.h"
 #include "combat/CombatParts.h"
+#include "data/ContentLoader.h"
 #include "foundation/TemplateRegistry.h"
 #include "platform/core/GameObject.h"
 
@@ -18,6 +19,10 @@ std::shared_ptr<const BattleContent> BattleContent::Load(const std::filesystem::
     content->effects = std::make_shared<EffectTemplates>(EffectTemplates::Load(dir));
     content->heroTemplates = HeroTemplateConfigs::Load(dir);
     content->map = GameSceneMap::Load(dir);
+    auto rewards =
+        std::make_shared<RewardBattleConfig>(ContentLoader(dir).Load<RewardBattleConfig>("rewards.json"));
+    rewards->Validate("rewards.json");
+    content->rewards = rewards;
     return content;
 }
 
@@ -26,13 +31,14 @@ void BattleContent::RegisterHeroBuilders() const {
     auto keepEffects = effects;
     for (const HeroTemplateConfig& hero : heroTemplates.heroes) {
         auto animator = heroTemplates.animator;
-        TemplateRegistry::Register(Template{hero.TemplateName(), [hero, animator, keepEffects, fx](GameObject& object) {
-                                                HeroTemplateConfigs::Build(object, hero, animator);
-                                                CombatParts::AddTo(object, hero.heroType, fx);
-                                                if (auto* manager = object.GetComponent<PlayerManager>()) {
-                                                    PerceptionParts::Attach(object, *manager);
-                                                }
-                                            }});
+        TemplateRegistry::Register(
+            Template{hero.TemplateName(), [hero, animator, keepEffects, fx](GameObject& object) {
+                         HeroTemplateConfigs::Build(object, hero, animator);
+                         CombatParts::AddTo(object, hero.heroType, fx);
+                         if (auto* manager = object.GetComponent<PlayerManager>()) {
+                             PerceptionParts::Attach(object, *manager);
+                         }
+                     }});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "character/HeroTemplateConfigs.h"
 #include "combat/EffectTemplates.h"
 #include "data/HeroContent.h"
+#include "data/RewardBattleConfig.h"
 #include "foundation/KestrelConfig.h"
 
 #include <filesystem>
@@ -25,6 +26,7 @@ public:
     std::shared_ptr<EffectTemplates> effects;
     HeroTemplateConfigs heroTemplates;
     GameSceneMap map;
+    std::shared_ptr<const RewardBattleConfig> rewards;  // trophies and stars by rank
 
     // Throws ContentError naming the file and field at fault.
     static std::shared_ptr<const BattleContent> Load(const std::filesystem::path& dir);

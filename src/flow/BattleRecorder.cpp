@@ -15,11 +15,16 @@ namespace kestrel {
 
 const char* BattleRecorder::CauseName(Cause cause) {
     switch (cause) {
-        case Cause::Weapon: return "weapon";
-        case Cause::Skill: return "skill";
-        case Cause::Zone: return "zone";
-        case Cause::Leaver: return "leaver";
-        case Cause::None: break;
+        case Cause::Weapon:
+            return "weapon";
+        case Cause::Skill:
+            return "skill";
+        case Cause::Zone:
+            return "zone";
+        case Cause::Leaver:
+            return "leaver";
+        case Cause::None:
+            break;
     }
     return nullptr;
 }
@@ -74,8 +79,8 @@ void BattleRecorder::OnEvent(const EventData& event) {
         const auto* items = event.content.Get<Value::Array>();
         std::int16_t killer = 0, dier = 0;
         std::uint8_t rank = 0;
-        if (!items || items->size() != 3 || !FromValue((*items)[0], killer) || !FromValue((*items)[1], dier) ||
-            !FromValue((*items)[2], rank))
+        if (!items || items->size() != 3 || !FromValue((*items)[0], killer) ||
+            !FromValue((*items)[1], dier) || !FromValue((*items)[2], rank))
             return;
         Character& entry = characters_[dier];
         entry.playerId = dier;

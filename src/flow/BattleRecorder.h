@@ -7,11 +7,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 

@@ -27,8 +27,8 @@ namespace kestrel {
 
 namespace {
 
-constexpr HeroType kAllHeroes[] = {HeroType::Tom,   HeroType::Jenny,  HeroType::Guzo,  HeroType::Jubas,
-                                   HeroType::Copo,  HeroType::Chaipa, HeroType::Poker, HeroType::Chihiron};
+constexpr HeroType kAllHeroes[] = {HeroType::Tom,  HeroType::Jenny,  HeroType::Guzo,  HeroType::Jubas,
+                                   HeroType::Copo, HeroType::Chaipa, HeroType::Poker, HeroType::Chihiron};
 
 // Effects the battle asks the pools for that have no look headless.
 std::shared_ptr<TemplateConfigs> BasicTemplates() {
@@ -38,7 +38,8 @@ std::shared_ptr<TemplateConfigs> BasicTemplates() {
     // Nothing looks at the items headless: they skip the per-frame search for a camera.
     basics->Add(TemplateType::item_on_map, Template{"headless.ItemOnMap", [](GameObject& object) {
                                                         ItemOnMap::Build(object);
-                                                        if (auto* item = object.GetComponent<ItemOnMap>()) item->alwaysRender = true;
+                                                        if (auto* item = object.GetComponent<ItemOnMap>())
+                                                            item->alwaysRender = true;
                                                     }});
     return basics;
 }
@@ -54,54 +55,62 @@ KestrelConfig BattleSession::SettingsFor(const BattleContent& content, const Bat
     // Everybody starts on the map's start points, not bunched around one spot.
     settings.heroSpawnMode = SpawnMode::RandomPoint;
     // Headless battles draw their bots from every hero.
-    settings.botsArray = {BotByLeague{0, 10, std::vector<HeroType>(std::begin(kAllHeroes), std::end(kAllHeroes))}};
+    settings.botsArray = {
+        BotByLeague{0, 10, std::vector<HeroType>(std::begin(kAllHeroes), std::end(kAllHeroes))}};
     return settings;
 }
 
-BattleSession::BattleSession(World& world, std::shared_ptr<const BattleContent> content, const BattleOptions& options,
-                             int clientIndex)
+void BattleSession::Install(World& world, const BattleContent& content, bool pilot) {
+    World::Scope scope(world);
+    RealtimeClient& client = RealtimeSystem::Of(world).client();
+    NetCustomTypes::RegisterAll(client.types());
+    PlayerManager::RegisterRpcs(client);
+    CombatRpc::RegisterAll(client);
+    SpawnItemOnMap::RegisterRpcs(client);
+
+    ItemConfigs::SetInst(content.items);
+    content.RegisterHeroBuilders();
+
+    GameObject& dataObject = world.CreateObject("GameDataMgr");
+    dataObject.SetActive(false);
+    auto& data = dataObject.AddComponent<GameDataMgr>();
+    content.heroes.FillSlots(data);
+    content.ai.FillSlots(data);
+    data.itemConfigs.Set(content.items);
+    if (content.rewards) data.rewardBattleConfig.Set(std::make_shared<RewardBattleConfig>(*content.rewards));
+    world.scenes().DontDestroyOnLoad(dataObject);
+    dataObject.SetActive(true);
+
+    GameObject& pools = world.CreateObject("Pools");
+    pools.AddComponent<ObjectPools>(BasicTemplates(), content.effects->RegisterTemplates());
+    world.scenes().DontDestroyOnLoad(pools);
+
+    PlayerBotFactory::Install(world);
+    if (pilot) {
+        CharacterLinks::Of(world).OnLocalHeroInitiate.Add(
+            [](PlayerManager& hero) { PlayerBotFactory::AttachPilot(hero); });
+    }
+    ArenaSceneBuilder::Register(world.scenes(), content.map);
+}
+
+BattleSession::BattleSession(World& world, std::shared_ptr<const BattleContent> content,
+                             const BattleOptions& options, int clientIndex)
     : world_(world), content_(std::move(content)), options_(options), index_(clientIndex), recorder_(world) {
     World::Scope scope(world_);
     Util::SetSeed(options_.seed * 1000003ull + static_cast<std::uint64_t>(clientIndex));
     hero_ = options_.hero ? *options_.hero : kAllHeroes[Util::RandInt(8)];
 
     KestrelConfig::EnableCopy(world_, SettingsFor(*content_, options_));
-
+    Install(world_, *content_, options_.pilot);
     RealtimeClient& client = RealtimeSystem::Of(world_).client();
-    NetCustomTypes::RegisterAll(client.types());
-    PlayerManager::RegisterRpcs(client);
-    CombatRpc::RegisterAll(client);
-    SpawnItemOnMap::RegisterRpcs(client);
     client.AddListener(&recorder_);
-
-    ItemConfigs::SetInst(content_->items);
-    content_->RegisterHeroBuilders();
-
-    GameObject& dataObject = world_.CreateObject("GameDataMgr");
-    dataObject.SetActive(false);
-    auto& data = dataObject.AddComponent<GameDataMgr>();
-    content_->heroes.FillSlots(data);
-    content_->ai.FillSlots(data);
-    data.itemConfigs.Set(content_->items);
-    world_.scenes().DontDestroyOnLoad(dataObject);
-    dataObject.SetActive(true);
-
-    GameObject& pools = world_.CreateObject("Pools");
-    pools.AddComponent<ObjectPools>(BasicTemplates(), content_->effects->RegisterTemplates());
-    world_.scenes().DontDestroyOnLoad(pools);
-
-    PlayerBotFactory::Install(world_);
-    if (options_.pilot) {
-        CharacterLinks::Of(world_).OnLocalHeroInitiate.Add([](PlayerManager& hero) { PlayerBotFactory::AttachPilot(hero); });
-    }
-
-    ArenaSceneBuilder::Register(world_.scenes(), content_->map);
     world_.scenes().RegisterScene("LoadingScene", [](Scene&) {});
 
     client.SetLocalPlayerProperties(
         Properties{{PlayerProp::HeroType, Value(static_cast<std::uint8_t>(hero_))},
                    {PlayerProp::HeroLevel, Value(static_cast<std::uint8_t>(kPilotHeroLevel))},
-                   {PlayerProp::DisplayName, Value(std::string(index_ == 0 ? "Pilot" : "Pilot" + std::to_string(index_ + 1)))}});
+                   {PlayerProp::DisplayName,
+                    Value(std::string(index_ == 0 ? "Pilot" : "Pilot" + std::to_string(index_ + 1)))}});
 }
 
 BattleSession::~BattleSession() {
@@ -124,14 +133,19 @@ void BattleSession::LoadBattle() {
     world_.scenes().LoadScene(GameSceneBuilder::kSceneName);
     world_.Step(options_.frameSeconds);
     if (GameManager* battle = GameManager::Instance()) battle->OnLoadingComplete();
-    if (SpawnItemOnMap* items = SpawnItemOnMap::Instance()) {
+    DressBattleScene(world_);
+    loaded_ = true;
+}
+
+void BattleSession::DressBattleScene(World& world) {
+    if (SpawnItemOnMap* items = world.FindObjectOfType<SpawnItemOnMap>(true)) {
         items->weaponGradeOf = [](PlayerManager& dier, CommonSkillType type) {
             CommonSkillLevel level = CommonSkillLevel::none;
-            if (auto* skill = dier.gameObject().GetComponent<PlayerSkill>()) skill->DropCommonSkill(type, level);
+            if (auto* skill = dier.gameObject().GetComponent<PlayerSkill>())
+                skill->DropCommonSkill(type, level);
             return level;
         };
     }
-    loaded_ = true;
 }
 
 void BattleSession::AfterFrame() {

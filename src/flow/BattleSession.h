@@ -30,6 +30,12 @@ public:
     int clientIndex() const { return index_; }
     // The settings every client world of these options uses.
     static KestrelConfig SettingsFor(const BattleContent& content, const BattleOptions& options);
+    // What any world needs to play battles, once per world: the client's value types and
+    // remote calls, the hero builders, the battle tables (GameDataMgr) and pools, the bots'
+    // brains, the pilot of the local hero (when `pilot`) and the "GameScene" scene.
+    static void Install(World& world, const BattleContent& content, bool pilot);
+    // Right after "GameScene" loaded: items dropped by the dead keep their weapon's grade.
+    static void DressBattleScene(World& world);
 
     // This client alone, master of a local room; then the battle scene loads.
     bool EnterOffline();

@@ -17,7 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 nlohmann::json Characters(const BattleRecorder& recorder) {
     nlohmann::json list = nlohmann::json::array();
@@ -80,8 +82,9 @@ nlohmann::json Document(const BattleOptions& options, const std::vector<Client>&
 
 // Steps every client that is still in the battle until each knows the winner.
 HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& clients,
-                             const std::vector<HeadlessBattle::Leave>& leaves, const std::function<void()>& pump,
-                             Clock::time_point start, std::uint64_t frames) {
+                             const std::vector<HeadlessBattle::Leave>& leaves,
+                             const std::function<void()>& pump, Clock::time_point start,
+                             std::uint64_t frames) {
     std::vector<bool> leaveDone(leaves.size(), false);
     auto remaining = [&] {
         std::vector<int> out;
@@ -100,7 +103,8 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
         ++frames;
         for (std::size_t k = 0; k < leaves.size(); ++k) {
             Client& c = clients[leaves[k].client - 1];
-            if (leaveDone[k] || c.left || c.session->BattleTime() < leaves[k].battleSeconds || !c.session->IsPlaying())
+            if (leaveDone[k] || c.left || c.session->BattleTime() < leaves[k].battleSeconds ||
+                !c.session->IsPlaying())
                 continue;
             leaveDone[k] = true;
             RealtimeSystem::Of(*c.world).client().LeaveRoom();
@@ -122,7 +126,8 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
         if (allKnow) break;
         if (longest > options.maxBattleSeconds) {
             outcome.status = HeadlessBattle::kNoWinner;
-            outcome.problem = "no winner after " + std::to_string(int(options.maxBattleSeconds)) + " s of battle";
+            outcome.problem =
+                "no winner after " + std::to_string(int(options.maxBattleSeconds)) + " s of battle";
             break;
         }
     }
@@ -195,7 +200,8 @@ HeadlessBattle::Outcome HeadlessBattle::RunRelay(std::shared_ptr<const BattleCon
         }
     }
     std::vector<Client> clients(static_cast<std::size_t>(relay.clients));
-    const std::string room = options.roomName.empty() ? "battle-" + std::to_string(options.seed) : options.roomName;
+    const std::string room =
+        options.roomName.empty() ? "battle-" + std::to_string(options.seed) : options.roomName;
     std::uint64_t frames = 0;
     // Steps every client once (and the in-process relay) until `done` or the deadline.
     auto until = [&](const std::function<bool()>& done, int upTo) {
@@ -214,7 +220,8 @@ HeadlessBattle::Outcome HeadlessBattle::RunRelay(std::shared_ptr<const BattleCon
     for (int i = 0; i < relay.clients; ++i) {
         Client& c = clients[i];
         c.world = std::make_unique<World>();
-        c.world->AddSystem<RealtimeSystem>(std::make_unique<RealtimeClient>(std::make_unique<EnetClientTransport>(2000)));
+        c.world->AddSystem<RealtimeSystem>(
+            std::make_unique<RealtimeClient>(std::make_unique<EnetClientTransport>(2000)));
         c.session = std::make_unique<BattleSession>(*c.world, content, options, i);
         RealtimeSystem& system = RealtimeSystem::Of(*c.world);
         RealtimeClient& client = system.client();
@@ -226,8 +233,8 @@ HeadlessBattle::Outcome HeadlessBattle::RunRelay(std::shared_ptr<const BattleCon
         }
         const bool asked = i == 0 ? client.CreateRoom(room, RoomOptions{}) : client.JoinRoom(room);
         if (!asked || !until([&] { return client.InRoom(); }, i + 1)) {
-            failed.problem = "client " + std::to_string(i + 1) + " could not " + (i == 0 ? "create" : "join") +
-                             " room " + room;
+            failed.problem = "client " + std::to_string(i + 1) + " could not " +
+                             (i == 0 ? "create" : "join") + " room " + room;
             return failed;
         }
         c.session->LoadBattle();

@@ -24,9 +24,9 @@ public:
     enum Status : int {
         kOk = 0,
         kContentError = 1,
-        kNoWinner = 2,        // the battle time limit passed first
-        kClientsDisagree = 3, // clients saw different winners or ranks
-        kRelayFailed = 4,     // could not connect to or join the relay room
+        kNoWinner = 2,         // the battle time limit passed first
+        kClientsDisagree = 3,  // clients saw different winners or ranks
+        kRelayFailed = 4,      // could not connect to or join the relay room
     };
 
     struct Leave {

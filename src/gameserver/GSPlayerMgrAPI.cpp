@@ -7,21 +7,41 @@ void GSPlayerMgrAPI::Initiate() {
 }
 
 void GSPlayerMgrAPI::EndGame(std::int32_t rank, GSRequest::Callback<GSBattleEnd> callback) {
+    EndGame(rank, std::string(), std::move(callback), {});
+}
+
+void GSPlayerMgrAPI::EndGame(std::int32_t rank, const std::string& idempotencyKey,
+                             GSRequest::Callback<GSBattleEnd> callback,
+                             std::function<void(const std::string&)> failed) {
     IBackendClient* client = GSRequest::Client();
-    if (!client) return;
-    client->LogEvent("ENDGAME", {{"rank", rank}}, [callback = std::move(callback)](const BackendReply& reply) {
-        if (reply.HasErrors()) return;
+    if (!client) {
+        if (failed) failed("no backend");
+        return;
+    }
+    auto answer = [callback = std::move(callback), failed = std::move(failed)](const BackendReply& reply) {
+        if (reply.HasErrors()) {
+            if (failed) failed(reply.ErrorsJSONString());
+            return;
+        }
         const std::string text = reply.GetScriptDataJSON("data");
         Log::Info("ENDGAME:{0}", text);
-        if (text.empty()) return;
+        if (text.empty()) {
+            if (failed) failed("the answer has no data");
+            return;
+        }
         try {
             GSBattleEnd result = json::FromJsonText<GSBattleEnd>(text);
             result.isEmpty = false;
             if (callback) callback(result);
         } catch (const std::exception& e) {
             Util::Loged(e);
+            if (failed) failed(e.what());
         }
-    });
+    };
+    if (idempotencyKey.empty())
+        client->LogEvent("ENDGAME", {{"rank", rank}}, std::move(answer));
+    else
+        client->LogEventOnce("ENDGAME", {{"rank", rank}}, idempotencyKey, std::move(answer));
 }
 
 void GSPlayerMgrAPI::AddCoin(const RequestAddCoin& request, GSRequest::Callback<ResponseAddCoin> callback) {
@@ -32,7 +52,8 @@ void GSPlayerMgrAPI::AddGem(const RequestAddGem&, GSRequest::Callback<ResponseAd
     GSRequest::SendAck<ResponseAddGem>("AAA", nlohmann::json::object(), std::move(callback));
 }
 
-void GSPlayerMgrAPI::AddTrophies(const RequestAddTrophies& request, GSRequest::Callback<ResponseAddTrophies> callback) {
+void GSPlayerMgrAPI::AddTrophies(const RequestAddTrophies& request,
+                                 GSRequest::Callback<ResponseAddTrophies> callback) {
     GSRequest::SendAck<ResponseAddTrophies>("ADD_TROPHIES", {{"value", request.value}}, std::move(callback));
 }
 
@@ -41,16 +62,18 @@ void GSPlayerMgrAPI::AddBox(const RequestAddBox& request, GSRequest::Callback<Re
 }
 
 void GSPlayerMgrAPI::GetPlayerData(GSRequest::Callback<ResponseGetPlayerData> callback) {
-    GSRequest::SendTyped<ResponseGetPlayerData>("GET_PLAYER_DATA", nlohmann::json::object(), std::move(callback));
+    GSRequest::SendTyped<ResponseGetPlayerData>("GET_PLAYER_DATA", nlohmann::json::object(),
+                                                std::move(callback));
 }
 
 void GSPlayerMgrAPI::DeletePlayer(const std::string& userId, std::function<void()> deleted) {
     IBackendClient* client = GSRequest::Client();
     if (!client) return;
-    client->LogEvent("DELETE_PLAYER", {{"userId", userId}}, [deleted = std::move(deleted)](const BackendReply& reply) {
-        Log::Info("{0}", reply.JSONString());
-        if (!reply.HasErrors() && deleted) deleted();
-    });
+    client->LogEvent("DELETE_PLAYER", {{"userId", userId}},
+                     [deleted = std::move(deleted)](const BackendReply& reply) {
+                         Log::Info("{0}", reply.JSONString());
+                         if (!reply.HasErrors() && deleted) deleted();
+                     });
 }
 
 }  // namespace kestrel

@@ -26,11 +26,17 @@ public:
     // "ENDGAME" with the final place (1 = winner). Without errors and with a "data" text the
     // callback gets the parsed result (isEmpty false); otherwise nothing is passed on.
     void EndGame(std::int32_t rank, GSRequest::Callback<GSBattleEnd> callback);
+    // The same, counted once by the backend however often it is sent with the same key;
+    // `failed` runs when the reply has errors, no "data" or a "data" that cannot be read.
+    void EndGame(std::int32_t rank, const std::string& idempotencyKey,
+                 GSRequest::Callback<GSBattleEnd> callback, std::function<void(const std::string&)> failed);
 
     // Developer requests.
-    void AddCoin(const RequestAddCoin& request, GSRequest::Callback<ResponseAddCoin> callback = {});  // "ADD_GOLD"
-    void AddGem(const RequestAddGem& request, GSRequest::Callback<ResponseAddGem> callback = {});     // "AAA"
-    void AddTrophies(const RequestAddTrophies& request, GSRequest::Callback<ResponseAddTrophies> callback = {});
+    void AddCoin(const RequestAddCoin& request,
+                 GSRequest::Callback<ResponseAddCoin> callback = {});  // "ADD_GOLD"
+    void AddGem(const RequestAddGem& request, GSRequest::Callback<ResponseAddGem> callback = {});  // "AAA"
+    void AddTrophies(const RequestAddTrophies& request,
+                     GSRequest::Callback<ResponseAddTrophies> callback = {});
     // "ENDGAME" with "rank" carrying the box id.
     void AddBox(const RequestAddBox& request, GSRequest::Callback<ResponseAddBox> callback = {});
     void GetPlayerData(GSRequest::Callback<ResponseGetPlayerData> callback);

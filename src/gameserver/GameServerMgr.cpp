@@ -36,38 +36,52 @@ bool GameServerMgr::BackendReady() {
 }
 
 void GameServerMgr::Authenticate() {
-    StartRoutine(DoAuthenticate());
+    if (authRoutine_) StopRoutine(authRoutine_);
+    authRoutine_ = StartRoutine(DoAuthenticate(++authAttempt_));
 }
 
-Routine GameServerMgr::DoAuthenticate() {
+void GameServerMgr::AbandonAuthentication() {
+    if (authRoutine_) StopRoutine(authRoutine_);
+    authRoutine_ = 0;
+    ++authAttempt_;
+}
+
+Routine GameServerMgr::DoAuthenticate(int attempt) {
     co_await Until([this] { return BackendReady(); });
+    authRoutine_ = 0;
     Ref<GameServerMgr> self(this);
-    BackendSystem::Of(world())->AuthenticateDevice("", [self](const BackendReply& reply) {
-        if (GameServerMgr* mgr = self.get()) mgr->OnAuthenticated(reply);
+    BackendSystem::Of(world())->AuthenticateDevice("", [self, attempt](const BackendReply& reply) {
+        GameServerMgr* mgr = self.get();
+        if (!mgr) return;
+        if (attempt != mgr->authAttempt_) {
+            Log::Warning("Sign-in reply of an abandoned attempt ignored");
+            return;
+        }
+        if (mgr->OnAuthenticated(reply)) mgr->signedInAttempt_ = attempt;
     });
 }
 
-void GameServerMgr::OnAuthenticated(const BackendReply& reply) {
-    if (reply.HasErrors()) return;  // the loading scene's time-out reports it
+bool GameServerMgr::OnAuthenticated(const BackendReply& reply) {
+    if (reply.HasErrors()) return false;  // the loading scene's time-out reports it
     const std::int64_t initiated = reply.GetScriptDataInt("IsInitiateAccount").value_or(0);
     Log::Info("Account Initiate :{0}", initiated);
     if (initiated == 1) {
         const std::string text = reply.GetScriptDataJSON("authenticateData");
         if (text.empty()) {
             Log::Error("Error, Authen has error");
-            return;
+            return false;
         }
         GSAuthenticateData data;
         try {
             data = json::FromJsonText<GSAuthenticateData>(text);
         } catch (const std::exception& e) {
             Util::Loged(e);
-            return;
+            return false;
         }
         localUserId = reply.GetString("userId").value_or("");
-        if (UIDataMgr* mirror = UIDataMgr::instance()) mirror->DecompressAuthenData(data);
+        if (UIDataMgr* mirror = Registered<UIDataMgr>(world())) mirror->DecompressAuthenData(data);
         GetServerConfig();
-        return;
+        return true;
     }
 
     // The device is known but its game account was never made: make it, then load again.
@@ -79,8 +93,9 @@ void GameServerMgr::OnAuthenticated(const BackendReply& reply) {
         SettingsStore& settings = mgr->Settings();
         settings.SetInt(TutorialContant::PREF_TUTORIAL_STEP, kTutorialFinishedStep);
         settings.Save();
-        Util::LoadScene(Constant::SCENE_LOADING);
+        mgr->world().scenes().LoadScene(Constant::SCENE_LOADING);
     });
+    return false;
 }
 
 void GameServerMgr::RegisterDeviceId(const std::string& displayName, std::function<void()> OnFailedEvent,
@@ -104,7 +119,8 @@ Routine GameServerMgr::IRegister(std::string displayName, std::function<void()> 
         });
 }
 
-void GameServerMgr::InitiateAccount(std::uint8_t heroUsing, std::function<void(bool, const std::string&)> OnSuccess) {
+void GameServerMgr::InitiateAccount(std::uint8_t heroUsing,
+                                    std::function<void(bool, const std::string&)> OnSuccess) {
     IBackendClient* client = GSRequest::Client();
     if (!client) return;
     client->LogEvent("REGISTER", {{"heroId", heroUsing}}, [OnSuccess](const BackendReply& reply) {

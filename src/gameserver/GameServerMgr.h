@@ -37,8 +37,13 @@ public:
 
     // Registered instance only: kept across scene loads.
     void Initiate() override;
-    // Starts the sign-in routine; returns at once.
+    // Starts the sign-in routine; returns at once. Each call is a new attempt: the reply of an
+    // earlier attempt that is still on its way is ignored when it comes.
     void Authenticate();
+    // Gives the current attempt up (its reply, if any comes, is ignored).
+    void AbandonAuthentication();
+    // The current attempt's reply has been applied to the account mirror.
+    bool AttemptSignedIn() const { return signedInAttempt_ != 0 && signedInAttempt_ == authAttempt_; }
     // Signs the device in under `displayName` (DEFAULT_NAME when empty): OnFailedEvent on an
     // error, else OnOldPlayer(true when the device already had an account).
     void RegisterDeviceId(const std::string& displayName, std::function<void()> OnFailedEvent,
@@ -53,10 +58,15 @@ public:
     GSDataConfig::Targets ConfigTargets();
 
 private:
-    Routine DoAuthenticate();
-    Routine IRegister(std::string displayName, std::function<void()> OnFailedEvent, std::function<void(bool)> OnOldPlayer);
+    Routine DoAuthenticate(int attempt);
+    Routine IRegister(std::string displayName, std::function<void()> OnFailedEvent,
+                      std::function<void(bool)> OnOldPlayer);
     bool BackendReady();
-    void OnAuthenticated(const BackendReply& reply);
+    // True when the reply filled the account mirror.
+    bool OnAuthenticated(const BackendReply& reply);
+    int authAttempt_ = 0;
+    int signedInAttempt_ = 0;
+    RoutineId authRoutine_ = 0;
     SettingsStore& Settings();
 };
 

@@ -27,7 +27,8 @@ const char* KindName(int kind) {
 }  // namespace
 
 BackendClient::BackendClient(BackendSettings settings) : settings_(std::move(settings)) {
-    if (!IsHttpUrl(settings_.url)) throw std::invalid_argument("the backend URL must start with http:// or https://");
+    if (!IsHttpUrl(settings_.url))
+        throw std::invalid_argument("the backend URL must start with http:// or https://");
     http_ = std::make_unique<httplib::Client>(settings_.url);
     if (!http_->is_valid()) throw std::invalid_argument("the backend URL is not http(s)://host[:port]");
     http_->set_tcp_nodelay(true);
@@ -57,18 +58,26 @@ void BackendClient::AuthenticateDevice(const std::string& displayName, Callback 
     Enqueue(Kind::Auth, "/v1/auth/device", std::move(body), std::move(callback));
 }
 
-void BackendClient::LogEvent(const std::string& eventKey, const nlohmann::json& attributes, Callback callback) {
+void BackendClient::LogEvent(const std::string& eventKey, const nlohmann::json& attributes,
+                             Callback callback) {
+    LogEventOnce(eventKey, attributes, {}, std::move(callback));
+}
+
+void BackendClient::LogEventOnce(const std::string& eventKey, const nlohmann::json& attributes,
+                                 const std::string& idempotencyKey, Callback callback) {
     nlohmann::json attrs = attributes.is_null() ? nlohmann::json::object() : attributes;
     bool valid = attrs.is_object();
     if (valid)
         for (const auto& [name, value] : attrs.items())
             if (!value.is_number_integer() && !value.is_string()) valid = false;
     if (!valid) {
-        Call call{Kind::Event, {}, {}, std::move(callback), {}};
-        Answer(std::move(call), BackendReply::Failure("BAD_ATTRIBUTE", "event attributes must be integers or texts"));
+        Call call{Kind::Event, {}, {}, std::move(callback), {}, {}};
+        Answer(std::move(call),
+               BackendReply::Failure("BAD_ATTRIBUTE", "event attributes must be integers or texts"));
         return;
     }
-    Enqueue(Kind::Event, "/v1/event", {{"eventKey", eventKey}, {"attributes", std::move(attrs)}}, std::move(callback));
+    Enqueue(Kind::Event, "/v1/event", {{"eventKey", eventKey}, {"attributes", std::move(attrs)}},
+            std::move(callback), idempotencyKey);
 }
 
 void BackendClient::ReadLeaderboard(const std::string& shortCode, int entryCount, Callback callback) {
@@ -76,21 +85,25 @@ void BackendClient::ReadLeaderboard(const std::string& shortCode, int entryCount
             std::move(callback));
 }
 
-void BackendClient::VerifyPurchase(const std::string& signature, const std::string& signedData, Callback callback) {
+void BackendClient::VerifyPurchase(const std::string& signature, const std::string& signedData,
+                                   Callback callback) {
     Enqueue(Kind::Purchase, "/v1/purchase/verify", {{"signature", signature}, {"signedData", signedData}},
             std::move(callback));
 }
 
-void BackendClient::Enqueue(Kind kind, std::string path, nlohmann::json body, Callback callback) {
+void BackendClient::Enqueue(Kind kind, std::string path, nlohmann::json body, Callback callback,
+                            std::string idempotencyKey) {
     {
         std::lock_guard lock(mutex_);
         if (queued_.size() < settings_.maxQueuedRequests) {
-            queued_.push_back(Call{kind, std::move(path), std::move(body), std::move(callback), {}});
+            queued_.push_back(Call{
+                kind, std::move(path), std::move(body), std::move(callback), {}, std::move(idempotencyKey)});
             wake_.notify_all();
             return;
         }
     }
-    Answer(Call{kind, {}, {}, std::move(callback), {}}, BackendReply::Failure("QUEUE_FULL", "too many calls are waiting"));
+    Answer(Call{kind, {}, {}, std::move(callback), {}, {}},
+           BackendReply::Failure("QUEUE_FULL", "too many calls are waiting"));
 }
 
 void BackendClient::Answer(Call call, BackendReply reply) {
@@ -155,10 +168,12 @@ BackendReply BackendClient::Send(Call& call) {
     const char* what = KindName(static_cast<int>(call.kind));
     httplib::Headers headers;
     if (call.kind == Kind::Auth) {
-        if (settings_.deviceId.empty()) return BackendReply::Failure("NO_DEVICE_ID", "this device has no id to sign in with");
+        if (settings_.deviceId.empty())
+            return BackendReply::Failure("NO_DEVICE_ID", "this device has no id to sign in with");
     } else {
         if (token_.empty()) return BackendReply::Failure("NOT_SIGNED_IN", "sign the device in first");
         headers.emplace("Authorization", "Bearer " + token_);
+        if (!call.idempotencyKey.empty()) headers.emplace("Idempotency-Key", call.idempotencyKey);
     }
 
     auto result = http_->Post(call.path, headers, call.body.dump(), "application/json");
@@ -178,14 +193,16 @@ BackendReply BackendClient::Send(Call& call) {
     nlohmann::json body = nlohmann::json::parse(result->body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
         Log::Warning("Backend {0}: answer {1} is not a JSON object", what, result->status);
-        return BackendReply::Failure("BAD_REPLY", "the backend's answer is not a JSON object", result->status);
+        return BackendReply::Failure("BAD_REPLY", "the backend's answer is not a JSON object",
+                                     result->status);
     }
 
     BackendReply reply;
     reply.httpStatus = result->status;
     if (auto it = body.find("error"); it != body.end() && !it->is_null()) reply.errors = *it;
     if (reply.errors.is_null() && (result->status < 200 || result->status > 299))
-        reply.errors = {{"code", "HTTP_STATUS"}, {"message", "the backend answered " + std::to_string(result->status)}};
+        reply.errors = {{"code", "HTTP_STATUS"},
+                        {"message", "the backend answered " + std::to_string(result->status)}};
     if (result->status == 401) token_.clear();
 
     if (call.kind == Kind::Auth) {

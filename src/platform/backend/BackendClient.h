@@ -34,8 +34,11 @@ public:
     bool available() const override { return available_.load(); }
     void AuthenticateDevice(const std::string& displayName, Callback callback) override;
     void LogEvent(const std::string& eventKey, const nlohmann::json& attributes, Callback callback) override;
+    void LogEventOnce(const std::string& eventKey, const nlohmann::json& attributes,
+                      const std::string& idempotencyKey, Callback callback) override;
     void ReadLeaderboard(const std::string& shortCode, int entryCount, Callback callback) override;
-    void VerifyPurchase(const std::string& signature, const std::string& signedData, Callback callback) override;
+    void VerifyPurchase(const std::string& signature, const std::string& signedData,
+                        Callback callback) override;
     void DeliverReplies() override;
 
     // Replies waiting for DeliverReplies; safe from any thread.
@@ -51,9 +54,11 @@ private:
         nlohmann::json body;
         Callback callback;
         BackendReply reply;
+        std::string idempotencyKey;
     };
 
-    void Enqueue(Kind kind, std::string path, nlohmann::json body, Callback callback);
+    void Enqueue(Kind kind, std::string path, nlohmann::json body, Callback callback,
+                 std::string idempotencyKey = {});
     void Answer(Call call, BackendReply reply);
     void Run();
     BackendReply Send(Call& call);

@@ -24,10 +24,20 @@ public:
     // the session this opens.
     virtual void AuthenticateDevice(const std::string& displayName, Callback callback) = 0;
     // A log event: `attributes` is an object of integer and text members.
-    virtual void LogEvent(const std::string& eventKey, const nlohmann::json& attributes, Callback callback) = 0;
+    virtual void LogEvent(const std::string& eventKey, const nlohmann::json& attributes,
+                          Callback callback) = 0;
+    // The same with a key that makes a retried request count once: the backend answers a
+    // request whose key it has seen with the reply it saved. A client that cannot carry the
+    // key sends a plain log event.
+    virtual void LogEventOnce(const std::string& eventKey, const nlohmann::json& attributes,
+                              const std::string& idempotencyKey, Callback callback) {
+        (void)idempotencyKey;
+        LogEvent(eventKey, attributes, std::move(callback));
+    }
     virtual void ReadLeaderboard(const std::string& shortCode, int entryCount, Callback callback) = 0;
     // Hands a store receipt to the backend, which credits what it proves was bought.
-    virtual void VerifyPurchase(const std::string& signature, const std::string& signedData, Callback callback) = 0;
+    virtual void VerifyPurchase(const std::string& signature, const std::string& signedData,
+                                Callback callback) = 0;
 
     // Runs the callbacks of the replies that have arrived.
     virtual void DeliverReplies() = 0;

@@ -1,0 +1,55 @@
+#pragma once
+// Battle results on their way to the backend, per World. A result is written to the device's
+// settings before its "ENDGAME" goes out and removed when the backend has answered, so neither
+// a lost reply nor quitting loses it: the next sign-in sends what is still pending. Every send
+// of one result carries the same idempotency key, so the backend counts it once.
+#include "data/GSBattleEnd.h"
+#include "platform/base/Random.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class World;
+
+class BattleResults {
+public:
+    static constexpr const char* kPendingKey = "PENDING_ENDGAME";
+    struct Pending {
+        int rank = 0;
+        std::string key;
+    };
+
+    explicit BattleResults(World& world);
+    static BattleResults& Of(World& world);
+
+    // A fresh key for the result of a battle in `room`.
+    std::string NewKey(const std::string& room);
+    void AddPending(int rank, const std::string& key);
+    std::vector<Pending> pending() const;
+    // Sends "ENDGAME" for this result; `done` gets the record (isEmpty false) or, on a failed or
+    // empty answer, nothing and the reason. The record is also stored for the lobby (once per key).
+    void Send(int rank, const std::string& key, std::function<void(std::shared_ptr<GSBattleEnd>)> done,
+              std::function<void(const std::string&)> failed);
+    // Sends every pending result that is not already on its way.
+    void SendPending();
+    bool Answered(const std::string& key) const { return answered_.count(key) != 0; }
+    // The record answered for `key` (the first answer), or null.
+    std::shared_ptr<GSBattleEnd> Record(const std::string& key) const;
+
+private:
+    void RemovePending(const std::string& key);
+    std::shared_ptr<GSBattleEnd> Store(const std::string& key, const std::shared_ptr<GSBattleEnd>& record);
+    World& world_;
+    Random rng_;
+    std::map<std::string, std::shared_ptr<GSBattleEnd>> answered_;
+    std::set<std::string> inFlight_;
+};
+
+}  // namespace kestrel

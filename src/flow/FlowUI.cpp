@@ -1,0 +1,82 @@
+#include "flow/FlowUI.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+namespace kestrel::flowui {
+
+namespace {
+constexpr glm::vec2 kReferenceResolution{1920, 1080};
+}
+
+RectTransform& Canvas(World& world, const std::string& name, int sortingOrder) {
+    GameObject& root = world.CreateObject(name);
+    auto& canvas = root.AddComponent<kestrel::Canvas>();
+    canvas.sortingOrder = sortingOrder;
+    canvas.uiScaleMode = kestrel::Canvas::ScaleMode::ScaleWithScreenSize;
+    canvas.referenceResolution = kReferenceResolution;
+    canvas.matchWidthOrHeight = 0.5f;
+    root.AddComponent<GraphicRaycaster>();
+    return RectTransform::Of(root);
+}
+
+RectTransform& Stretch(RectTransform& parent, const std::string& name) {
+    RectTransform& rt = parent.CreateChild(name);
+    rt.SetAnchors({0, 0}, {1, 1});
+    rt.SetOffsetMin({0, 0});
+    rt.SetOffsetMax({0, 0});
+    return rt;
+}
+
+RectTransform& Centered(RectTransform& parent, const std::string& name, glm::vec2 at, glm::vec2 size) {
+    RectTransform& rt = parent.CreateChild(name);
+    rt.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rt.SetPivot({0.5f, 0.5f});
+    rt.SetAnchoredPosition(at);
+    rt.SetSizeDelta(size);
+    return rt;
+}
+
+Text& Label(RectTransform& rt, const std::string& text, float size, Color color) {
+    Text& label = rt.gameObject().AddComponent<Text>();
+    label.SetText(text);
+    label.fontSize = size;
+    label.SetColor(color);
+    label.raycastTarget = false;
+    return label;
+}
+
+Button& MakeButton(RectTransform& parent, const std::string& name, const std::string& caption, glm::vec2 at,
+                   glm::vec2 size, Color color) {
+    RectTransform& rt = Centered(parent, name, at, size);
+    rt.gameObject().AddComponent<Image>().SetColor(color);
+    Label(Stretch(rt, "Text"), caption, 36);
+    return rt.gameObject().AddComponent<Button>();
+}
+
+bool Tap(World& world, GameObject& object) {
+    auto* rt = object.GetComponent<RectTransform>();
+    if (!rt || !object.activeInHierarchy()) return false;
+    UISystem& ui = UISystem::Of(world);
+    const glm::vec2 at = rt->screenCenter();
+    bool landed = false;
+    const std::vector<RaycastResult> hits = ui.RaycastAll(at);
+    if (!hits.empty()) {
+        for (Transform* t = &hits.front().gameObject->transform(); t && !landed; t = t->parent())
+            landed = &t->gameObject() == &object;
+    }
+    const int finger = UISystem::kHelperPointerId;
+    ui.PointerDown(finger, at);
+    ui.PointerUp(finger, at);
+    return landed;
+}
+
+}  // namespace kestrel::flowui

@@ -1,0 +1,376 @@
+#include "flow/UIGameOver.h"
+
+#include "battle/IBattleCharacter.h"
+#include "data/BoxConfigs.h"
+#include "flow/BattleResults.h"
+#include "flow/FlowLinks.h"
+#include "flow/FlowUI.h"
+#include "flow/LoadingMgr.h"
+#include "flow/NetworkMgr.h"
+#include "foundation/Constant.h"
+#include "foundation/EnumNames.h"
+#include "foundation/KestrelConfig.h"
+#include "gameserver/UIDataMgr.h"
+#include "platform/base/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+#include <fmt/format.h>
+
+namespace kestrel {
+
+namespace {
+
+constexpr float kRewardPanelWidth = 1920.0f;
+
+void SetShown(CanvasGroup* group, bool shown) {
+    if (!group) return;
+    group->SetAlpha(shown ? 1.0f : 0.0f);
+    group->blocksRaycasts = shown;
+    group->interactable = shown;
+}
+
+template <class T>
+T* Registered(World& world) {
+    return static_cast<T*>(world.SingletonSlot(typeid(T)).get());
+}
+
+}  // namespace
+
+UIGameOver* UIGameOver::Of(World& world) {
+    return world.FindObjectOfType<UIGameOver>(true);
+}
+
+UIGameOver& UIGameOver::Create(World& world) {
+    if (UIGameOver* old = Of(world)) ::kestrel::Destroy(old->gameObject());
+    RectTransform& root = flowui::Canvas(world, "UIGameOver", kSortingOrder);
+    GameObject& object = root.gameObject();
+    object.transform().SetPosition({0, -100, 0});
+
+    RectTransform& end = flowui::Stretch(root, "GameEnd");
+    CanvasGroup& endGroup = end.gameObject().AddComponent<CanvasGroup>();
+    end.gameObject().AddComponent<Image>().SetColor(Color{0, 0, 0, 0.55f});
+    RectTransform& resultRt = flowui::Centered(end, "TxtResult", {0, 260}, {1200, 140});
+    Text& result = flowui::Label(resultRt, "", 110);
+    Text& rank = flowui::Label(flowui::Centered(end, "TxtRank", {0, 120}, {1000, 80}), "", 64);
+    RectTransform& killer = flowui::Centered(end, "Killer", {0, 10}, {1000, 80});
+    Text& killerText = flowui::Label(killer, "", 44, Color{0.9f, 0.9f, 0.95f, 1});
+    Button& next = flowui::MakeButton(end, "BtnContinue", "Continue", {0, -300}, {360, 100},
+                                      Color{0.2f, 0.62f, 0.3f, 1});
+
+    RectTransform& reward = flowui::Stretch(root, "GameResult");
+    CanvasGroup& rewardGroup = reward.gameObject().AddComponent<CanvasGroup>();
+    reward.gameObject().AddComponent<Image>().SetColor(Color{0.06f, 0.08f, 0.14f, 0.96f});
+    RectTransform& content = flowui::Centered(reward, "Content", {0, 0}, {1400, 900});
+    flowui::Label(flowui::Centered(content, "Title", {0, 360}, {1200, 100}), "REWARDS", 80,
+                  Color{1.0f, 0.8f, 0.2f, 1});
+    Text& yourRank = flowui::Label(flowui::Centered(content, "TxtYourRank", {0, 240}, {800, 100}), "", 90);
+    Text& trophies = flowui::Label(flowui::Centered(content, "TxtTrophies", {-300, 60}, {500, 80}), "", 60,
+                                   Color{1.0f, 0.85f, 0.3f, 1});
+    Text& gold = flowui::Label(flowui::Centered(content, "TxtGold", {300, 60}, {500, 80}), "", 60,
+                               Color{1.0f, 0.95f, 0.5f, 1});
+    Image& box =
+        flowui::Centered(content, "ImgBoxIcon", {0, -120}, {220, 220}).gameObject().AddComponent<Image>();
+    box.SetColor(Color{0, 0, 0, 0.75f});
+    box.preserveAspect = true;
+    Button& home =
+        flowui::MakeButton(content, "BtnHome", "Home", {-220, -360}, {360, 100}, Color{0.25f, 0.4f, 0.7f, 1});
+    Button& again = flowui::MakeButton(content, "BtnBattleAgain", "Battle again", {220, -360}, {360, 100},
+                                       Color{0.95f, 0.62f, 0.12f, 1});
+
+    UIGameOver& screen = object.AddComponent<UIGameOver>();
+    screen.canvasGameEnd = endGroup;
+    screen.canvasGameResult = rewardGroup;
+    screen.txtResult = result;
+    screen.txtRank = rank;
+    screen.txtKiller = killerText;
+    screen.objKiller = killer.gameObject().ref();
+    screen.txtYourRank = yourRank;
+    screen.txtTrophies = trophies;
+    screen.txtGold = gold;
+    screen.imgBoxIcon = box;
+    screen.transResultLabel = resultRt;
+    screen.transRewardContent = content;
+    screen.objBattleAgain = again.gameObject().ref();
+    screen.btnContinue = next;
+    screen.btnHome = home;
+    screen.btnBattleAgain = again;
+    Ref<UIGameOver> self(&screen);
+    next.onClick.Add([self] {
+        if (self) self->OnClickContinue();
+    });
+    home.onClick.Add([self] {
+        if (self) self->ClickHome();
+    });
+    again.onClick.Add([self] {
+        if (self) self->OnClickBattleAgain();
+    });
+    SetShown(&endGroup, false);
+    SetShown(&rewardGroup, false);
+    world.scenes().DontDestroyOnLoad(object);
+    return screen;
+}
+
+UIGameOver& UIGameOver::ShowDefeat(World& world, int rank, IBattleCharacter* killer) {
+    UIGameOver& screen = Create(world);
+    screen.Initiate(rank, killer);
+    return screen;
+}
+
+UIGameOver& UIGameOver::ShowVictory(World& world, HeroType hero) {
+    UIGameOver& screen = Create(world);
+    screen.Initiate(hero);
+    return screen;
+}
+
+void UIGameOver::Initiate(int rank, IBattleCharacter* killer) {
+    SetShown(canvasGameEnd.get(), true);
+    yourRank = static_cast<std::uint8_t>(std::clamp(rank, 0, 255));
+    victory_ = false;
+    hasKiller_ = killer != nullptr;
+    if (killer) {
+        killerName_ = killer->BattleDisplayName();
+        if (GameObject* group = objKiller.get()) group->SetActive(true);
+        if (Text* text = txtKiller.get()) text->SetText(fmt::format("Killed by: {0}", killerName_));
+    } else {
+        killerName_.clear();
+        if (GameObject* group = objKiller.get()) group->SetActive(false);
+    }
+    if (Text* text = txtResult.get()) text->SetText("<color=#D24141>Defeated</color>");
+    if (Text* text = txtRank.get())
+        text->SetText(fmt::format("<color=#FFFF00>Rank: #{0}</color>", int(yourRank)));
+    UISystem::Of(world()).SetInputEnabled(true);
+}
+
+void UIGameOver::Initiate(HeroType hero) {
+    SetShown(canvasGameEnd.get(), true);
+    transform().SetLocalPosition({0, -100, 0});
+    transform().SetLocalScale(glm::vec3(1.0f));
+    yourRank = 1;
+    victory_ = true;
+    hasKiller_ = false;
+    killerName_.clear();
+    if (Text* text = txtResult.get()) text->SetText("<color=#FFC700>Victory</color>");
+    if (Text* text = txtRank.get()) text->SetText(fmt::format("<color=#FFFF00>Rank: #{0}</color>", 1));
+    (void)hero;  // its figure is the window's to show
+    if (Text* text = txtKiller.get()) text->SetText("");
+    UISystem::Of(world()).SetInputEnabled(true);
+}
+
+std::string UIGameOver::ResultText() const {
+    return txtResult ? txtResult->plainText() : std::string();
+}
+std::string UIGameOver::RankText() const {
+    return txtRank ? txtRank->plainText() : std::string();
+}
+
+bool UIGameOver::RewardsShown() const {
+    const CanvasGroup* group = canvasGameResult.get();
+    return group && group->alpha() > 0.99f;
+}
+
+void UIGameOver::Start() {
+    KestrelConfig* settings = KestrelConfig::Inst();
+    gameMode = settings ? settings->GAME_MODE : GameMode::NONE;
+    if (GameObject* again = objBattleAgain.get()) again->SetActive(gameMode != GameMode::BATTLE_TUTORIAL);
+    RequestResult();
+    // Appearance: the label flies in from the right, grows back to size and rises.
+    TweenSystem& tweens = TweenSystem::Of(world());
+    if (CanvasGroup* group = canvasGameEnd.get()) {
+        group->SetAlpha(0);
+        tweens.Fade(*group, 1.0f, 1.0f);
+    }
+    if (RectTransform* label = transResultLabel.get()) {
+        const glm::vec2 rest = label->anchoredPosition();
+        label->SetAnchoredPosition({rest.x + 2000.0f, rest.y});
+        Ref<RectTransform> labelRef(label);
+        Sequence sequence = tweens.CreateSequence();
+        sequence.AppendCallback([labelRef, rest] {
+            if (!labelRef) return;
+            labelRef->SetAnchoredPosition(rest);
+            labelRef->transform().SetLocalScale(glm::vec3(1.5f));
+        });
+        sequence.Append(tweens.Scale(label->transform(), 1.0f, 0.35f));
+        sequence.AppendInterval(0.3f);
+        sequence.Append(tweens.AnchorPosY(*label, 420.0f - 140.0f, 0.3f));
+    }
+}
+
+void UIGameOver::Update() {
+    if (!leaving_) UISystem::Of(world()).SetInputEnabled(true);
+}
+
+void UIGameOver::RequestResult() {
+    gsBattleEndData = std::make_shared<GSBattleEnd>();
+    gsBattleEndData->isEmpty = true;
+    NetworkMgr* network = NetworkMgr::Of(world());
+    BattleResults& results = BattleResults::Of(world());
+    key_ = results.NewKey(network ? NetworkMgr::ShownRoomName(network->RoomName()) : std::string("offline"));
+    results.AddPending(yourRank, key_);
+    SendResult();
+}
+
+void UIGameOver::SendResult() {
+    const int number = ++sends_;
+    Ref<UIGameOver> self(this);
+    BattleResults::Of(world()).Send(
+        yourRank, key_,
+        [self](std::shared_ptr<GSBattleEnd> record) {
+            if (self) self->OnResult(record);
+        },
+        [self, number](const std::string&) {
+            if (self && number == self->sends_) self->OnResultFailed();
+        });
+    StartRoutine(WatchResult(number));
+}
+
+void UIGameOver::OnResult(const std::shared_ptr<GSBattleEnd>& record) {
+    if (!record) return;
+    gsBattleEndData = record;
+    if (RewardsShown()) ShowRewards();
+}
+
+void UIGameOver::OnResultFailed() {
+    if (gsBattleEndData->isEmpty) ShowResultDialog();
+}
+
+Routine UIGameOver::WatchResult(int sendNumber) {
+    co_await WaitSeconds(kEndGameTimeOut);
+    if (gsBattleEndData->isEmpty && sendNumber == sends_) ShowResultDialog();
+}
+
+void UIGameOver::ShowResultDialog() {
+    if (dialogOpen_ || leaving_) return;
+    dialogOpen_ = true;
+    Ref<UIGameOver> self(this);
+    FlowLinks::Of(world()).ShowDialog(FlowDialog{kErrorTitle, kErrorText, "Retry",
+                                                 [self] {
+                                                     if (!self) return;
+                                                     self->dialogOpen_ = false;
+                                                     if (self->gsBattleEndData->isEmpty) self->SendResult();
+                                                 },
+                                                 "Home",
+                                                 [self] {
+                                                     if (!self) return;
+                                                     self->dialogOpen_ = false;
+                                                     self->ClickHome();
+                                                 }});
+}
+
+void UIGameOver::LeaveRoom() {
+    if (NetworkMgr* network = NetworkMgr::Of(world())) network->LeaveGame();
+}
+
+void UIGameOver::OnClickContinue() {
+    if (leaving_) return;
+    LeaveRoom();
+    SetShown(canvasGameEnd.get(), false);
+    if (RectTransform* content = transRewardContent.get())
+        content->SetAnchoredPosition({-kRewardPanelWidth, 0});
+    world().scenes().LoadScene(Constant::SCENE_EMPTY);
+    LoadingMgr* loading = LoadingMgr::Of(world());
+    if (!loading) {
+        ShowRewards();
+        return;
+    }
+    Ref<UIGameOver> self(this);
+    std::deque<LoadingMgr::LoadingStep> steps;
+    steps.push_back([self]() -> Routine {
+        if (!self) return Routine();
+        return self->WaitResultStep();
+    });
+    loading->StartLoading(std::move(steps), true);
+    loading->OnCompleteLoading.Clear();
+    loading->OnCompleteLoading.Add([self] {
+        if (self) self->ShowRewards();
+    });
+}
+
+Routine UIGameOver::WaitResultStep() {
+    Ref<UIGameOver> self(this);
+    auto arrived = [self] { return !self || !self->gsBattleEndData->isEmpty; };
+    co_await Until(arrived);
+    if (!self) co_return;
+    SetShown(canvasGameResult.get(), true);
+    co_await WaitSeconds(0.1f);
+    co_await NextFrame{};
+}
+
+void UIGameOver::ShowRewards() {
+    SetShown(canvasGameResult.get(), true);
+    const GSBattleEnd& data = *gsBattleEndData;
+    if (Text* text = txtYourRank.get()) text->SetText(fmt::format("#{0}", int(yourRank)));
+    if (Text* text = txtGold.get()) text->SetText(std::to_string(data.coin));
+    if (Text* text = txtTrophies.get()) text->SetText(std::to_string(data.trophies));
+    Image* box = imgBoxIcon.get();
+    if (box) box->SetColor(Color{0, 0, 0, 0.75f});
+    RectTransform* content = transRewardContent.get();
+    if (!content) return;
+    Ref<UIGameOver> self(this);
+    TweenSystem::Of(world()).AnchorPos(*content, {0, 0}, 0.32f).OnComplete([self] {
+        UIGameOver* screen = self.get();
+        if (!screen) return;
+        const int boxId = screen->gsBattleEndData->boxDetail.boxId;
+        UIDataMgr* mirror = Registered<UIDataMgr>(screen->world());
+        const BoxData* boxData =
+            boxId != 0 && mirror && mirror->boxConfigs ? mirror->boxConfigs->GetBoxData(boxId) : nullptr;
+        Image* icon = screen->imgBoxIcon.get();
+        if (!icon || !boxData || boxData->sprite.empty()) return;
+        icon->sprite = boxData->sprite;
+        TweenSystem::Of(screen->world()).ColorTo(*icon, Color::White(), 0.3f);
+    });
+}
+
+void UIGameOver::ClickHome() {
+    if (leaving_) return;
+    leaving_ = true;
+    World& w = world();
+    UISystem::Of(w).SetInputEnabled(false);
+    LeaveRoom();
+    Ref<UIGameOver> self(this);
+    auto handler = std::make_shared<EventId>(0);
+    *handler = w.scenes().sceneLoaded.Add([self, handler, &w](Scene& scene, LoadSceneMode) {
+        if (scene.name() != Constant::SCENE_MENU && scene.name() != Constant::SCENE_MENU_TUTORIAL) return;
+        if (UIGameOver* screen = self.get()) ::kestrel::Destroy(screen->gameObject());
+        w.scenes().sceneLoaded.Remove(*handler);
+    });
+    w.scenes().LoadScene(Constant::SCENE_LOADING);
+}
+
+void UIGameOver::OnClickBattleAgain() {
+    if (leaving_) return;
+    NetworkMgr* network = NetworkMgr::Of(world());
+    if (!network) return;
+    leaving_ = true;
+    World& w = world();
+    UISystem::Of(w).SetInputEnabled(false);
+    LeaveRoom();
+    Ref<UIGameOver> self(this);
+    auto failed = std::make_shared<EventId>(0);
+    *failed = network->OnSearchFailed.Add([self, failed, &w](const std::string&) {
+        if (UIGameOver* screen = self.get()) screen->leaving_ = false;
+        if (NetworkMgr* n = NetworkMgr::Of(w)) n->OnSearchFailed.Remove(*failed);
+    });
+    World* pw = &w;
+    network->Battle(false, [self, failed, pw] {
+        if (NetworkMgr* n = NetworkMgr::Of(*pw)) n->OnSearchFailed.Remove(*failed);
+        if (UIGameOver* screen = self.get()) ::kestrel::Destroy(screen->gameObject());
+        if (LoadingMgr* loading = LoadingMgr::Of(*pw)) loading->ShowLoadingGameScene();
+    });
+}
+
+void UIGameOver::SendPendingResults(World& world) {
+    BattleResults::Of(world).SendPending();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,107 @@
+#pragma once
+// The result screen of a battle: the outcome (Defeated or Victory, the rank, the killer), the
+// "ENDGAME" request with the rank, then on continue the reward panel in "EmptyScene" (rank,
+// trophies, coins, the box won), and home (through "LoadingScene") or another battle.
+//
+// The result is never lost: it is kept pending on the device until the backend answers (see
+// BattleResults), the answer is handed to the lobby on every way out, and a request that fails
+// or gets no answer within kEndGameTimeOut shows a dialog that retries (counted once) or goes
+// home. Every way out of the battle leaves its room.
+#include "data/GSBattleEnd.h"
+#include "foundation/GameMode.h"
+#include "foundation/HeroType.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kestrel {
+
+class Button;
+class CanvasGroup;
+class GameObject;
+class IBattleCharacter;
+class Image;
+class RectTransform;
+class Text;
+class World;
+
+class UIGameOver : public Component {
+public:
+    static constexpr int kSortingOrder = 600;
+    static constexpr float kEndGameTimeOut = 10.0f;
+    static constexpr const char* kErrorTitle = "Connection Error!";
+    static constexpr const char* kErrorText =
+        "Your battle reward has not arrived yet. Retry, or go home and get it there.";
+
+    std::uint8_t yourRank = 1;
+    std::shared_ptr<GSBattleEnd> gsBattleEndData = std::make_shared<GSBattleEnd>();
+    GameMode gameMode = GameMode::NONE;
+    Ref<CanvasGroup> canvasGameEnd;
+    Ref<CanvasGroup> canvasGameResult;
+    Ref<Text> txtResult;
+    Ref<Text> txtRank;
+    Ref<Text> txtKiller;
+    Ref<GameObject> objKiller;
+    Ref<Text> txtYourRank;
+    Ref<Text> txtTrophies;
+    Ref<Text> txtGold;
+    Ref<Image> imgBoxIcon;
+    Ref<RectTransform> transResultLabel;
+    Ref<RectTransform> transRewardContent;
+    Ref<GameObject> objBattleAgain;
+    Ref<Button> btnContinue;
+    Ref<Button> btnHome;
+    Ref<Button> btnBattleAgain;
+
+    // The screen (kept across scenes) for a defeat at `rank` by `killer` (none: the zone or a
+    // leaver), or for a victory with the local hero.
+    static UIGameOver& ShowDefeat(World& world, int rank, IBattleCharacter* killer);
+    static UIGameOver& ShowVictory(World& world, HeroType hero);
+    static UIGameOver* Of(World& world);
+    // Sends the results the backend has not answered yet (after a sign-in).
+    static void SendPendingResults(World& world);
+
+    void Initiate(int rank, IBattleCharacter* killer);
+    void Initiate(HeroType hero);
+    void OnClickContinue();
+    void ClickHome();
+    void OnClickBattleAgain();
+    const GSBattleEnd& GetData() const { return *gsBattleEndData; }
+
+    bool IsVictory() const { return victory_; }
+    bool HasKiller() const { return hasKiller_; }
+    const std::string& KillerName() const { return killerName_; }
+    const std::string& ResultKey() const { return key_; }
+    bool RewardsShown() const;
+    std::string ResultText() const;
+    std::string RankText() const;
+
+    void Start() override;
+    void Update() override;
+
+private:
+    static UIGameOver& Create(World& world);
+    void RequestResult();
+    void SendResult();
+    void OnResult(const std::shared_ptr<GSBattleEnd>& record);
+    void OnResultFailed();
+    Routine WatchResult(int sendNumber);
+    void ShowResultDialog();
+    void ShowRewards();
+    Routine WaitResultStep();
+    void LeaveRoom();
+
+    bool victory_ = false;
+    bool hasKiller_ = false;
+    bool leaving_ = false;  // home or another battle chosen: touches stay off
+    bool dialogOpen_ = false;
+    int sends_ = 0;
+    std::string killerName_;
+    std::string key_;
+};
+
+}  // namespace kestrel
