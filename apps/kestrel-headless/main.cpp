@@ -1,14 +1,16 @@
 // kestrel-headless: the game client without a window.
+#include "GameProcess.h"
 #include "battle/GameSceneMap.h"
+#include "bots/AIContent.h"
 #include "character/HeroTemplateConfigs.h"
 #include "data/HeroContent.h"
 #include "data/MetaContent.h"
-#include "foundation/ContentCheck.h"
-#include "foundation/ContentFiles.h"
-#include "bots/AIContent.h"
 #include "flow/BattleContent.h"
 #include "flow/HeadlessBattle.h"
+#include "flow/HeadlessPlay.h"
+#include "foundation/ContentCheck.h"
 #include "foundation/ContentError.h"
+#include "foundation/ContentFiles.h"
 #include "foundation/EnumNames.h"
 #include "platform/base/Log.h"
 
@@ -18,6 +20,7 @@
 
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace {
@@ -33,18 +36,20 @@ std::vector<kestrel::ContentCheck::Table> ClientTables() {
                           return fmt::format("{0} hero templates", templates.heroes.size());
                       }});
     tables.push_back(kestrel::AIContent::Table());
-    tables.push_back({kestrel::GameSceneMap::kFile, [](const std::filesystem::path& dir) {
-                          auto map = kestrel::GameSceneMap::Load(dir);
-                          return fmt::format("{0} x {1} units, {2} buildings, {3} houses, {4} bushes, {5} start points, {6} item lands",
-                                             map.width, map.depth, map.buildings.size(), map.houses.size(),
-                                             map.bushes.size(), map.startPoints.size(), map.itemLands.size());
-                      }});
+    tables.push_back(
+        {kestrel::GameSceneMap::kFile, [](const std::filesystem::path& dir) {
+             auto map = kestrel::GameSceneMap::Load(dir);
+             return fmt::format(
+                 "{0} x {1} units, {2} buildings, {3} houses, {4} bushes, {5} start points, {6} item lands",
+                 map.width, map.depth, map.buildings.size(), map.houses.size(), map.bushes.size(),
+                 map.startPoints.size(), map.itemLands.size());
+         }});
     return tables;
 }
 
 int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAddress, int clients,
-              kestrel::BattleOptions options, const std::string& heroName, const std::vector<std::string>& leaveTexts,
-              bool verbose) {
+              kestrel::BattleOptions options, const std::string& heroName,
+              const std::vector<std::string>& leaveTexts, bool verbose) {
     using kestrel::HeadlessBattle;
     kestrel::Log::SetEnabled(verbose);
     if (!heroName.empty()) {
@@ -88,17 +93,77 @@ int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAd
         std::cerr << "content: " << e.what() << "\n";
         return HeadlessBattle::kContentError;
     }
-    HeadlessBattle::Outcome outcome = relayAddress.empty() ? HeadlessBattle::RunOffline(content, options)
-                                                           : HeadlessBattle::RunRelay(content, options, relay);
+    HeadlessBattle::Outcome outcome = relayAddress.empty()
+                                          ? HeadlessBattle::RunOffline(content, options)
+                                          : HeadlessBattle::RunRelay(content, options, relay);
     if (!outcome.document.is_null()) std::cout << outcome.document.dump() << "\n";
     if (outcome.status != HeadlessBattle::kOk) std::cerr << "battle: " << outcome.problem << "\n";
+    return outcome.status;
+}
+
+struct PlayArguments {
+    std::string backend, relay, data, hero, speed = "1";
+    int battles = 1;
+    std::uint64_t seed = 0;
+    float startPhase = 0;
+    bool verbose = false;
+};
+
+int RunPlay(const std::filesystem::path& dir, const PlayArguments& args) {
+    using kestrel::HeadlessPlay;
+    kestrel::Log::SetEnabled(args.verbose);
+    kestrel::GameProcessOptions options;
+    options.contentDir = dir;
+    if (!args.data.empty()) options.dataDir = args.data;
+    options.backendUrl = args.backend;
+    options.relayAddress = args.relay;
+    options.seed = args.seed != 0 ? args.seed : std::random_device{}();
+    options.startPhase = args.startPhase;
+    options.pilot = true;
+    HeadlessPlay::Options play;
+    play.battles = args.battles;
+    if (args.speed == "max") {
+        play.speed = 0;
+        options.soloRooms = true;  // faster than real time: nobody else may share the room
+    } else {
+        try {
+            std::size_t used = 0;
+            play.speed = std::stod(args.speed, &used);
+            if (used != args.speed.size() || !(play.speed > 0)) throw std::invalid_argument("speed");
+        } catch (const std::exception&) {
+            std::cerr << "--speed wants a positive number or \"max\", got \"" << args.speed << "\"\n";
+            return kestrel::GameProcess::kArguments;
+        }
+    }
+    if (!args.hero.empty()) {
+        auto hero = kestrel::TryParse<kestrel::HeroType>(args.hero);
+        if (!hero || *hero == kestrel::HeroType::None) {
+            std::cerr << "unknown hero \"" << args.hero << "\"\n";
+            return kestrel::GameProcess::kArguments;
+        }
+        play.hero = *hero;
+        options.newAccountHero = *hero;
+    }
+    std::string error;
+    int code = 0;
+    auto process = kestrel::GameProcess::Open(options, error, code);
+    if (!process) {
+        std::cerr << "play: " << error << "\n";
+        return code;
+    }
+    HeadlessPlay::Outcome outcome = HeadlessPlay::Run(process->world(), play);
+    std::cout << outcome.document.dump() << "\n";
+    if (outcome.status != HeadlessPlay::kOk)
+        std::cerr << "play: failed at " << HeadlessPlay::StepName(outcome.status) << ": " << outcome.problem
+                  << "\n";
     return outcome.status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Kestrel game client without a window: content checks and headless battles", "kestrel-headless"};
+    CLI::App app{"Kestrel game client without a window: content checks and headless battles",
+                 "kestrel-headless"};
     app.set_version_flag("--version", std::string("kestrel-headless ") + KESTREL_VERSION);
 
     std::string contentDir;
@@ -106,9 +171,11 @@ int main(int argc, char** argv) {
                    "Content folder (default: $KESTREL_CONTENT_DIR, else the source tree's content/)")
         ->type_name("DIR");
 
-    CLI::App* check = app.add_subcommand("check", "Load and validate every content table and print a summary");
+    CLI::App* check =
+        app.add_subcommand("check", "Load and validate every content table and print a summary");
 
-    CLI::App* battle = app.add_subcommand("battle", "Run one complete battle headless and print its JSON document");
+    CLI::App* battle =
+        app.add_subcommand("battle", "Run one complete battle headless and print its JSON document");
     bool offline = false, asJson = false, verbose = false;
     std::string relayAddress;
     int clients = 2;
@@ -116,25 +183,59 @@ int main(int argc, char** argv) {
     std::string heroName;
     std::vector<std::string> leaves;
     auto* offlineFlag = battle->add_flag("--offline", offline, "One client alone, no network (the default)");
-    auto* relayOption = battle->add_option("--relay", relayAddress, "Play through the relay at HOST:PORT")->type_name("HOST:PORT");
+    auto* relayOption = battle->add_option("--relay", relayAddress, "Play through the relay at HOST:PORT")
+                            ->type_name("HOST:PORT");
     offlineFlag->excludes(relayOption);
-    battle->add_option("--clients", clients, "Client instances in this process (with --relay)")->check(CLI::Range(1, 15));
+    battle->add_option("--clients", clients, "Client instances in this process (with --relay)")
+        ->check(CLI::Range(1, 15));
     battle->add_option("--bots", options.bots, "Bots in the battle")->check(CLI::Range(0, 14));
     battle->add_option("--seed", options.seed, "Seed of the battle")->required();
-    battle->add_option("--hero", heroName, "The local player's hero (default: a random hero, the same for the same --seed)");
-    battle->add_option("--start-phase", options.startPhase, "Seconds before bots come and the start countdown runs")
+    battle->add_option("--hero", heroName,
+                       "The local player's hero (default: a random hero, the same for the same --seed)");
+    battle
+        ->add_option("--start-phase", options.startPhase,
+                     "Seconds before bots come and the start countdown runs")
         ->check(CLI::Range(1.0f, 600.0f));
-    battle->add_option("--max-battle-seconds", options.maxBattleSeconds, "Give up after this much battle time")
+    battle
+        ->add_option("--max-battle-seconds", options.maxBattleSeconds, "Give up after this much battle time")
         ->check(CLI::PositiveNumber);
-    battle->add_option("--leave", leaves, "With --relay: client K leaves the room at that battle time")->type_name("K@SECONDS");
+    battle->add_option("--leave", leaves, "With --relay: client K leaves the room at that battle time")
+        ->type_name("K@SECONDS");
     battle->add_flag("--json", asJson, "Print the JSON document (always on; kept for scripts)");
     battle->add_flag("--verbose", verbose, "Keep the game's log on stderr");
+    CLI::App* play = app.add_subcommand(
+        "play",
+        "A whole player session: sign-in, lobby, search, battles played by the pilot, results and rewards");
+    PlayArguments playArgs;
+    auto* backendOption =
+        play->add_option("--backend", playArgs.backend, "The backend at this URL (default: embedded)")
+            ->type_name("URL");
+    auto* relayPlayOption =
+        play->add_option("--relay", playArgs.relay, "The relay at HOST:PORT (default: embedded)")
+            ->type_name("HOST:PORT");
+    backendOption->needs(relayPlayOption);
+    relayPlayOption->needs(backendOption);
+    play->add_option("--data", playArgs.data, "Data folder (default: the user's data folder)")
+        ->type_name("DIR");
+    play->add_option("--battles", playArgs.battles, "Battles to play")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
+    play->add_option("--hero", playArgs.hero, "The hero to play (a new account starts with it)");
+    play->add_option("--seed", playArgs.seed, "Seed of this session's own draws (default: random)");
+    play->add_option("--start-phase", playArgs.startPhase,
+                     "Seconds before the bots come (default: the content's)")
+        ->check(CLI::Range(1.0f, 600.0f));
+    play->add_option("--speed", playArgs.speed,
+                     "Game seconds per real second, or \"max\" (rooms of this session only)")
+        ->capture_default_str();
+    play->add_flag("--json", asJson, "Print the JSON document (always on; kept for scripts)");
+    play->add_flag("--verbose", playArgs.verbose, "Keep the game's log on stderr");
     app.require_subcommand(1);
 
     CLI11_PARSE(app, argc, argv);
 
-    const auto dir = kestrel::ContentFiles::ResolveDir(contentDir.empty() ? std::nullopt
-                                                                           : std::optional<std::string>(contentDir));
+    const auto dir = kestrel::ContentFiles::ResolveDir(
+        contentDir.empty() ? std::nullopt : std::optional<std::string>(contentDir));
     if (check->parsed()) {
         std::cout << "content: " << dir.string() << "\n";
         int failures = kestrel::ContentCheck::Run(ClientTables(), dir, std::cout, std::cerr);
@@ -144,6 +245,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (battle->parsed()) return RunBattle(dir, offline, relayAddress, clients, options, heroName, leaves, verbose);
+    if (play->parsed()) return RunPlay(dir, playArgs);
+    if (battle->parsed())
+        return RunBattle(dir, offline, relayAddress, clients, options, heroName, leaves, verbose);
     return 0;
 }
