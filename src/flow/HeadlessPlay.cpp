@@ -305,17 +305,33 @@ bool HeadlessPlay::AfterFrame() {
     return stage_ == Stage::Done;
 }
 
+namespace {
+// Runs the script at the end of every frame, inside the world's frame like any component.
+class PlayDriver : public Component {
+public:
+    HeadlessPlay* play = nullptr;
+    bool done = false;
+    void LateUpdate() override {
+        if (play && !done) done = play->AfterFrame();
+    }
+};
+}  // namespace
+
 HeadlessPlay::Outcome HeadlessPlay::Run(World& world, Options options,
                                         const std::function<void()>& beforeFrame) {
     using Clock = std::chrono::steady_clock;
     world.scenes().LoadScene(Constant::SCENE_LOADING);
     HeadlessPlay play(world, options);
+    GameObject& driverObject = world.CreateObject("HeadlessPlay");
+    PlayDriver& driver = driverObject.AddComponent<PlayDriver>();
+    driver.play = &play;
+    world.scenes().DontDestroyOnLoad(driverObject);
     const auto frame = std::chrono::duration<double>(options.frameSeconds);
     auto next = Clock::now();
     for (;;) {
         if (beforeFrame) beforeFrame();
         world.Step(options.frameSeconds);
-        if (play.AfterFrame()) break;
+        if (driver.done) break;
         double speed = options.speed;
         if (play.WaitingOnServers() && (speed <= 0 || speed > 1)) speed = 1;
         if (speed <= 0) {
@@ -329,6 +345,8 @@ HeadlessPlay::Outcome HeadlessPlay::Run(World& world, Options options,
         else if (now - next > std::chrono::milliseconds(250))
             next = now;  // a slow frame does not make the next ones rush
     }
+    driver.play = nullptr;
+    ::kestrel::Destroy(driverObject);
     GameFlow::Quit(world);
     world.Step(options.frameSeconds);  // the goodbye goes out
     return play.outcome();

@@ -1,5 +1,6 @@
 #include "flow/LoadingMgr.h"
 
+#include "flow/FlowSettings.h"
 #include "flow/FlowUI.h"
 #include "foundation/Constant.h"
 #include "foundation/GameMode.h"
@@ -70,7 +71,7 @@ void LoadingMgr::Initiate() {
     if (!canvasGroup) canvasGroup = gameObject().GetComponent<CanvasGroup>();
     if (!objLoadingImage && transform().childCount() > 0)
         objLoadingImage = transform().GetChild(0)->gameObject().ref();
-    if (KestrelConfig* settings = KestrelConfig::Inst(); settings && txtVersion)
+    if (KestrelConfig* settings = FlowSettings(world()); settings && txtVersion)
         txtVersion->SetText(settings->VERSION);
 }
 
@@ -162,7 +163,7 @@ void LoadingMgr::HideLoading() {
 
 void LoadingMgr::ShowLoadingGameScene() {
     World* w = &world();
-    KestrelConfig* settings = KestrelConfig::Inst();
+    KestrelConfig* settings = FlowSettings(world());
     const bool training = settings && settings->GAME_MODE == GameMode::HERO_TRAINNING;
     const std::string scene = training ? Constant::SCENE_GAME_TUTORIAL : Constant::SCENE_GAME;
     std::deque<LoadingStep> steps;

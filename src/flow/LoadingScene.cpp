@@ -1,6 +1,7 @@
 #include "flow/LoadingScene.h"
 
 #include "flow/FlowLinks.h"
+#include "flow/FlowSettings.h"
 #include "flow/LoadingMgr.h"
 #include "flow/NetworkMgr.h"
 #include "flow/UIGameOver.h"
@@ -34,7 +35,7 @@ void LoadingScene::BuildScene(Scene& scene) {
 }
 
 bool LoadingScene::TutorialPassed(World& world) {
-    KestrelConfig* settings = KestrelConfig::Inst();
+    KestrelConfig* settings = FlowSettings(world);
     if (settings && settings->PASS_TUTORIAL) return true;
     SettingsStore& store = world.GetOrAddService<SettingsStore>();
     return store.GetInt(TutorialContant::PREF_TUTORIAL_STEP, 0) >= GameServerMgr::kTutorialFinishedStep;

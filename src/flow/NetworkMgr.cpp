@@ -3,6 +3,7 @@
 #include "data/HeroesDataConfig.h"
 #include "data/RewardBattleConfig.h"
 #include "flow/FlowLinks.h"
+#include "flow/FlowSettings.h"
 #include "flow/LoadingMgr.h"
 #include "foundation/GameDataMgr.h"
 #include "foundation/KestrelConfig.h"
@@ -23,9 +24,9 @@ namespace kestrel {
 
 namespace {
 
-KestrelConfig& Settings() {
+KestrelConfig& Settings(World& world) {
     static KestrelConfig defaults;
-    KestrelConfig* config = KestrelConfig::Inst();
+    KestrelConfig* config = FlowSettings(world);
     return config ? *config : defaults;
 }
 
@@ -57,7 +58,7 @@ RealtimeClient& NetworkMgr::client() const {
 }
 
 bool NetworkMgr::TestLobby() const {
-    return Settings().BATTLE_WITH_DEV_MODE;
+    return Settings(world()).BATTLE_WITH_DEV_MODE;
 }
 
 void NetworkMgr::Initiate() {
@@ -87,7 +88,7 @@ void NetworkMgr::Connect() {
     RealtimeClient& c = client();
     if (c.IsConnected() || c.state() == ClientState::Connecting) return;
     const FlowLinks& links = FlowLinks::Of(world());
-    c.SetAppVersion(Settings().GAME_SERVER_VERSION + links.appVersionSuffix);
+    c.SetAppVersion(Settings(world()).GAME_SERVER_VERSION + links.appVersionSuffix);
     if (links.relayHost.empty()) return;
     if (!c.Connect(links.relayHost, links.relayPort, RealtimeSystem::Of(world()).NowMs()))
         Log::Error("Cannot reach the realtime service at {0}:{1}", links.relayHost, links.relayPort);
@@ -109,7 +110,7 @@ void NetworkMgr::OnDisconnected(const std::string& reason) {
 }
 
 void NetworkMgr::UpdateUserInfo() {
-    KestrelConfig& settings = Settings();
+    KestrelConfig& settings = Settings(world());
     UIDataMgr* mirror = Registered<UIDataMgr>(world());
     std::uint8_t hero = mirror && mirror->userData ? mirror->userData->heroSelectedId : 0;
     if (settings.HERO_TESTING_ID != 0) hero = settings.HERO_TESTING_ID;
@@ -133,7 +134,7 @@ void NetworkMgr::Battle(bool offline, std::function<void()> onMatchFound) {
     withdrawn_ = false;
     searching_ = true;
     createAttempts_ = 0;
-    search_ = StartRoutine(Search(offline || Settings().BATTLE_WITH_OFFLINE));
+    search_ = StartRoutine(Search(offline || Settings(world()).BATTLE_WITH_OFFLINE));
 }
 
 Routine NetworkMgr::Search(bool offline) {
@@ -175,7 +176,7 @@ void NetworkMgr::JoinRandom() {
     bool sent = false;
     if (TestLobby()) {
         TypedLobby lobby{kTestLobby, LobbyType::SqlLobby};
-        sent = c.JoinRandomRoom(fmt::format("C0 = {0}", Settings().SQL_MATCHING_ID), MAX_PLAYER,
+        sent = c.JoinRandomRoom(fmt::format("C0 = {0}", Settings(world()).SQL_MATCHING_ID), MAX_PLAYER,
                                 MatchmakingMode::FillRoom, &lobby);
     } else {
         sent = c.JoinRandomRoom();
@@ -206,7 +207,7 @@ void NetworkMgr::CreateRoom() {
     options.cleanupCacheOnLeave = false;
     bool sent = false;
     if (TestLobby()) {
-        options.customRoomProperties = Properties{{RoomProp::C0, Value(Settings().SQL_MATCHING_ID)},
+        options.customRoomProperties = Properties{{RoomProp::C0, Value(Settings(world()).SQL_MATCHING_ID)},
                                                   {RoomProp::MasterIP, Value(LocalAddress::IPv4())}};
         options.customRoomPropertiesForLobby = {RoomProp::C0, RoomProp::MasterIP};
         TypedLobby lobby{kTestLobby, LobbyType::SqlLobby};

@@ -1,6 +1,7 @@
 #include "flow/UIButtonBattle.h"
 
 #include "flow/FlowLinks.h"
+#include "flow/FlowSettings.h"
 #include "flow/FlowUI.h"
 #include "flow/LoadingMgr.h"
 #include "flow/MatchFound.h"
@@ -65,7 +66,7 @@ void UIButtonBattle::Start() {
     if (GameObject* cancel = objCancle.get()) cancel->SetActive(false);
     if (RectTransform* label = transLabel.get()) label->SetAnchoredPosition({0, 0});
     if (Text* timer = txtTimer.get()) timer->SetColor(timer->color().WithAlpha(0));
-    KestrelConfig* settings = KestrelConfig::Inst();
+    KestrelConfig* settings = FlowSettings(world());
     passFindMatch = settings && settings->PASS_FIND_MATCH;
     if (NetworkMgr* network = NetworkMgr::Of(world())) {
         Ref<UIButtonBattle> self(this);
@@ -84,7 +85,7 @@ void UIButtonBattle::OnDestroy() {
 void UIButtonBattle::OnClickFindMatch() {
     NetworkMgr* network = NetworkMgr::Of(world());
     if (!network || searching_) return;
-    if (KestrelConfig* settings = KestrelConfig::Inst()) settings->GAME_MODE = GameMode::BATTLE_OFFLINE;
+    if (KestrelConfig* settings = FlowSettings(world())) settings->GAME_MODE = GameMode::BATTLE_OFFLINE;
     FlowLinks& links = FlowLinks::Of(world());
     if (links.logEvent) links.logEvent("CLICK_BATTLE_BUTTON");
     if (Button* button = btnBattle.get()) button->interactable = false;

@@ -4,6 +4,7 @@
 #include "data/BoxConfigs.h"
 #include "flow/BattleResults.h"
 #include "flow/FlowLinks.h"
+#include "flow/FlowSettings.h"
 #include "flow/FlowUI.h"
 #include "flow/LoadingMgr.h"
 #include "flow/NetworkMgr.h"
@@ -180,7 +181,7 @@ bool UIGameOver::RewardsShown() const {
 }
 
 void UIGameOver::Start() {
-    KestrelConfig* settings = KestrelConfig::Inst();
+    KestrelConfig* settings = FlowSettings(world());
     gameMode = settings ? settings->GAME_MODE : GameMode::NONE;
     if (GameObject* again = objBattleAgain.get()) again->SetActive(gameMode != GameMode::BATTLE_TUTORIAL);
     RequestResult();

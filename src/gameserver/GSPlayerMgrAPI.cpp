@@ -13,7 +13,7 @@ void GSPlayerMgrAPI::EndGame(std::int32_t rank, GSRequest::Callback<GSBattleEnd>
 void GSPlayerMgrAPI::EndGame(std::int32_t rank, const std::string& idempotencyKey,
                              GSRequest::Callback<GSBattleEnd> callback,
                              std::function<void(const std::string&)> failed) {
-    IBackendClient* client = GSRequest::Client();
+    IBackendClient* client = GSRequest::Client(world());
     if (!client) {
         if (failed) failed("no backend");
         return;

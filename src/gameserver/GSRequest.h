@@ -30,6 +30,8 @@ public:
 
     // The current world's backend client; null (with an error in the log) when there is none.
     static IBackendClient* Client();
+    // The backend client of `world`; null (with an error in the log) when it has none.
+    static IBackendClient* Client(World& world);
 
     // "response" of a reply parsed into T: T's defaults when absent, nothing (logged) when malformed.
     template <class T>
@@ -49,15 +51,16 @@ public:
                           std::string errorPrefix = "") {
         IBackendClient* client = Client();
         if (!client) return;
-        client->LogEvent(eventKey, attributes, [callback = std::move(callback), errorPrefix](const BackendReply& reply) {
-            if (reply.HasErrors()) {
-                Log::Error("{0}{1}", errorPrefix, reply.JSONString());
-                return;
-            }
-            Log::Info("{0}", reply.GetScriptDataJSON("response"));
-            std::optional<T> record = ParseResponse<T>(reply);
-            if (record && callback) callback(*record);
-        });
+        client->LogEvent(eventKey, attributes,
+                         [callback = std::move(callback), errorPrefix](const BackendReply& reply) {
+                             if (reply.HasErrors()) {
+                                 Log::Error("{0}{1}", errorPrefix, reply.JSONString());
+                                 return;
+                             }
+                             Log::Info("{0}", reply.GetScriptDataJSON("response"));
+                             std::optional<T> record = ParseResponse<T>(reply);
+                             if (record && callback) callback(*record);
+                         });
     }
 
     template <class T>
@@ -73,6 +76,10 @@ public:
 
     static void SendLogOnly(const std::string& eventKey, nlohmann::json attributes);
 
+private:
+    static IBackendClient* Client(World* world);
+
+public:
     template <class T>
     static void SendAck(const std::string& eventKey, nlohmann::json attributes, Callback<T> callback) {
         IBackendClient* client = Client();

@@ -17,7 +17,8 @@ EventData Death(int killer, int dier, int rank) {
     EventData e;
     e.code = NetEventIDs::GM_HAS_PLAYER_DEAD;
     e.sender = 1;  // the offline master
-    e.content = Value(Value::Array{Value(std::int16_t(killer)), Value(std::int16_t(dier)), Value(std::uint8_t(rank))});
+    e.content = Value(
+        Value::Array{Value(std::int16_t(killer)), Value(std::int16_t(dier)), Value(std::uint8_t(rank))});
     return e;
 }
 
@@ -47,7 +48,8 @@ TEST(BattleRecorder, RanksComeFromNumberedDeathsAndTheWinnerFromTheAnnouncement)
     EXPECT_FALSE(recorder.winner()) << "nobody wins before the announcement";
     EXPECT_EQ(recorder.characters().at(ids[1]).kills, 1);
     EXPECT_EQ(recorder.characters().at(ids[2]).rank, 3);
-    EXPECT_EQ(recorder.characters().at(ids[0]).cause, BattleRecorder::Cause::Zone) << "killer 0, owner still here";
+    EXPECT_EQ(recorder.characters().at(ids[0]).cause, BattleRecorder::Cause::Zone)
+        << "killer 0, owner still here";
     EventData end;
     end.code = NetEventIDs::GM_END_GAME;
     end.sender = 1;

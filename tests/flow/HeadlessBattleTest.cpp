@@ -14,7 +14,8 @@ namespace kestrel::test {
 namespace {
 
 std::shared_ptr<const BattleContent> Content() {
-    static const std::shared_ptr<const BattleContent> content = BattleContent::Load(ContentFiles::ResolveDir());
+    static const std::shared_ptr<const BattleContent> content =
+        BattleContent::Load(ContentFiles::ResolveDir());
     return content;
 }
 

@@ -17,6 +17,7 @@ public:
         std::string key;   // display name, event key, short code or signature
         nlohmann::json attributes;
         Callback callback;
+        std::string idempotencyKey = {};
     };
 
     bool isAvailable = true;
@@ -28,6 +29,10 @@ public:
     }
     void LogEvent(const std::string& eventKey, const nlohmann::json& attributes, Callback cb) override {
         calls.push_back({"event", eventKey, attributes, std::move(cb)});
+    }
+    void LogEventOnce(const std::string& eventKey, const nlohmann::json& attributes,
+                      const std::string& idempotencyKey, Callback cb) override {
+        calls.push_back({"event", eventKey, attributes, std::move(cb), idempotencyKey});
     }
     void ReadLeaderboard(const std::string& shortCode, int entryCount, Callback cb) override {
         calls.push_back({"leaderboard", shortCode, {{"entryCount", entryCount}}, std::move(cb)});
@@ -44,7 +49,9 @@ public:
 
     // Answers the last call (or call `index`) at the next delivery.
     void Answer(const BackendReply& reply) { Answer(calls.size() - 1, reply); }
-    void Answer(std::size_t index, const BackendReply& reply) { ready_.emplace_back(calls.at(index).callback, reply); }
+    void Answer(std::size_t index, const BackendReply& reply) {
+        ready_.emplace_back(calls.at(index).callback, reply);
+    }
 
     const Call& last() const { return calls.back(); }
 
