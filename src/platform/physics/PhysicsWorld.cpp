@@ -2,94 +2,29 @@
 
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Layers.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorldDetail.h"
 #include "platform/physics/Rigidbody.h"
 
-#include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
-#include <glm/geometric.hpp>
 
 #include <algorithm>
-#include <cmath>
-#include <exception>
-#include <limits>
-#include <tuple>
 #include <utility>
 
+// Step and sync: registration of colliders and bodies, what code changed since the last
+// step, the Box2D step and the write-back to the Transforms; the layer matrix.
 namespace kestrel {
 namespace {
+
+using physics_detail::ColliderOf;
+using physics_detail::ToB2;
 
 // Shapes recomputed from Transforms differ by rounding; smaller changes keep the fixtures.
 constexpr float kShapeTolerance = 1e-4f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
-
-Collider* ColliderOf(b2Fixture* fixture) {
-    return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
-}
-
-b2Vec2 ToB2(glm::vec2 v) {
-    return {v.x, v.y};
-}
-
-glm::vec2 ToGround(glm::vec3 v) {
-    return {v.x, v.z};
-}
-
-template <class Fn>
-class QueryCallback : public b2QueryCallback {
-public:
-    explicit QueryCallback(Fn fn) : fn_(std::move(fn)) {}
-    bool ReportFixture(b2Fixture* fixture) override {
-        fn_(fixture);
-        return true;
-    }
-
-private:
-    Fn fn_;
-};
-
-template <class Fn>
-void QueryFixtures(const b2World& world, const b2AABB& box, Fn fn) {
-    QueryCallback<Fn> callback(std::move(fn));
-    world.QueryAABB(&callback, box);
-}
-
-template <class Fn>
-class RayCallback : public b2RayCastCallback {
-public:
-    explicit RayCallback(Fn fn) : fn_(std::move(fn)) {}
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
-                        float fraction) override {
-        return fn_(fixture, point, normal, fraction);
-    }
-
-private:
-    Fn fn_;
-};
-
-void ComputeAabb(const b2Shape& shape, b2AABB& box) {
-    b2Transform identity;
-    identity.SetIdentity();
-    shape.ComputeAABB(&box, identity, 0);
-}
-
-// Ground direction of a cast; false when it has no horizontal part.
-bool GroundDirection(glm::vec3 direction, glm::vec2& out) {
-    const glm::vec2 d(direction.x, direction.z);
-    const float length = glm::length(d);
-    if (!(length > 1e-6f) || !std::isfinite(length)) return false;
-    out = d / length;
-    return true;
-}
-
-float CastDistance(float maxDistance) {
-    if (!(maxDistance > 0)) return 0;
-    return std::min(maxDistance, PhysicsWorld::MaxCastDistance);
-}
 
 }  // namespace
 
@@ -484,268 +419,6 @@ void PhysicsWorld::WriteBack(float dt) {
         rb->lastBodyAngle_ = angle;
         rb->syncedPose_ = GroundPose::Of(t);
     }
-}
-
-// ---- triggers ----
-
-std::vector<PhysicsWorld::TriggerPair> PhysicsWorld::FindTriggerPairs() {
-    std::vector<TriggerPair> found;
-    for (Collider* t : colliders_) {
-        if (!t->builtTrigger_ || t->destroying()) continue;
-        for (b2Fixture* f : t->fixtures_) {
-            QueryFixtures(*world_, f->GetAABB(0), [&](b2Fixture* g) {
-                Collider* o = ColliderOf(g);
-                if (o == t || o->destroying()) return;
-                if (!t->owner_ && !o->owner_) return;  // scenery never triggers scenery
-                if (t->owner_ && t->owner_ == o->owner_) return;
-                // Trigger-trigger pairs are seen from both sides; keep one.
-                if (o->builtTrigger_ && o->physicsId_ < t->physicsId_) return;
-                if (!LayersCollide(t->gameObject().layer, o->gameObject().layer)) return;
-                if (!b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, f->GetBody()->GetTransform(),
-                                   g->GetBody()->GetTransform()))
-                    return;
-                if (t->physicsId_ < o->physicsId_) {
-                    found.push_back({t->physicsId_, o->physicsId_, t, o, false, false});
-                } else {
-                    found.push_back({o->physicsId_, t->physicsId_, o, t, false, false});
-                }
-            });
-        }
-    }
-    std::sort(found.begin(), found.end(), [](const TriggerPair& x, const TriggerPair& y) {
-        return std::tie(x.a, x.b) < std::tie(y.a, y.b);
-    });
-    found.erase(
-        std::unique(found.begin(), found.end(),
-                    [](const TriggerPair& x, const TriggerPair& y) { return x.a == y.a && x.b == y.b; }),
-        found.end());
-    return found;
-}
-
-PhysicsWorld::TriggerPair* PhysicsWorld::FindPair(std::uint64_t a, std::uint64_t b) {
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::make_pair(a, b),
-                               [](const TriggerPair& p, const std::pair<std::uint64_t, std::uint64_t>& key) {
-                                   return std::tie(p.a, p.b) < std::tie(key.first, key.second);
-                               });
-    if (it == pairs_.end() || it->a != a || it->b != b) return nullptr;
-    return &*it;
-}
-
-void PhysicsWorld::UpdateTriggers() {
-    std::vector<TriggerPair> now = FindTriggerPairs();
-    std::vector<TriggerPair> exits, enters, stays;
-    std::size_t i = 0, j = 0;
-    while (i < pairs_.size() || j < now.size()) {
-        const bool takeOld = j == now.size() || (i < pairs_.size() && std::tie(pairs_[i].a, pairs_[i].b) <
-                                                                          std::tie(now[j].a, now[j].b));
-        const bool takeNew = i == pairs_.size() || (j < now.size() && std::tie(now[j].a, now[j].b) <
-                                                                          std::tie(pairs_[i].a, pairs_[i].b));
-        if (takeOld) {
-            exits.push_back(pairs_[i]);
-            ++i;
-        } else if (takeNew) {
-            enters.push_back(now[j]);
-            ++j;
-        } else {
-            now[j].enteredA = pairs_[i].enteredA;
-            now[j].enteredB = pairs_[i].enteredB;
-            stays.push_back(now[j]);
-            ++i;
-            ++j;
-        }
-    }
-    pairs_ = std::move(now);
-
-    // Callbacks may disable colliders (ending their pairs at once) or enable new ones:
-    // before each side is told, the pair is looked up again.
-    for (const TriggerPair& p : exits) DeliverExit(p);
-    for (const TriggerPair& p : enters) {
-        for (int side = 0; side < 2; ++side) {
-            TriggerPair* live = FindPair(p.a, p.b);
-            if (!live) break;
-            (side == 0 ? live->enteredA : live->enteredB) = true;
-            Deliver(TriggerEvent::Enter, side == 0 ? *p.ca : *p.cb, side == 0 ? *p.cb : *p.ca);
-        }
-    }
-    for (const TriggerPair& p : stays) {
-        for (int side = 0; side < 2; ++side) {
-            TriggerPair* live = FindPair(p.a, p.b);
-            if (!live) break;
-            if (side == 0 ? live->enteredA : live->enteredB) {
-                Deliver(TriggerEvent::Stay, side == 0 ? *p.ca : *p.cb, side == 0 ? *p.cb : *p.ca);
-            }
-        }
-    }
-}
-
-void PhysicsWorld::DeliverExit(const TriggerPair& p) {
-    if (p.enteredA) Deliver(TriggerEvent::Exit, *p.ca, *p.cb);
-    if (p.enteredB) Deliver(TriggerEvent::Exit, *p.cb, *p.ca);
-}
-
-void PhysicsWorld::Deliver(TriggerEvent event, Collider& self, Collider& other) {
-    GameObject& object = self.gameObject();
-    const std::size_t count = object.componentCount();
-    for (std::size_t i = 0; i < count && i < object.componentCount(); ++i) {
-        Component& c = object.GetComponentAt(i);
-        if (c.destroying()) continue;
-        try {
-            switch (event) {
-                case TriggerEvent::Enter:
-                    c.OnTriggerEnter(other);
-                    break;
-                case TriggerEvent::Stay:
-                    c.OnTriggerStay(other);
-                    break;
-                case TriggerEvent::Exit:
-                    c.OnTriggerExit(other);
-                    break;
-            }
-        } catch (const std::exception& e) {
-            Log::Error("[ex] {0}", e.what());
-        } catch (...) {
-            Log::Error("[ex] unknown exception");
-        }
-    }
-}
-
-// ---- queries ----
-
-bool PhysicsWorld::Accepts(const Collider& c, int layerMask, bool includeTriggers) const {
-    if (c.destroying()) return false;  // gone for the rest of the frame
-    if (!includeTriggers && c.builtTrigger_) return false;
-    return Layers::InMask(c.gameObject().layer, layerMask);
-}
-
-std::vector<Collider*> PhysicsWorld::Overlap(const b2Shape& shape, int layerMask, bool includeTriggers) {
-    SyncForQuery();
-    b2AABB box;
-    ComputeAabb(shape, box);
-    b2Transform identity;
-    identity.SetIdentity();
-    std::vector<Collider*> found;
-    QueryFixtures(*world_, box, [&](b2Fixture* f) {
-        Collider* c = ColliderOf(f);
-        if (!Accepts(*c, layerMask, includeTriggers)) return;
-        if (std::find(found.begin(), found.end(), c) != found.end()) return;
-        if (b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform()))
-            found.push_back(c);
-    });
-    std::sort(found.begin(), found.end(),
-              [](const Collider* x, const Collider* y) { return x->physicsId_ < y->physicsId_; });
-    return found;
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, int layerMask,
-                                                   bool includeTriggers) {
-    if (!(radius >= 0) || !std::isfinite(radius)) return {};
-    b2CircleShape circle;
-    circle.m_p = ToB2(ToGround(center));
-    circle.m_radius = radius;
-    return Overlap(circle, layerMask, includeTriggers);
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapBox(glm::vec3 center, glm::vec3 halfExtents, glm::quat rotation,
-                                                int layerMask, bool includeTriggers) {
-    const float hx = std::abs(halfExtents.x), hz = std::abs(halfExtents.z);
-    if (!std::isfinite(hx) || !std::isfinite(hz)) return {};
-    b2PolygonShape box;
-    box.SetAsBox(std::max(hx, 0.001f), std::max(hz, 0.001f), ToB2(ToGround(center)),
-                 GroundPose::AngleOf(rotation));
-    return Overlap(box, layerMask, includeTriggers);
-}
-
-std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                                int layerMask, bool includeTriggers) {
-    glm::vec2 d;
-    const float distance = CastDistance(maxDistance);
-    if (!GroundDirection(direction, d) || distance <= 0) return std::nullopt;
-    SyncForQuery();
-    const glm::vec2 from = ToGround(origin);
-    std::optional<RaycastHit> best;
-    std::uint64_t bestId = 0;
-    RayCallback callback(
-        [&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) -> float {
-            Collider* c = ColliderOf(f);
-            if (!Accepts(*c, layerMask, includeTriggers)) return -1.0f;
-            const float along = fraction * distance;
-            // Equal distances: the earliest collider wins, whatever order Box2D reports them in.
-            if (!best || along < best->distance || (along == best->distance && c->physicsId_ < bestId)) {
-                best = RaycastHit{c, {point.x, origin.y, point.y}, {normal.x, 0, normal.y}, along};
-                bestId = c->physicsId_;
-            }
-            return fraction;
-        });
-    world_->RayCast(&callback, ToB2(from), ToB2(from + d * distance));
-    return best;
-}
-
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                                 int layerMask, bool includeTriggers) {
-    glm::vec2 d;
-    const float distance = CastDistance(maxDistance);
-    if (!GroundDirection(direction, d) || distance <= 0) return {};
-    SyncForQuery();
-    const glm::vec2 from = ToGround(origin);
-    std::vector<RaycastHit> hits;
-    RayCallback callback([&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
-                             float fraction) -> float {
-        Collider* c = ColliderOf(f);
-        if (!Accepts(*c, layerMask, includeTriggers)) return -1.0f;
-        const RaycastHit hit{c, {point.x, origin.y, point.y}, {normal.x, 0, normal.y}, fraction * distance};
-        auto same =
-            std::find_if(hits.begin(), hits.end(), [c](const RaycastHit& h) { return h.collider == c; });
-        if (same == hits.end()) {
-            hits.push_back(hit);
-        } else if (hit.distance < same->distance) {
-            *same = hit;
-        }
-        return 1.0f;
-    });
-    world_->RayCast(&callback, ToB2(from), ToB2(from + d * distance));
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) {
-        if (x.distance != y.distance) return x.distance < y.distance;
-        return x.collider->physicsId_ < y.collider->physicsId_;
-    });
-    return hits;
-}
-
-std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
-                                                   float maxDistance, int layerMask, bool includeTriggers) {
-    glm::vec2 d;
-    const float distance = CastDistance(maxDistance);
-    if (!GroundDirection(direction, d) || distance <= 0 || !(radius > 0) || !std::isfinite(radius))
-        return std::nullopt;
-    SyncForQuery();
-    const glm::vec2 from = ToGround(origin);
-    const glm::vec2 to = from + d * distance;
-    b2CircleShape circle;
-    circle.m_radius = radius;
-    b2AABB sweep;
-    sweep.lowerBound = ToB2(glm::min(from, to) - glm::vec2(radius));
-    sweep.upperBound = ToB2(glm::max(from, to) + glm::vec2(radius));
-
-    std::optional<RaycastHit> best;
-    std::uint64_t bestId = 0;
-    QueryFixtures(*world_, sweep, [&](b2Fixture* f) {
-        Collider* c = ColliderOf(f);
-        if (!Accepts(*c, layerMask, includeTriggers)) return;
-        b2ShapeCastInput input;
-        input.proxyA.Set(f->GetShape(), 0);
-        input.proxyB.Set(&circle, 0);
-        input.transformA = f->GetBody()->GetTransform();
-        input.transformB.Set(ToB2(from), 0);
-        input.translationB = ToB2(d * distance);
-        b2ShapeCastOutput output;
-        if (!b2ShapeCast(&output, &input)) return;
-        const float along = output.lambda * distance;
-        if (!best || along < best->distance || (along == best->distance && c->physicsId_ < bestId)) {
-            best = RaycastHit{
-                c, {output.point.x, origin.y, output.point.y}, {output.normal.x, 0, output.normal.y}, along};
-            bestId = c->physicsId_;
-        }
-    });
-    return best;
 }
 
 }  // namespace kestrel

@@ -24,6 +24,9 @@
 // the next step).
 //
 // Same inputs give the same positions: everything runs in a fixed order on one build.
+//
+// The implementation is split by concept: PhysicsWorld.cpp (registration, sync, the step),
+// PhysicsWorldTriggers.cpp and PhysicsWorldQueries.cpp.
 #include "platform/core/IWorldSystem.h"
 #include "platform/physics/GroundShape.h"
 #include "platform/physics/RaycastHit.h"

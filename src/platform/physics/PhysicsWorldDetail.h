@@ -1,0 +1,45 @@
+#pragma once
+// Box2D glue shared by PhysicsWorld's source files (step and sync, triggers, queries):
+// fixture to collider, ground-plane conversions and fixture queries by box.
+#include "platform/physics/Collider.h"
+
+#include <box2d/box2d.h>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <utility>
+
+namespace kestrel::physics_detail {
+
+inline Collider* ColliderOf(b2Fixture* fixture) {
+    return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
+}
+
+inline b2Vec2 ToB2(glm::vec2 v) {
+    return {v.x, v.y};
+}
+
+inline glm::vec2 ToGround(glm::vec3 v) {
+    return {v.x, v.z};
+}
+
+template <class Fn>
+class QueryCallback : public b2QueryCallback {
+public:
+    explicit QueryCallback(Fn fn) : fn_(std::move(fn)) {}
+    bool ReportFixture(b2Fixture* fixture) override {
+        fn_(fixture);
+        return true;
+    }
+
+private:
+    Fn fn_;
+};
+
+template <class Fn>
+void QueryFixtures(const b2World& world, const b2AABB& box, Fn fn) {
+    QueryCallback<Fn> callback(std::move(fn));
+    world.QueryAABB(&callback, box);
+}
+
+}  // namespace kestrel::physics_detail
