@@ -16,16 +16,6 @@ namespace kestrel {
 
 namespace {
 
-constexpr CommonSkillType kWeapons[] = {CommonSkillType::bomb, CommonSkillType::longGun, CommonSkillType::shortgun};
-
-const char* UpperWeaponName(CommonSkillType type) {
-    switch (type) {
-        case CommonSkillType::bomb: return StatParam::BOMB;
-        case CommonSkillType::longGun: return StatParam::LONGGUN;
-        default: return StatParam::SHORTGUN;
-    }
-}
-
 std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
@@ -38,18 +28,26 @@ const SkillFigure* FindFigure(const std::vector<SkillFigure>& figures, const std
     return nullptr;
 }
 
-UIStatData Row(Sprite icon, std::string title, float value, float upgrade) {
-    UIStatData row;
-    row.StatIcon = std::move(icon);
-    row.StatTitle = std::move(title);
-    row.StatValue = value;
-    row.StatUpgradeValue = upgrade;
-    return row;
+}  // namespace
+
+const char* HeroDataModel::WeaponTitle(CommonSkillType type) {
+    switch (type) {
+        case CommonSkillType::bomb:
+            return StatParam::BOMB;
+        case CommonSkillType::longGun:
+            return StatParam::LONGGUN;
+        default:
+            return StatParam::SHORTGUN;
+    }
 }
 
-Sprite StatIcon(const IHeroScreenIcons* icons, StatType stat) { return icons ? icons->GetStatIcon(stat) : Sprite{}; }
+std::shared_ptr<BaseCommonSkillData> HeroDataModel::CommonSkill(CommonSkillType type, bool next) const {
+    return Find(next ? *dicNextCommonSkills : *dicCommonSkills, type);
+}
 
-}  // namespace
+std::shared_ptr<BasePrivateSkillData> HeroDataModel::PrivateSkill(PrivateSkillType type, bool next) const {
+    return Find(next ? *dicNextPrivateSkills : *dicPrivateSkills, type);
+}
 
 void HeroDataModel::SetSkillConfigs(std::shared_ptr<AllCommonSkills> weapons,
                                     std::shared_ptr<PrivateSkillsConfig> skills) {
@@ -214,71 +212,6 @@ bool HeroDataModel::HasStatInPrivateSkill(StatType stat, PrivateSkillType type) 
     return record && record->HasStat(stat);
 }
 
-void HeroDataModel::GetHealthData(bool, UIStatSummaryData& summary, UIStatDetailData& detail,
-                                  const IHeroScreenIcons* icons) const {
-    summary.uiStatData = Row(StatIcon(icons, StatType::Health), StatParam::HEALTH, static_cast<float>(GetHealth()),
-                             static_cast<float>(GetNextHealth()));
-    detail.listUIStatData.clear();
-    detail.listUIStatData.push_back(summary.uiStatData);
-    UIStatData row;
-    if (TryGetUIStatDataInPrivateSkill<int>(StatType::Health, OwnSkillType(), row, icons)) {
-        detail.listUIStatData.push_back(row);
-    }
-}
-
-void HeroDataModel::GetDamageData(bool, UIStatSummaryData& summary, UIStatDetailData& detail,
-                                  const IHeroScreenIcons* icons) const {
-    summary.uiStatData = Row(StatIcon(icons, StatType::Damage), StatParam::DAMAGE, static_cast<float>(GetDamage()),
-                             static_cast<float>(GetNextDamage()));
-    detail.listUIStatData.clear();
-    for (CommonSkillType type : kWeapons) {
-        UIStatData row;
-        if (TryGetUIStatDataInCommonSkill<int>(StatType::Damage, type, row, icons)) {
-            row.StatTitle = UpperWeaponName(type);
-            detail.listUIStatData.push_back(row);
-        }
-    }
-    UIStatData row;
-    if (TryGetUIStatDataInPrivateSkill<int>(StatType::Damage, OwnSkillType(), row, icons)) {
-        detail.listUIStatData.push_back(row);
-    }
-}
-
-void HeroDataModel::GetSpeedData(bool, UIStatSummaryData& summary, UIStatDetailData& detail,
-                                 const IHeroScreenIcons* icons) const {
-    detail.listUIStatData.clear();
-    detail.listUIStatData.push_back(Row(StatIcon(icons, StatType::Speed), StatParam::SPEED, GetSpeed(), GetNextSpeed()));
-    for (CommonSkillType type : kWeapons) {
-        UIStatData row;
-        if (TryGetUIStatDataInCommonSkill<float>(StatType::Speed, type, row, icons)) {
-            row.StatTitle = StatParam::SPEED;
-            detail.listUIStatData.push_back(row);
-        }
-    }
-    UIStatData row;
-    if (TryGetUIStatDataInPrivateSkill<float>(StatType::Speed, OwnSkillType(), row, icons)) {
-        detail.listUIStatData.push_back(row);
-    }
-    summary.uiStatData = Row(StatIcon(icons, StatType::Speed), StatParam::SPEED, detail.GetMax(), detail.GetNextMax());
-}
-
-void HeroDataModel::GetRangeData(bool, UIStatSummaryData& summary, UIStatDetailData& detail,
-                                 const IHeroScreenIcons* icons) const {
-    detail.listUIStatData.clear();
-    for (CommonSkillType type : kWeapons) {
-        UIStatData row;
-        if (TryGetUIStatDataInCommonSkill<float>(StatType::Range, type, row, icons)) {
-            row.StatTitle = UpperWeaponName(type);
-            detail.listUIStatData.push_back(row);
-        }
-    }
-    UIStatData row;
-    if (TryGetUIStatDataInPrivateSkill<float>(StatType::Range, OwnSkillType(), row, icons)) {
-        detail.listUIStatData.push_back(row);
-    }
-    summary.uiStatData = Row(StatIcon(icons, StatType::Range), StatParam::RANGE, detail.GetAvg(), detail.GetNextAvg());
-}
-
 std::vector<SkillFigure> HeroDataModel::HealthFigures(int level) const {
     int health = level == Level() ? GetHealth() : GetNextHealth();
     return {SkillFigure::Of(StatParam::HEALTH, health)};
@@ -289,7 +222,8 @@ std::vector<SkillFigure> HeroDataModel::DamageFigures(int level) const {
     std::vector<SkillFigure> figures;
     for (CommonSkillType type : kWeapons) {
         if (auto record = Find(table, type)) {
-            figures.push_back(SkillFigure::Of(UpperWeaponName(type), static_cast<std::int32_t>(record->GetMaxDamage())));
+            figures.push_back(
+                SkillFigure::Of(WeaponTitle(type), static_cast<std::int32_t>(record->GetMaxDamage())));
         }
     }
     if (auto skill = Find(*dicPrivateSkills, OwnSkillType())) {
@@ -368,7 +302,7 @@ TextTable HeroDataModel::GetDicRangeData(float& total) const {
     if (auto config = commonSkills ? commonSkills->GetCommonSkillData(heroType) : nullptr) {
         for (CommonSkillType type : kWeapons) {
             if (auto record = config->GetSkillData(type)) {
-                figures.push_back(SkillFigure::Of(UpperWeaponName(type), record->GetMaxRange()));
+                figures.push_back(SkillFigure::Of(WeaponTitle(type), record->GetMaxRange()));
             }
         }
     }

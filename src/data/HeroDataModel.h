@@ -7,6 +7,8 @@
 // account record and the four skill tables with the model it came from, so an upgrade
 // through one is seen by all. The stats record is the one the server configuration
 // delivered (shared with it), or the content's record until then.
+//
+// The hero screen's rows are built from this model by HeroStatRows (lobby/heroes).
 #include "data/AllCommonSkills.h"
 #include "data/GsHeroData.h"
 #include "data/HeroStatsData.h"
@@ -14,9 +16,8 @@
 #include "data/PrivateSkillsConfig.h"
 #include "data/SkillFigure.h"
 #include "data/TextTable.h"
-#include "data/UIStatDetailData.h"
-#include "data/UIStatSummaryData.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,12 @@ class HeroDataModel {
 public:
     using CommonSkillTable = std::map<CommonSkillType, std::shared_ptr<BaseCommonSkillData>>;
     using PrivateSkillTable = std::map<PrivateSkillType, std::shared_ptr<BasePrivateSkillData>>;
+
+    // The three weapons in the order screens and tables list them.
+    static constexpr std::array<CommonSkillType, 3> kWeapons{CommonSkillType::bomb, CommonSkillType::longGun,
+                                                             CommonSkillType::shortgun};
+    // "BOMB", "LONGGUN", "SHORTGUN".
+    static const char* WeaponTitle(CommonSkillType type);
 
     HeroType heroType = HeroType::None;
     std::string heroName;
@@ -95,25 +102,15 @@ public:
     bool HasDamage(PrivateSkillType type) const;
     bool HasNextDamage(PrivateSkillType type) const;
 
-    // --- hero-screen rows (`canUpgrade` is not used; icons and names from `icons` when given)
-    void GetHealthData(bool canUpgrade, UIStatSummaryData& summary, UIStatDetailData& detail,
-                       const IHeroScreenIcons* icons = nullptr) const;
-    void GetDamageData(bool canUpgrade, UIStatSummaryData& summary, UIStatDetailData& detail,
-                       const IHeroScreenIcons* icons = nullptr) const;
-    void GetSpeedData(bool canUpgrade, UIStatSummaryData& summary, UIStatDetailData& detail,
-                      const IHeroScreenIcons* icons = nullptr) const;
-    void GetRangeData(bool canUpgrade, UIStatSummaryData& summary, UIStatDetailData& detail,
-                      const IHeroScreenIcons* icons = nullptr) const;
+    // --- skill records of the current (or next) level; null when the hero has none
+    std::shared_ptr<BaseCommonSkillData> CommonSkill(CommonSkillType type, bool next = false) const;
+    std::shared_ptr<BasePrivateSkillData> PrivateSkill(PrivateSkillType type, bool next = false) const;
+    // The hero's own private skill (numbered like the hero).
+    PrivateSkillType OwnSkillType() const {
+        return static_cast<PrivateSkillType>(static_cast<int>(heroType));
+    }
     bool HasStatInCommonSkill(StatType stat, CommonSkillType type) const;
     bool HasStatInPrivateSkill(StatType stat, PrivateSkillType type) const;
-    // A weapon row: the stat from the current and the next table, read as T (int or float).
-    template <class T>
-    bool TryGetUIStatDataInCommonSkill(StatType stat, CommonSkillType type, UIStatData& row,
-                                       const IHeroScreenIcons* icons = nullptr) const;
-    // A private row, titled with the skill's name.
-    template <class T>
-    bool TryGetUIStatDataInPrivateSkill(StatType stat, PrivateSkillType type, UIStatData& row,
-                                        const IHeroScreenIcons* icons = nullptr) const;
 
     // --- text tables (values in invariant decimal form)
     // {"Health"}: the current figure when `level` is the account level, the next one otherwise.
@@ -131,7 +128,6 @@ public:
     std::shared_ptr<HeroDataModel> Clone() const { return std::make_shared<HeroDataModel>(*this); }
 
 private:
-    PrivateSkillType OwnSkillType() const { return static_cast<PrivateSkillType>(static_cast<int>(heroType)); }
     static std::shared_ptr<BaseCommonSkillData> Find(const CommonSkillTable& table, CommonSkillType type);
     static std::shared_ptr<BasePrivateSkillData> Find(const PrivateSkillTable& table, PrivateSkillType type);
     void FillCommonSkills(const CommonSkillConfig& config, bool replace);
@@ -146,31 +142,5 @@ private:
 
 void to_json(nlohmann::json& j, const HeroDataModel& m);
 void from_json(const nlohmann::json& j, HeroDataModel& m);
-
-template <class T>
-bool HeroDataModel::TryGetUIStatDataInCommonSkill(StatType stat, CommonSkillType type, UIStatData& row,
-                                                  const IHeroScreenIcons* icons) const {
-    if (!HasStatInCommonSkill(stat, type)) return false;
-    std::shared_ptr<BaseCommonSkillData> current = Find(*dicCommonSkills, type);
-    std::shared_ptr<BaseCommonSkillData> next = Find(*dicNextCommonSkills, type);
-    row.StatIcon = icons ? icons->GetCommonSkillIcon(type) : Sprite{};
-    row.StatTitle = icons ? icons->GetStatName(stat) : ToString(stat);
-    row.StatValue = static_cast<float>(current->GetStat<T>(stat));
-    row.StatUpgradeValue = static_cast<float>((next ? next : current)->template GetStat<T>(stat));
-    return true;
-}
-
-template <class T>
-bool HeroDataModel::TryGetUIStatDataInPrivateSkill(StatType stat, PrivateSkillType type, UIStatData& row,
-                                                   const IHeroScreenIcons* icons) const {
-    if (!HasStatInPrivateSkill(stat, type)) return false;
-    std::shared_ptr<BasePrivateSkillData> current = Find(*dicPrivateSkills, type);
-    std::shared_ptr<BasePrivateSkillData> next = Find(*dicNextPrivateSkills, type);
-    row.StatIcon = icons ? icons->GetPrivateSkillIcon(type) : Sprite{};
-    row.StatTitle = current->skillName;
-    row.StatValue = static_cast<float>(current->GetStat<T>(stat));
-    row.StatUpgradeValue = static_cast<float>((next ? next : current)->template GetStat<T>(stat));
-    return true;
-}
 
 }  // namespace kestrel

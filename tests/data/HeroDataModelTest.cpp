@@ -8,22 +8,6 @@
 namespace kestrel::test {
 namespace {
 
-struct RowView {
-    std::string icon, title;
-    float value, upgrade;
-    friend bool operator==(const RowView&, const RowView&) = default;
-    friend std::ostream& operator<<(std::ostream& o, const RowView& r) {
-        return o << "{" << r.icon << ", " << r.title << ", " << r.value << ", " << r.upgrade << "}";
-    }
-};
-
-RowView View(const UIStatData& r) { return {r.StatIcon.key, r.StatTitle, r.StatValue, r.StatUpgradeValue}; }
-std::vector<RowView> View(const UIStatDetailData& d) {
-    std::vector<RowView> out;
-    for (const UIStatData& r : d.listUIStatData) out.push_back(View(r));
-    return out;
-}
-
 // Tom at account level 2 after the server configuration: health 1000 (+10 %/level) raised to 1100.
 struct TomAtLevel2 : ::testing::Test {
     std::shared_ptr<HeroStatsData> serverStats = Stats(HeroType::Tom, 1000, 4.5f, 10);
@@ -87,31 +71,6 @@ TEST_F(TomAtLevel2, ClonesShareStatsAccountRecordAndTables) {
     EXPECT_TRUE(tom->hasData);
 }
 
-TEST_F(TomAtLevel2, HeroScreenRows) {
-    UIStatSummaryData summary;
-    UIStatDetailData detail;
-    tom->GetDamageData(true, summary, detail, &icons);
-    EXPECT_EQ(View(summary.uiStatData), (RowView{"stat:Damage", "Damage", 239, 254}));
-    EXPECT_EQ(View(detail), (std::vector<RowView>{{"weapon:bomb", "BOMB", 150, 160},
-                                                  {"weapon:longGun", "LONGGUN", 65, 70},
-                                                  {"weapon:shortgun", "SHORTGUN", 24, 24}}));
-
-    tom->GetHealthData(false, summary, detail, &icons);
-    EXPECT_EQ(View(summary.uiStatData), (RowView{"stat:Health", "Health", 1100, 1320}));
-    EXPECT_EQ(View(detail), (std::vector<RowView>{{"stat:Health", "Health", 1100, 1320}}));
-
-    // The dash's reach is listed with speed, under the skill's name.
-    tom->GetSpeedData(false, summary, detail, &icons);
-    EXPECT_EQ(View(detail), (std::vector<RowView>{{"stat:Speed", "Speed", 4.5f, 4.5f}, {"skill:Dash", "Dash", 6, 6}}));
-    EXPECT_EQ(View(summary.uiStatData), (RowView{"stat:Speed", "Speed", 10.5f, 10.5f}));
-
-    tom->GetRangeData(false, summary, detail, &icons);
-    EXPECT_EQ(View(detail), (std::vector<RowView>{{"weapon:bomb", "BOMB", 8, 8},
-                                                  {"weapon:longGun", "LONGGUN", 10, 10},
-                                                  {"weapon:shortgun", "SHORTGUN", 6, 6}}));
-    EXPECT_EQ(View(summary.uiStatData), (RowView{"stat:Range", "Range", 8, 8}));  // the mean
-}
-
 TEST_F(TomAtLevel2, TextTables) {
     float total = 0, upgrade = 0;
     EXPECT_EQ(tom->GetDicHealthData(2, total).rows(), (std::vector<TextTable::Row>{{"Health", "1100"}}));
@@ -165,14 +124,6 @@ TEST(HeroDataModel, PrivateDamageCountsInTotalsRowsAndTables) {
     EXPECT_EQ(chaipa->GetDamage(), 140 + 60 + 24 + 500);
     EXPECT_EQ(chaipa->GetNextDamage(), 150 + 65 + 24 + 500);
 
-    UIStatSummaryData summary;
-    UIStatDetailData detail;
-    chaipa->GetDamageData(true, summary, detail);
-    ASSERT_EQ(detail.listUIStatData.size(), 4u);
-    EXPECT_EQ(View(detail.listUIStatData[3]), (RowView{"", "Bull Charge", 500, 500}));
-    chaipa->GetSpeedData(true, summary, detail);  // the charge's reach is a speed row too
-    EXPECT_EQ(View(summary.uiStatData), (RowView{"", "Speed", 4.1f + 7.0f, 4.1f + 7.0f}));
-
     float total = 0, upgrade = 0;
     EXPECT_EQ(chaipa->GetDicDamageData(1, total).rows(),
               (std::vector<TextTable::Row>{{"BOMB", "140"}, {"LONGGUN", "60"}, {"SHORTGUN", "24"}, {"BULL", "500"}}));
@@ -207,15 +158,9 @@ TEST(HeroDataModel, WithoutWeaponRecordsTheModelGetsNoTables) {
     EXPECT_TRUE(jenny->dicCommonSkills->empty());
     EXPECT_TRUE(jenny->dicPrivateSkills->empty());
     EXPECT_EQ(jenny->GetDamage(), 0);
-    UIStatSummaryData summary;
-    UIStatDetailData detail;
-    jenny->GetRangeData(false, summary, detail);
-    EXPECT_TRUE(detail.listUIStatData.empty());
-    EXPECT_FLOAT_EQ(summary.uiStatData.StatValue, 0);
     EXPECT_TRUE(jenny->UpgradeLevel());
     EXPECT_EQ(jenny->GetHealth(), 2808);  // 2600 + 8 %
 }
-
 
 }  // namespace
 }  // namespace kestrel::test

@@ -1,6 +1,6 @@
 #pragma once
 // The one row a stat item shows.
-#include "data/UIStatData.h"
+#include "lobby/heroes/UIStatData.h"
 
 namespace kestrel {
 

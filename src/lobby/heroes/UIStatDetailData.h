@@ -1,6 +1,6 @@
 #pragma once
 // The rows of a stat's pop-up detail.
-#include "data/UIStatData.h"
+#include "lobby/heroes/UIStatData.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +23,9 @@ struct UIStatDetailData {
         return sum;
     }
     // 0 for a detail without rows.
-    float GetAvg() const { return listUIStatData.empty() ? 0.0f : GetMax() / static_cast<float>(listUIStatData.size()); }
+    float GetAvg() const {
+        return listUIStatData.empty() ? 0.0f : GetMax() / static_cast<float>(listUIStatData.size());
+    }
     float GetNextAvg() const {
         return listUIStatData.empty() ? 0.0f : GetNextMax() / static_cast<float>(listUIStatData.size());
     }
