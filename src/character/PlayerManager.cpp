@@ -112,8 +112,7 @@ bool PlayerManager::IsMischief() const {
 }
 
 std::int32_t PlayerManager::ItemCount(ItemType type) const {
-    auto it = dicItems.find(type);
-    return it == dicItems.end() ? 0 : it->second;
+    return CharacterItems::Count(type);
 }
 
 // ---------------------------------------------------------------- registry
@@ -283,12 +282,9 @@ void PlayerManager::ReceivedBulletDamage(std::int16_t damage, std::int16_t maste
 }
 
 void PlayerManager::ReceivedDamageRPC(std::int16_t damage) {
-    health -= damage;
+    const bool fell = CharacterVitals::TakeDamage(damage);
     CharacterLinks::Of(world()).OnDamageNumber.Invoke(*this, -static_cast<std::int32_t>(damage));
-    if (health <= 0) {
-        health = 0;
-        gameObject().SetActive(false);
-    }
+    if (fell) gameObject().SetActive(false);
     OnUpdateHealthUI.Invoke(health);
 }
 
@@ -334,7 +330,7 @@ void PlayerManager::AddHealth(std::int16_t amount) {
 }
 
 void PlayerManager::AddHealthRPC(std::int16_t amount) {
-    health = std::min(health + amount, MaxHealth());
+    CharacterVitals::Heal(amount, MaxHealth());
     OnUpdateHealthUI.Invoke(health);
     CharacterLinks::Of(world()).OnHealNumber.Invoke(*this, amount);
 
@@ -360,8 +356,7 @@ void PlayerManager::AddHealthRPC(std::int16_t amount) {
 }
 
 void PlayerManager::Dead() {
-    if (IsDead) return;
-    IsDead = true;
+    if (!CharacterVitals::MarkDead()) return;
     if (GameObject* marker = mapMarker.get()) kestrel::Destroy(*marker);
     OnDeadEvent.Invoke();
     SetOutsideMap(false);
@@ -373,8 +368,7 @@ void PlayerManager::Dead() {
 }
 
 void PlayerManager::OnVictory() {
-    IsOutsideMap = false;
-    timeCountDealDamageOutside = 0;
+    CharacterVitals::ReturnToMap();
     timeScale = timeScaleMoverment = 0;
     canRotation = true;
     IsDead = true;
@@ -389,48 +383,34 @@ void PlayerManager::OnVictory() {
 
 void PlayerManager::SetOutsideMap(bool outside) {
     if (outside) {
-        IsOutsideMap = true;
+        CharacterVitals::LeaveMap();
         ReceivedDamage(0, damageOutsizeMap);
         if (IsMineNotBot()) CharacterLinks::Of(world()).OnZoneWarning.Invoke(*this);
     } else {
-        IsOutsideMap = false;
-        timeCountDealDamageOutside = 0;
+        CharacterVitals::ReturnToMap();
     }
 }
 
 void PlayerManager::Update() {
     if (!IsMine || !IsOutsideMap) return;
-    if (timeCountDealDamageOutside < secondDealDamageOutside) {
-        timeCountDealDamageOutside += world().time().deltaTime;
-    } else {
-        timeCountDealDamageOutside = 0;
-        ReceivedDamage(0, damageOutsizeMap);
-    }
+    if (CharacterVitals::TickOutside(world().time().deltaTime)) ReceivedDamage(0, damageOutsizeMap);
 }
 
 // ---------------------------------------------------------------- items
 
 bool PlayerManager::CanTakeItem(ItemType type) const {
-    auto it = dicItems.find(type);
-    return it == dicItems.end() || it->second < MAX_ITEM_AMOUNT;
+    return CharacterItems::CanTake(type);
 }
 
 void PlayerManager::AddItem(ItemType type) {
     Log::Info("Add item :{0}", ToString(type));
-    auto it = dicItems.find(type);
-    if (it != dicItems.end()) {
-        if (CanTakeItem(type)) ++it->second;
-    } else {
-        dicItems[type] = 1;
-    }
-    if (IsMine) OnUpdateItemUI.Invoke(type, dicItems[type]);
+    const std::int32_t count = CharacterItems::Add(type);
+    if (IsMine) OnUpdateItemUI.Invoke(type, count);
 }
 
 void PlayerManager::ApplyItem(ItemType type) {
-    auto it = dicItems.find(type);
-    if (it == dicItems.end() || it->second <= 0) return;
-    --it->second;
-    std::int32_t count = it->second;
+    if (!CharacterItems::Use(type)) return;
+    const std::int32_t count = CharacterItems::Count(type);
     if (type == ItemType::mischief) ActiveMischief();
     else if (type == ItemType::hp) AddHealth(kHealthPerItem);
     if (IsMine) OnUpdateItemUI.Invoke(type, count);
@@ -600,8 +580,7 @@ void PlayerManager::OnExitGrass(Collider& collider) {
 }
 
 void PlayerManager::IsInOtherSensor(bool seen) {
-    isInOtherSensor = seen;
-    if (seen && isInvisible) DoUninvisible();
+    if (CharacterConcealment::SetSeen(seen)) DoUninvisible();
 }
 
 void PlayerManager::SetOtherVisualsShown(bool shown) {
@@ -610,7 +589,7 @@ void PlayerManager::SetOtherVisualsShown(bool shown) {
 }
 
 void PlayerManager::DoInvisible() {
-    if (isInvisible || isInOtherSensor) return;
+    if (!CharacterConcealment::CanHide()) return;
     bool localHuman = IsMineNotBot();
     for (auto& mat : matParams) mat.Invisible(localHuman);
     OnInvisibleEvent.Invoke(true);
@@ -618,11 +597,11 @@ void PlayerManager::DoInvisible() {
         Log::Info("Other Hide map maker");
         SetOtherVisualsShown(false);
     }
-    isInvisible = true;
+    CharacterConcealment::Hide();
 }
 
 void PlayerManager::DoUninvisible() {
-    isInvisible = false;
+    CharacterConcealment::Reveal();
     Ref<PlayerManager> self(this);
     Extention::DelayCall(*this, kUninvisibleDelay, [self] {
         if (!self || self->isInvisible) return;

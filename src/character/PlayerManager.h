@@ -13,8 +13,16 @@
 // the local hero go to the world's GameManager when there is one (and to CharacterLinks).
 //
 // Remote calls: RegisterRpcs(client) once per client, before characters exist.
+//
+// A facade over three parts that know nothing of the world: CharacterVitals (health and
+// death), CharacterItems (what it carries) and CharacterConcealment (hidden or seen). Their
+// fields are the character's own (hero.health, hero.IsDead, ...); the operations here keep
+// the parts' rules and add the remote calls, effects and events.
 #include "battle/IBattleCharacter.h"
 #include "character/BasePlayerComponent.h"
+#include "character/CharacterConcealment.h"
+#include "character/CharacterItems.h"
+#include "character/CharacterVitals.h"
 #include "character/IUseSkillHandler.h"
 #include "character/MaterialParam.h"
 #include "character/UserInfoInGame.h"
@@ -51,10 +59,15 @@ class RealtimeClient;
 class Transform;
 struct NetBulletData;
 
-class PlayerManager : public Component, public IUseSkillHandler, public IBattleCharacter {
+class PlayerManager : public Component,
+                      public IUseSkillHandler,
+                      public IBattleCharacter,
+                      private CharacterVitals,
+                      private CharacterItems,
+                      private CharacterConcealment {
 public:
-    static constexpr std::int32_t MAX_ITEM_AMOUNT = 3;
-    static constexpr float secondDealDamageOutside = 1.0f;
+    static constexpr std::int32_t MAX_ITEM_AMOUNT = CharacterItems::kMaxPerType;
+    static constexpr float secondDealDamageOutside = CharacterVitals::kOutsideDamagePeriod;
     static constexpr std::int16_t kHealthPerItem = 200;
     static constexpr float kHealingEffectSeconds = 1.5f;
     static constexpr float kUninvisibleDelay = 0.15f;
@@ -73,25 +86,25 @@ public:
 
     // --- state
     std::shared_ptr<HeroDataModel> heroData;  // a copy of the hero registry's model
-    std::int32_t health = 0;
+    using CharacterVitals::health;
     bool canRotation = true;         // see LockRotation
     std::int32_t botId = 0;
     bool isInitiate = false;
     float timeScale = 1;
     float timeScaleMoverment = 1;
-    std::map<ItemType, std::int32_t> dicItems;
-    bool IsDead = false;
+    using CharacterItems::dicItems;
+    using CharacterVitals::IsDead;
     UserInfoInGame info;
     std::int32_t PlayerId = 0;
     bool IsMine = false;
     bool skillOnlyFollowPlayer = false;
     Ref<GameObject> objFxHealing;
     std::vector<Ref<Collider>> listColliders;
-    bool isInOtherSensor = false;
-    bool isInvisible = false;
-    std::int16_t damageOutsizeMap = 50;
-    float timeCountDealDamageOutside = 0;
-    bool IsOutsideMap = false;
+    using CharacterConcealment::isInOtherSensor;
+    using CharacterConcealment::isInvisible;
+    using CharacterVitals::damageOutsizeMap;
+    using CharacterVitals::IsOutsideMap;
+    using CharacterVitals::timeCountDealDamageOutside;
 
     // --- events
     Event<ItemType, std::int32_t> OnUpdateItemUI;
@@ -102,6 +115,11 @@ public:
     Event<bool> OnSkillsLocked;
     Event<> OnDeadEvent;
     Event<bool> OnInvisibleEvent;
+
+    // --- the parts, read-only
+    const CharacterVitals& Vitals() const { return *this; }
+    const CharacterItems& Items() const { return *this; }
+    const CharacterConcealment& Concealment() const { return *this; }
 
     // --- properties
     bool LockRotation() const { return canRotation; }
