@@ -1,5 +1,6 @@
 #include "arena/ArenaSceneBuilder.h"
 
+#include "arena/ArenaPathGrid.h"
 #include "arena/Door.h"
 #include "arena/GrassObject.h"
 #include "arena/HouseObject.h"
@@ -140,6 +141,7 @@ void ArenaSceneBuilder::Register(SceneManager& scenes, GameSceneMap map) {
     scenes.RegisterScene(GameSceneBuilder::kSceneName, [map = std::move(map)](Scene& scene) {
         GameSceneBuilder::BuildBattle(scene, map);
         Decorate(scene, map);
+        ArenaPathGrid::BuildWhenLoaded(scene);
     });
 }
 

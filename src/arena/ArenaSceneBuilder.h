@@ -2,7 +2,7 @@
 // Dresses the battle scene of a GameSceneMap with the arena: looks for buildings, houses
 // and bushes, fading buildings, roofs hidden by doors, bushes that hide characters, the
 // zone (scaled so that its starting range covers the map wherever its centre falls) and
-// the item spawner.
+// the item spawner; the bots' path grid is built when the conductor completes loading.
 #include "battle/GameSceneMap.h"
 
 #include <string>

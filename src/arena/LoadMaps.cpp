@@ -1,12 +1,12 @@
 #include "arena/LoadMaps.h"
 
+#include "arena/ArenaPathGrid.h"
+
 #include "foundation/LayerNames.h"
 #include "platform/base/Log.h"
 #include "platform/core/Layers.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
-#include "platform/pathfinding/PathfindingSystem.h"
-#include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
 
@@ -40,19 +40,7 @@ Routine LoadMaps::LoadRoutine(std::string sceneName) {
 }
 
 void LoadMaps::StopLoadMap() {
-    PathfindingSystem& paths = PathfindingSystem::Of(world());
-    GridGraph::Settings settings;
-    settings.width = kGridNodes;
-    settings.depth = kGridNodes;
-    settings.nodeSize = 1;
-    const int mask = Layers::Mask({LayerNames::STATIC_OBJECT});
-    World* w = &world();
-    GridGraph& grid = paths.CreateGridGraph(settings, [w, mask](glm::vec3 centre, float halfSize) {
-        return !PhysicsWorld::Of(*w)
-                    .OverlapBox(centre, glm::vec3(halfSize, 1.0f, halfSize), glm::quat(1, 0, 0, 0), mask, false)
-                    .empty();
-    });
-    grid.Scan();
+    ArenaPathGrid::Create(world(), kGridNodes, Layers::Mask({LayerNames::STATIC_OBJECT}));
 }
 
 }  // namespace kestrel

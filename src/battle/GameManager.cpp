@@ -4,21 +4,18 @@
 #include "battle/IBattleItems.h"
 #include "battle/IBattleScreens.h"
 #include "battle/IBattleZone.h"
+#include "battle/NetDeathNotice.h"
+#include "battle/NetDeathReport.h"
 #include "battle/NetEventIDs.h"
+#include "battle/NetLateStart.h"
 #include "battle/RaiseEventCustom.h"
 #include "foundation/Extention.h"
 #include "foundation/KestrelConfig.h"
-#include "foundation/LayerNames.h"
 #include "foundation/Util.h"
 #include "platform/base/Log.h"
-#include "platform/core/Layers.h"
 #include "platform/core/World.h"
-#include "platform/pathfinding/PathfindingSystem.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/realtime/NetworkView.h"
 #include "platform/realtime/RealtimeSystem.h"
-
-#include <fmt/format.h>
 
 #include <exception>
 
@@ -42,28 +39,6 @@ RaiseEventOptions ToMaster() {
     RaiseEventOptions options;
     options.receivers = ReceiverGroup::MasterClient;
     return options;
-}
-
-// Builds the path-finding grid over the map's obstacles, or rescans the one there.
-void CreateAiMap(World& world) {
-    PathfindingSystem& paths = PathfindingSystem::Of(world);
-    if (GridGraph* grid = paths.graph()) {
-        const float half = grid->width() * grid->nodeSize() * 0.5f;
-        grid->Rescan(grid->settings().centre - glm::vec3(half, 0, half), grid->settings().centre + glm::vec3(half, 0, half));
-        return;
-    }
-    GridGraph::Settings settings;
-    settings.width = 140;
-    settings.depth = 140;
-    settings.nodeSize = 1;
-    const int mask = Layers::Mask({LayerNames::STATIC_OBJECT, LayerNames::HOUSE});
-    World* w = &world;
-    GridGraph& grid = paths.CreateGridGraph(settings, [w, mask](glm::vec3 centre, float halfSize) {
-        return !PhysicsWorld::Of(*w)
-                    .OverlapBox(centre, glm::vec3(halfSize, 1.0f, halfSize), glm::quat(1, 0, 0, 0), mask, false)
-                    .empty();
-    });
-    grid.Scan();
 }
 
 }  // namespace
@@ -95,8 +70,8 @@ HeroesSpawner* GameManager::HeroSpawner() const {
 IBattleCharacter* GameManager::PlayerMgr() const { return dynamic_cast<IBattleCharacter*>(playerManager_.get()); }
 
 void GameManager::SetRanking(int value) {
-    ranking_ = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
-    OnRankChange.Invoke(ranking_);
+    ledger_.SetRanking(value);
+    OnRankChange.Invoke(ledger_.Ranking());
 }
 
 void GameManager::Awake() {
@@ -182,7 +157,7 @@ Routine GameManager::BotRoutine(float wait) {
 
 void GameManager::OnLoadingComplete() {
     if (auto* screens = Find<IBattleScreens>()) screens->HideLoading();
-    CreateAiMap(world());
+    OnLoadingCompleted.Invoke();
     if (currentGameMode_ == GameMode::HERO_TRAINNING) StartGame();
 }
 
@@ -190,8 +165,7 @@ void GameManager::Update() {
     if (isPlaying_) timePlay_ += world().time().deltaTime;
     if (isUpdateRoomInfo_) {
         if (const Room* room = connected_ ? client().currentRoom() : nullptr) {
-            roomInfoText = fmt::format("#RoomId: <color=#FFEC00>{0}</color>\n#Player: <color=#FFEC00>{1}</color>/{2}",
-                                       room->name, room->playerCount(), room->maxPlayers);
+            roomInfo = RoomInfo{room->name, room->playerCount(), room->maxPlayers};
         }
     }
 }
@@ -222,11 +196,11 @@ void GameManager::StartGame() {
     if (HeroesSpawner* spawner = HeroSpawner()) {
         // Deaths already numbered (and on their way to everyone) are not counted again.
         for (IBattleCharacter* character : spawner->Players()) {
-            if (!forwarded_.count(character->BattlePlayerId())) ++alive;
+            if (!ledger_.NumberedHere(character->BattlePlayerId())) ++alive;
         }
     }
     SetRanking(alive);
-    c.RaiseEvent(NetEventIDs::GM_START_GAME, Value(ranking_), ToAll());
+    c.RaiseEvent(NetEventIDs::GM_START_GAME, Value(static_cast<std::uint8_t>(ledger_.Ranking())), ToAll());
 }
 
 void GameManager::CloseTheRoom() {
@@ -248,8 +222,8 @@ void GameManager::LoadedSceneCompleteMasterRPC(std::uint8_t actorNumber) {
     if (auto* items = Find<IBattleItems>()) items->SendLayoutTo(actor);
     if (HeroesSpawner* spawner = HeroSpawner()) spawner->SpawnHeroMasterRPC(actor);
     if (started_ || isPlaying_) {
-        Value::Array payload{Value(ranking_), Value(timePlay_)};
-        RaiseEventCustom::SendEvent(c, NetEventIDs::GM_START_GAME_LATE, Value(std::move(payload)), {actor});
+        const NetLateStart late{static_cast<std::uint8_t>(ledger_.Ranking()), timePlay_};
+        RaiseEventCustom::SendEvent(c, NetEventIDs::GM_START_GAME_LATE, late.Encode(), {actor});
     }
 }
 
@@ -280,13 +254,9 @@ void GameManager::ReceiveStart(const Value& content) {
 
 void GameManager::ReceiveLateStart(const Value& content) {
     if (isPlaying_) return;
-    if (const auto* items = content.Get<Value::Array>(); items && items->size() == 2) {
-        std::uint8_t rank = 0;
-        float elapsed = 0;
-        if (FromValue((*items)[0], rank) && FromValue((*items)[1], elapsed)) {
-            SetRanking(rank);
-            timePlay_ = elapsed;
-        }
+    if (NetLateStart late; NetLateStart::Decode(content, late)) {
+        SetRanking(late.alive);
+        timePlay_ = late.elapsed;
     }
     BeginPlaying(true);
 }
@@ -307,7 +277,7 @@ void GameManager::OnDeadHandle(int killerId, int dierId) {
     } catch (const std::exception& e) {
         Util::Loged(e);
     }
-    pendingReports_[dierId] = killerId;
+    ledger_.Report(killerId, dierId);
     SendReport(killerId, dierId);
 }
 
@@ -317,26 +287,20 @@ void GameManager::SendReport(int killerId, int dierId) {
         MasterNumberDeath(killerId, dierId);
         return;
     }
-    Value::Array report{Value(static_cast<std::int16_t>(killerId)), Value(static_cast<std::int16_t>(dierId))};
-    c.RaiseEvent(NetEventIDs::GM_MASTER_ON_PLAYER_DEAD, Value(std::move(report)), ToMaster());
+    const NetDeathReport report{static_cast<std::int16_t>(killerId), static_cast<std::int16_t>(dierId)};
+    c.RaiseEvent(NetEventIDs::GM_MASTER_ON_PLAYER_DEAD, report.Encode(), ToMaster());
 }
 
 void GameManager::MasterNumberDeath(int killerId, int dierId) {
-    if (announced_.count(dierId) || forwarded_.count(dierId)) return;
-    // Deaths numbered here whose announcement has not come back yet already hold the ranks
-    // just below the counter; without this two deaths in one frame would share a rank.
-    const auto inFlight = std::count_if(forwarded_.begin(), forwarded_.end(),
-                                        [this](int d) { return announced_.count(d) == 0; });
-    forwarded_.insert(dierId);
-    const auto rank = static_cast<std::uint8_t>(std::max<long>(static_cast<long>(ranking_) - inFlight, 0));
-    Value::Array numbered{Value(static_cast<std::int16_t>(killerId)), Value(static_cast<std::int16_t>(dierId)),
-                          Value(rank)};
-    client().RaiseEvent(NetEventIDs::GM_HAS_PLAYER_DEAD, Value(std::move(numbered)), ToAll());
+    const std::optional<std::uint8_t> rank = ledger_.Number(dierId);
+    if (!rank) return;
+    const NetDeathNotice notice{static_cast<std::int16_t>(killerId), static_cast<std::int16_t>(dierId),
+                                *rank};
+    client().RaiseEvent(NetEventIDs::GM_HAS_PLAYER_DEAD, notice.Encode(), ToAll());
 }
 
 void GameManager::OnPlayerDead(int killerId, int dierId, int rank) {
-    if (!announced_.insert(dierId).second) return;  // numbered twice across a master switch
-    pendingReports_.erase(dierId);
+    if (!ledger_.Announce(dierId)) return;  // numbered twice across a master switch
     HeroesSpawner* spawner = HeroSpawner();
     auto* screens = Find<IBattleScreens>();
     auto* items = Find<IBattleItems>();
@@ -349,14 +313,14 @@ void GameManager::OnPlayerDead(int killerId, int dierId, int rank) {
         } catch (const std::exception& e) {
             Util::Loged(e);
         }
-        SetRanking(ranking_ - 1);
+        SetRanking(ledger_.Ranking() - 1);
         if (spawner) spawner->RemovePlayer(dierId);
         // This client still names the winner: offline (or when every other member has gone)
         // nobody else would.
         DetectWinner();
         return;
     }
-    SetRanking(ranking_ - 1);
+    SetRanking(ledger_.Ranking() - 1);
     try {
         IBattleCharacter* dier = spawner ? spawner->GetPlayer(dierId) : nullptr;
         if (dier) {
@@ -378,10 +342,10 @@ void GameManager::DetectWinner() {
     HeroesSpawner* spawner = HeroSpawner();
     auto* screens = Find<IBattleScreens>();
     // Before the start only leavers can go; the winner is found in a running battle only.
-    if (ranking_ > 1 || !isPlaying_ || finished_ || !spawner) return;
+    if (!ledger_.WinnerDue(isPlaying_) || !spawner) return;
     auto [done, winner] = spawner->HasFinishGame();
     if (!done || !winner) return;
-    finished_ = true;
+    ledger_.SetFinished();
     const int winnerId = winner->BattlePlayerId();
     winner->BattleVictory();
     if (IsMainPlayer(winnerId)) {
@@ -402,7 +366,7 @@ void GameManager::ReceiveWinner(const Value& content) {
         Log::Error("Malformed battle end");
         return;
     }
-    finished_ = true;
+    ledger_.SetFinished();
     HeroesSpawner* spawner = HeroSpawner();
     if (IBattleCharacter* winner = spawner ? spawner->GetPlayer(winnerId) : nullptr) winner->BattleVictory();
     OnGameFinished.Invoke();
@@ -456,31 +420,28 @@ void GameManager::OnEvent(const EventData& event) {
             break;
         case NetEventIDs::GM_HAS_PLAYER_DEAD: {
             if (!FromMaster(event)) break;
-            const auto* items = event.content.Get<Value::Array>();
-            std::int16_t killer = 0, dier = 0;
-            std::uint8_t rank = 0;
-            if (!items || items->size() != 3 || !FromValue((*items)[0], killer) || !FromValue((*items)[1], dier) ||
-                !FromValue((*items)[2], rank)) {
+            NetDeathNotice notice;
+            if (!NetDeathNotice::Decode(event.content, notice)) {
                 Log::Error("Malformed death announcement");
                 break;
             }
-            OnPlayerDead(killer, dier, rank);
+            OnPlayerDead(notice.killerId, notice.dierId, notice.rank);
             break;
         }
         case NetEventIDs::GM_MASTER_ON_PLAYER_DEAD: {
             if (!client().isMasterClient()) break;
-            const auto* items = event.content.Get<Value::Array>();
-            std::int16_t killer = 0, dier = 0;
-            if (!items || items->size() != 2 || !FromValue((*items)[0], killer) || !FromValue((*items)[1], dier)) {
+            NetDeathReport report;
+            if (!NetDeathReport::Decode(event.content, report)) {
                 Log::Error("Malformed death report");
                 break;
             }
             // Only a character's owner reports its death.
-            if (RealtimeClient::OwnerOf(dier) != event.sender) {
-                Log::Warning("Death of {0} reported by actor {1}, who does not own it, ignored", int(dier), event.sender);
+            if (RealtimeClient::OwnerOf(report.dierId) != event.sender) {
+                Log::Warning("Death of {0} reported by actor {1}, who does not own it, ignored",
+                             int(report.dierId), event.sender);
                 break;
             }
-            MasterNumberDeath(killer, dier);
+            MasterNumberDeath(report.killerId, report.dierId);
             break;
         }
         case NetEventIDs::SPAWN_BOTS: botsSpawned_ = true; break;
@@ -507,13 +468,15 @@ void GameManager::OnMasterClientSwitched(const Player&) {
     RealtimeClient& c = client();
     const bool wasMaster = isMasterClient_;
     isMasterClient_ = c.isMasterClient();
+    // A copy: numbering a death may answer it (and end its wait) at once.
+    const std::map<int, int> pending = ledger_.PendingReports();
     if (!isMasterClient_) {
         // The old master may have gone before numbering these: the new one gets them.
-        for (const auto& [dier, killer] : pendingReports_) SendReport(killer, dier);
+        for (const auto& [dier, killer] : pending) SendReport(killer, dier);
         return;
     }
     if (wasMaster) return;
-    for (const auto& [dier, killer] : pendingReports_) MasterNumberDeath(killer, dier);
+    for (const auto& [dier, killer] : pending) MasterNumberDeath(killer, dier);
     RankOutOrphans();
     if (!isPlaying_ && currentGameMode_ != GameMode::HERO_TRAINNING) ScheduleStartPhase();
 }

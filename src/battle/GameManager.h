@@ -13,6 +13,11 @@
 // takes over that numbering (the old master's bots are ranked out the same way), keeps
 // the death reports that were waiting for the old one, and runs the start phase again from
 // its own clock when the battle had not started yet.
+//
+// The count of the living and the numbered deaths are kept by a DeathLedger; the payloads
+// travel as NetLateStart, NetDeathNotice and NetDeathReport. When loading is complete,
+// OnLoadingCompleted lets the arena build its path grid.
+#include "battle/DeathLedger.h"
 #include "battle/IBattleCharacter.h"
 #include "foundation/GameMode.h"
 #include "platform/base/Event.h"
@@ -20,8 +25,7 @@
 #include "platform/net/IRealtimeListener.h"
 
 #include <cstdint>
-#include <map>
-#include <set>
+#include <optional>
 #include <string>
 
 namespace kestrel {
@@ -45,12 +49,20 @@ public:
     Event<> OnGameEnd;
     Event<int> OnRankChange;
     Event<int> OnKillCountChange;
+    Event<> OnLoadingCompleted;  // after the loading screen is hidden, before a training starts
+
+    // What the room-information line shows.
+    struct RoomInfo {
+        std::string name;
+        int players = 0;
+        int maxPlayers = 0;
+    };
 
     float ESTIMATE_TIME_SPAWN_BOT = 7.0f;
-    std::string roomInfoText;  // the room-information line, refreshed until the battle starts
+    std::optional<RoomInfo> roomInfo;  // refreshed until the battle starts
 
     float TimePlay() const { return timePlay_; }
-    int Ranking() const { return ranking_; }
+    int Ranking() const { return ledger_.Ranking(); }
     void SetRanking(int value);
     int KillCount() const { return killCount_; }
     bool IsMasterClient() const { return isMasterClient_; }
@@ -58,6 +70,7 @@ public:
     GameMode CurrentGameMode() const { return currentGameMode_; }
     // World time of this conductor's scene start (the master's schedule counts from it).
     float SceneStartTime() const { return sceneStartTime_; }
+    const DeathLedger& Ledger() const { return ledger_; }
     HeroesSpawner* HeroSpawner() const;
     IBattleCharacter* PlayerMgr() const;
 
@@ -108,20 +121,16 @@ private:
     bool isMasterClient_ = false;
     bool isPlaying_ = false;
     bool isUpdateRoomInfo_ = true;
-    bool started_ = false;          // master: StartGame ran here
-    bool finished_ = false;
+    bool started_ = false;  // master: StartGame ran here
     bool zoneAnnounced_ = false;
     bool botsSpawned_ = false;
     GameMode currentGameMode_ = GameMode::NONE;
-    std::uint8_t ranking_ = 0;
     std::uint8_t killCount_ = 0;
     float timePlay_ = 0;
     float sceneStartTime_ = 0;
     Ref<Component> playerManager_;
     Ref<Component> heroSpawner_;
-    std::set<int> announced_;                       // diers numbered by a master (seen in 106)
-    std::set<int> forwarded_;                       // diers this client numbered as master
-    std::map<int, int> pendingReports_;             // dier -> killer, until its 106 comes
+    DeathLedger ledger_;
 };
 
 }  // namespace kestrel

@@ -1,7 +1,10 @@
 #include "battle/NetAnimationData.h"
 #include "battle/NetBulletData.h"
 #include "battle/NetCustomTypes.h"
+#include "battle/NetDeathNotice.h"
+#include "battle/NetDeathReport.h"
 #include "battle/NetEventIDs.h"
+#include "battle/NetLateStart.h"
 #include "battle/NetMovermentData.h"
 #include "battle/NetSkillData.h"
 #include "battle/NetSkillData2.h"
@@ -93,6 +96,45 @@ TEST(NetTypes, RegistrationRefusesAClashingCode) {
     EXPECT_TRUE(NetCustomTypes::RegisterAll(types));  // again: the same types, fine
     EXPECT_EQ(types.size(), 6u);
     EXPECT_FALSE(types.Register('L', "SomethingElse", 12));
+}
+
+// The conductor's event payloads: arrays of exactly these wire types, in this order.
+TEST(NetTypes, BattleEventPayloadsAreTypedArrays) {
+    using A = Value::Array;
+    EXPECT_EQ(NetDeathReport({1003, 1002}).Encode(),
+              Value(A{Value(std::int16_t{1003}), Value(std::int16_t{1002})}));
+    EXPECT_EQ(NetDeathNotice({0, 1002, 7}).Encode(),
+              Value(A{Value(std::int16_t{0}), Value(std::int16_t{1002}), Value(std::uint8_t{7})}));
+    EXPECT_EQ(NetLateStart({9, 31.5f}).Encode(), Value(A{Value(std::uint8_t{9}), Value(31.5f)}));
+
+    NetDeathNotice notice{5, 6, 7};
+    ASSERT_TRUE(NetDeathNotice::Decode(NetDeathNotice{1004, 1002, 12}.Encode(), notice));
+    EXPECT_EQ(notice, (NetDeathNotice{1004, 1002, 12}));
+    NetDeathReport report;
+    ASSERT_TRUE(NetDeathReport::Decode(NetDeathReport{0, 1010}.Encode(), report));
+    EXPECT_EQ(report, (NetDeathReport{0, 1010}));
+    NetLateStart late;
+    ASSERT_TRUE(NetLateStart::Decode(NetLateStart{3, 12.5f}.Encode(), late));
+    EXPECT_EQ(late, (NetLateStart{3, 12.5f}));
+
+    // Wrong length, a wider integer, or not an array: refused, the target untouched.
+    const std::vector<Value> badNotices{
+        Value(A{Value(std::int16_t{1}), Value(std::int16_t{2})}),
+        Value(A{Value(std::int16_t{1}), Value(std::int16_t{2}), Value(std::uint8_t{3}),
+                Value(std::uint8_t{4})}),
+        Value(A{Value(std::int32_t{1}), Value(std::int16_t{2}), Value(std::uint8_t{3})}),
+        Value(A{Value(std::int16_t{1}), Value(std::int16_t{2}), Value(std::int16_t{3})}),
+        Value(std::int16_t{1})};
+    for (const Value& bad : badNotices) {
+        NetDeathNotice kept{5, 6, 7};
+        EXPECT_FALSE(NetDeathNotice::Decode(bad, kept));
+        EXPECT_EQ(kept, (NetDeathNotice{5, 6, 7}));
+    }
+    EXPECT_FALSE(NetDeathReport::Decode(Value(A{Value(std::int16_t{1})}), report));
+    EXPECT_FALSE(NetDeathReport::Decode(Value(A{Value(std::int16_t{1}), Value(std::uint8_t{2})}), report));
+    EXPECT_FALSE(NetLateStart::Decode(Value(A{Value(std::uint8_t{3}), Value(12.5)}), late)) << "a double";
+    EXPECT_FALSE(NetLateStart::Decode(Value(std::uint8_t{3}), late));
+    EXPECT_EQ(late, (NetLateStart{3, 12.5f}));
 }
 
 TEST(PlayerList, MatchesTheDocumentedJson) {

@@ -8,6 +8,7 @@
 #include "platform/ui/Text.h"
 #include "presentation/NotifyKiller.h"
 #include "presentation/NotifyTextOnly.h"
+#include "presentation/RoomInfoText.h"
 #include "presentation/UIGameHud.h"
 #include "presentation/UIGameMgr.h"
 #include "presentation/UIGameNotify.h"
@@ -21,6 +22,14 @@
 
 namespace kestrel::test {
 namespace {
+
+TEST(RoomInfoText, NameAndSeatsInYellow) {
+    EXPECT_EQ(RoomInfoText::Format({"r-17", 3, 15}),
+              "#RoomId: <color=#FFEC00>r-17</color>\n#Player: <color=#FFEC00>3</color>/15");
+    EXPECT_EQ(RoomInfoText::Format({"{0}", 0, 0}),
+              "#RoomId: <color=#FFEC00>{0}</color>\n#Player: <color=#FFEC00>0</color>/0")
+        << "a name is text, not a format";
+}
 
 TEST(PlayClockFormat, MinutesTruncateAndSecondsRound) {
     struct Case {

@@ -1,0 +1,118 @@
+#include "battle/DeathLedger.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel::test {
+namespace {
+
+// One step of a battle as the conductor drives its ledger: the master numbers a death
+// (expecting a rank or nothing), or an announcement arrives (expecting it to count or not;
+// one that counts lowers the living count, as the conductor does).
+struct Step {
+    enum Kind { Number, Announce } kind;
+    int dier;
+    int expected;  // the rank, -1 for none; for Announce 1 counted, 0 ignored
+};
+
+struct Scenario {
+    std::string name;
+    int living;
+    std::vector<Step> steps;
+    int livingAfter;
+};
+
+TEST(DeathLedger, RanksAndDuplicates) {
+    const std::vector<Scenario> scenarios{
+        {"one death at a time",
+         15,
+         {{Step::Number, 1002, 15},
+          {Step::Announce, 1002, 1},
+          {Step::Number, 1003, 14},
+          {Step::Announce, 1003, 1}},
+         13},
+        {"deaths in one frame take distinct ranks",
+         15,
+         {{Step::Number, 1002, 15},
+          {Step::Number, 1003, 14},
+          {Step::Number, 1004, 13},
+          {Step::Announce, 1002, 1},
+          {Step::Announce, 1003, 1},
+          {Step::Announce, 1004, 1},
+          {Step::Number, 1005, 12}},
+         12},
+        {"a death reported twice is numbered and counted once",
+         5,
+         {{Step::Number, 1002, 5},
+          {Step::Number, 1002, -1},
+          {Step::Announce, 1002, 1},
+          {Step::Announce, 1002, 0},
+          {Step::Number, 1002, -1}},
+         4},
+        {"a death the old master announced is not numbered again by the new one",
+         5,
+         {{Step::Announce, 1003, 1}, {Step::Number, 1003, -1}, {Step::Number, 1004, 4}},
+         4},
+        {"an announcement from elsewhere does not hold a rank",
+         6,
+         {{Step::Number, 1002, 6}, {Step::Announce, 1007, 1}, {Step::Number, 1003, 4}},
+         5},
+        {"ranks stop at zero", 1, {{Step::Number, 1, 1}, {Step::Number, 2, 0}, {Step::Number, 3, 0}}, 1},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        DeathLedger ledger;
+        ledger.SetRanking(s.living);
+        for (std::size_t i = 0; i < s.steps.size(); ++i) {
+            const Step& step = s.steps[i];
+            if (step.kind == Step::Number) {
+                const std::optional<std::uint8_t> rank = ledger.Number(step.dier);
+                EXPECT_EQ(rank ? int(*rank) : -1, step.expected) << "step " << i;
+                EXPECT_TRUE(ledger.NumberedHere(step.dier) || ledger.Announced(step.dier)) << "step " << i;
+            } else {
+                const bool counted = ledger.Announce(step.dier);
+                EXPECT_EQ(counted, step.expected == 1) << "step " << i;
+                if (counted) ledger.SetRanking(ledger.Ranking() - 1);
+            }
+        }
+        EXPECT_EQ(ledger.Ranking(), s.livingAfter);
+    }
+}
+
+TEST(DeathLedger, TheWinnerIsDueOnceWithAtMostOneLeftInARunningBattle) {
+    struct Case {
+        int living;
+        bool playing, finished, due;
+    };
+    for (const Case& c : std::vector<Case>{{1, true, false, true},
+                                           {0, true, false, true},
+                                           {2, true, false, false},
+                                           {1, false, false, false},
+                                           {1, true, true, false}}) {
+        DeathLedger ledger;
+        ledger.SetRanking(c.living);
+        if (c.finished) ledger.SetFinished();
+        EXPECT_EQ(ledger.WinnerDue(c.playing), c.due)
+            << c.living << " living, playing " << c.playing << ", finished " << c.finished;
+    }
+}
+
+TEST(DeathLedger, OwnReportsWaitForTheirAnnouncementAndTheCountStaysInAByte) {
+    DeathLedger ledger;
+    ledger.Report(0, 1001);
+    ledger.Report(1005, 1002);
+    EXPECT_EQ(ledger.PendingReports(), (std::map<int, int>{{1001, 0}, {1002, 1005}}));
+    ledger.Announce(1001);
+    EXPECT_EQ(ledger.PendingReports(), (std::map<int, int>{{1002, 1005}}));
+
+    ledger.SetRanking(300);
+    EXPECT_EQ(ledger.Ranking(), 255);
+    ledger.SetRanking(-1);
+    EXPECT_EQ(ledger.Ranking(), 0);
+}
+
+}  // namespace
+}  // namespace kestrel::test
