@@ -6,7 +6,7 @@
 // Damage and range list the three weapons under their upper-case names, then the hero's
 // private skill under its own name when its record carries the stat; speed lists the
 // hero's speed, the weapons' speed figures and the skill's; health lists the hero's health
-// and the skill's. Summaries: health and damage take the model's totals, speed the sum of
+// and the skill's. The summary row: health and damage take the model's totals, speed the sum of
 // its rows and range their mean.
 #include "data/HeroDataModel.h"
 #include "data/IHeroScreenIcons.h"
