@@ -2,7 +2,7 @@
 // series of frames [peer (1 byte), length (2 bytes), message]; two peers are connected
 // and greeted first, so the fuzzer reaches rooms, lobbies, events and properties.
 #include "platform/net/Message.h"
-#include "server/relay/RelayCore.h"
+#include "platform/relaycore/RelayCore.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // The relay on a real UDP socket: a thin ENet adapter around RelayCore. Channel 0 carries
 // reliable messages, channel 1 unreliable sequenced ones. Single-threaded: call Poll
 // from one thread only.
-#include "server/relay/RelayCore.h"
+#include "platform/relaycore/RelayCore.h"
 
 #include <cstdint>
 #include <memory>

@@ -18,6 +18,9 @@ public:
     virtual bool Connect(const std::string& host, std::uint16_t port) = 0;
     virtual void Disconnect() = 0;
     virtual bool Send(std::span<const std::uint8_t> bytes, bool reliable) = 0;
+    // The caller's clock, before each Service and before what it sends after: a simulated
+    // link times its messages by it. A real socket has the wall clock and ignores it.
+    virtual void AdvanceTime(std::int64_t nowMs) { (void)nowMs; }
     // Moves bytes both ways and reports events; `waitMs` bounds how long it may block.
     virtual void Service(const Handler& handler, int waitMs = 0) = 0;
 };

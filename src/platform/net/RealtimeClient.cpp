@@ -59,7 +59,7 @@ void RealtimeClient::Notify(F&& f) {
 }
 
 bool RealtimeClient::SendMessage(const Message& m, bool reliable) {
-    if (offline_ || !transport_) return false;
+    if (!transport_) return false;
     ++messagesSent_;
     auto bytes = m.Encode();
     if (!transport_->Send(bytes, reliable)) {
@@ -90,15 +90,6 @@ bool RealtimeClient::Connect(const std::string& host, std::uint16_t port, std::i
 
 void RealtimeClient::Disconnect() {
     if (state_ == ClientState::Disconnected) return;
-    if (offline_) {
-        room_.reset();
-        inLobby_ = false;
-        state_ = ClientState::Disconnected;
-        Message bye(OpCode::Disconnecting);
-        bye.Set(ParamKey::Reason, std::string("disconnected"));
-        offlineInbox_.push_back(bye);
-        return;
-    }
     if (disconnectReason_.empty()) disconnectReason_ = "disconnected";
     disconnecting_ = true;
     if (transport_) transport_->Disconnect();
@@ -110,41 +101,44 @@ bool RealtimeClient::SetOfflineMode(bool offline) {
         Log::Error("realtime: offline mode can only change while disconnected");
         return false;
     }
-    offline_ = offline;
-    offlineInbox_.clear();
-    if (offline_) {
-        Message welcome(OpCode::Welcome);
-        welcome.Set(ParamKey::ServerTime, std::int64_t{0}).Set(ParamKey::SendRate, std::int32_t{sendRate_});
-        state_ = ClientState::Connecting;
-        offlineInbox_.push_back(welcome);
+    if (!offline) {
+        offline_ = false;
+        transport_ = std::move(onlineTransport_);
+        return true;
     }
+    if (!offlineRelay_) {
+        Log::Error("realtime: this client has no offline relay");
+        return false;
+    }
+    auto local = offlineRelay_(sendRate_);
+    if (!local || !local->Connect("offline", 0)) {
+        Log::Error("realtime: the offline relay did not start");
+        return false;
+    }
+    offline_ = true;
+    onlineTransport_ = std::move(transport_);
+    transport_ = std::move(local);
+    disconnectReason_.clear();
+    disconnecting_ = false;
+    state_ = ClientState::Connecting;
+    nextPingMs_ = 0;
     return true;
 }
 
 void RealtimeClient::Service(std::int64_t nowMs) {
-    if (offline_) {
-        // Only what is queued now: callbacks that queue more run at the next Service.
-        std::size_t n = offlineInbox_.size();
-        for (std::size_t i = 0; i < n && !offlineInbox_.empty(); ++i) {
-            Message m = std::move(offlineInbox_.front());
-            offlineInbox_.pop_front();
-            Deliver(m, nowMs);
-        }
-        return;
-    }
     if (!transport_) return;
+    transport_->AdvanceTime(nowMs);
+    // The ping goes out before the transport moves bytes, so it leaves in this round.
+    if (IsConnected() && !disconnecting_ && nowMs >= nextPingMs_) {
+        nextPingMs_ = nowMs + kPingIntervalMs;
+        Message ping(OpCode::Ping);
+        ping.Set(ParamKey::ClientTime, nowMs);
+        SendMessage(ping, false);
+    }
     if (state_ != ClientState::Disconnected) {
         transport_->Service([&](TransportEvent ev, std::span<const std::uint8_t> bytes) { OnTransport(ev, bytes, nowMs); });
     }
-    if (IsConnected() && !disconnecting_) {
-        if (nowMs >= nextPingMs_) {
-            nextPingMs_ = nowMs + kPingIntervalMs;
-            Message ping(OpCode::Ping);
-            ping.Set(ParamKey::ClientTime, nowMs);
-            SendMessage(ping, false);
-        }
-        if (InRoom()) SendStreams(nowMs);
-    }
+    if (InRoom() && !disconnecting_ && room_->playerCount() > 1) SendStreams(nowMs);
 }
 
 void RealtimeClient::OnTransport(TransportEvent ev, std::span<const std::uint8_t> bytes, std::int64_t now) {
@@ -189,7 +183,7 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
         case OpCode::Welcome: {
             std::int64_t serverTime = 0;
             std::int32_t rate = 0;
-            if (m.Get(ParamKey::ServerTime, serverTime) && !offline_) clockOffsetMs_ = serverTime - now;
+            if (m.Get(ParamKey::ServerTime, serverTime)) clockOffsetMs_ = serverTime - now;
             if (m.Get(ParamKey::SendRate, rate) && rate > 0) sendRate_ = rate;
             state_ = ClientState::ConnectedToMaster;
             Notify([](IRealtimeListener& l) { l.OnConnectedToMaster(); });
@@ -214,7 +208,6 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
                 // A version refusal already said why; keep that text.
                 if (disconnectReason_.empty() || disconnectReason_ == "disconnected") disconnectReason_ = reason;
             }
-            if (offline_) Lost(reason);
             break;
         }
         case OpCode::LobbyJoined: {
@@ -262,7 +255,7 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
             localActor_ = 0;
             state_ = ClientState::ConnectedToMaster;
             Notify([](IRealtimeListener& l) { l.OnLeftRoom(); });
-            if (lobby_ && !offline_ && state_ == ClientState::ConnectedToMaster) JoinLobby(*lobby_);
+            if (lobby_ && state_ == ClientState::ConnectedToMaster) JoinLobby(*lobby_);
             break;
         case OpCode::PlayerJoined: {
             std::int32_t actor = 0;
@@ -454,30 +447,17 @@ void RealtimeClient::HandleStream(const Message& m) {
 
 bool RealtimeClient::JoinLobby(const TypedLobby& lobby) {
     if (!IsConnected() || InRoom() || state_ == ClientState::Joining) return false;
-    if (offline_) {
-        Message joined(OpCode::LobbyJoined);
-        offlineInbox_.push_back(LobbyParams(joined, lobby));
-        return true;
-    }
     return SendMessage(LobbyParams(Message(OpCode::JoinLobby), lobby));
 }
 
 bool RealtimeClient::LeaveLobby() {
     if (!inLobby_) return false;
     lobby_.reset();
-    if (offline_) {
-        offlineInbox_.push_back(Message(OpCode::LobbyLeft));
-        return true;
-    }
     return SendMessage(Message(OpCode::LeaveLobby));
 }
 
 bool RealtimeClient::CreateRoom(const std::string& name, const RoomOptions& options, const TypedLobby* lobby) {
     if (state_ != ClientState::ConnectedToMaster) return false;
-    if (offline_) {
-        EnterOfflineRoom(name.empty() ? std::string("offline room") : name, options, true);
-        return true;
-    }
     Message m(OpCode::CreateRoom);
     Value::Array listed;
     for (const auto& k : options.customRoomPropertiesForLobby) listed.push_back(Value(k));
@@ -498,10 +478,6 @@ bool RealtimeClient::CreateRoom(const std::string& name, const RoomOptions& opti
 
 bool RealtimeClient::JoinRoom(const std::string& name) {
     if (state_ != ClientState::ConnectedToMaster) return false;
-    if (offline_) {
-        EnterOfflineRoom(name, RoomOptions{}, false);
-        return true;
-    }
     Message m(OpCode::JoinRoom);
     m.Set(ParamKey::RoomName, name).Set(ParamKey::PlayerProperties, localProperties_);
     if (!SendMessage(m)) return false;
@@ -512,12 +488,6 @@ bool RealtimeClient::JoinRoom(const std::string& name) {
 bool RealtimeClient::JoinRandomRoom(const std::string& sqlFilter, int expectedMaxPlayers, MatchmakingMode mode,
                                     const TypedLobby* lobby) {
     if (state_ != ClientState::ConnectedToMaster) return false;
-    if (offline_) {
-        RoomOptions o;
-        o.maxPlayers = expectedMaxPlayers;
-        EnterOfflineRoom("offline room", o, false);
-        return true;
-    }
     Message m(OpCode::JoinRandomRoom);
     m.Set(ParamKey::Filter, sqlFilter)
         .Set(ParamKey::ExpectedMaxPlayers, static_cast<std::int32_t>(expectedMaxPlayers))
@@ -531,46 +501,15 @@ bool RealtimeClient::JoinRandomRoom(const std::string& sqlFilter, int expectedMa
 
 bool RealtimeClient::LeaveRoom() {
     if (!InRoom()) return false;
-    if (offline_) {
-        state_ = ClientState::Leaving;
-        offlineInbox_.push_back(Message(OpCode::RoomLeft));
-        return true;
-    }
     if (!SendMessage(Message(OpCode::LeaveRoom))) return false;
     state_ = ClientState::Leaving;
     return true;
-}
-
-void RealtimeClient::EnterOfflineRoom(const std::string& name, const RoomOptions& options, bool created) {
-    Value::Array listed;
-    for (const auto& k : options.customRoomPropertiesForLobby) listed.push_back(Value(k));
-    Message joined(OpCode::RoomJoined);
-    joined.Set(ParamKey::RoomName, name)
-        .Set(ParamKey::MaxPlayers, static_cast<std::int32_t>(options.maxPlayers))
-        .Set(ParamKey::IsOpen, options.isOpen)
-        .Set(ParamKey::IsVisible, options.isVisible)
-        .Set(ParamKey::CleanupCache, options.cleanupCacheOnLeave)
-        .Set(ParamKey::RoomProperties, options.customRoomProperties)
-        .Set(ParamKey::LobbyProperties, std::move(listed))
-        .Set(ParamKey::Players, Value::Array{Value(Value::Array{Value(std::int32_t{1}), Value(localProperties_)})})
-        .Set(ParamKey::MasterClient, std::int32_t{1})
-        .Set(ParamKey::ActorNumber, std::int32_t{1});
-    creating_ = created;
-    state_ = ClientState::Joining;
-    offlineInbox_.push_back(joined);
 }
 
 // ---------------------------------------------------------------- properties
 
 void RealtimeClient::SetLocalPlayerProperties(const Properties& changes) {
     Merge(localProperties_, changes);
-    if (offline_) {
-        if (!InRoom()) return;
-        Message m(OpCode::PlayerPropertiesChanged);
-        m.Set(ParamKey::ActorNumber, static_cast<std::int32_t>(localActor_)).Set(ParamKey::PlayerProperties, changes);
-        offlineInbox_.push_back(m);
-        return;
-    }
     if (!IsConnected()) return;  // carried by Connect and every join
     Message m(OpCode::SetPlayerProperties);
     m.Set(ParamKey::PlayerProperties, changes);
@@ -579,34 +518,22 @@ void RealtimeClient::SetLocalPlayerProperties(const Properties& changes) {
 
 bool RealtimeClient::SetRoomProperties(const Properties& changes) {
     if (!InRoom()) return false;
-    if (offline_) {
-        Message m(OpCode::RoomPropertiesChanged);
-        m.Set(ParamKey::RoomProperties, changes)
-            .Set(ParamKey::IsOpen, room_->isOpen)
-            .Set(ParamKey::IsVisible, room_->isVisible);
-        offlineInbox_.push_back(m);
-        return true;
-    }
     Message m(OpCode::SetRoomProperties);
     m.Set(ParamKey::RoomProperties, changes);
     return SendMessage(m);
 }
 
-bool RealtimeClient::SetRoomFlag(ParamKey key, bool value, bool Room::*flag) {
+bool RealtimeClient::SetRoomFlag(ParamKey key, bool value) {
     if (!InRoom()) return false;
-    if (offline_) {
-        (*room_).*flag = value;
-        return SetRoomProperties({});
-    }
     Message m(OpCode::SetRoomProperties);
     m.Set(key, value);
     return SendMessage(m);
 }
 
-bool RealtimeClient::SetRoomOpen(bool open) { return SetRoomFlag(ParamKey::IsOpen, open, &Room::isOpen); }
+bool RealtimeClient::SetRoomOpen(bool open) { return SetRoomFlag(ParamKey::IsOpen, open); }
 
 bool RealtimeClient::SetRoomVisible(bool visible) {
-    return SetRoomFlag(ParamKey::IsVisible, visible, &Room::isVisible);
+    return SetRoomFlag(ParamKey::IsVisible, visible);
 }
 
 // ---------------------------------------------------------------- events, views, calls
@@ -614,19 +541,6 @@ bool RealtimeClient::SetRoomVisible(bool visible) {
 bool RealtimeClient::RaiseEvent(std::uint8_t code, const Value& content, const RaiseEventOptions& options,
                                 const SendOptions& send) {
     if (!InRoom()) return false;
-    if (offline_) {
-        // Alone and master: "all", "master" and a list naming us come back; "others" reach nobody.
-        bool loopBack = options.targetActors.empty()
-                            ? options.receivers != ReceiverGroup::Others
-                            : std::find(options.targetActors.begin(), options.targetActors.end(), localActor_) !=
-                                  options.targetActors.end();
-        if (loopBack) {
-            Message ev(OpCode::EventData);
-            ev.Set(ParamKey::EventCode, code).Set(ParamKey::Sender, static_cast<std::int32_t>(localActor_)).Set(ParamKey::Data, content);
-            offlineInbox_.push_back(ev);
-        }
-        return true;
-    }
     Message m(OpCode::RaiseEvent);
     m.Set(ParamKey::EventCode, code)
         .Set(ParamKey::Data, content)
@@ -672,17 +586,6 @@ void RealtimeClient::RemoveView(int viewId) { views_.erase(viewId); }
 
 bool RealtimeClient::RpcValues(int viewId, const std::string& method, ReceiverGroup target, Value::Array args) {
     if (!InRoom()) return false;
-    if (offline_) {
-        if (target != ReceiverGroup::Others) {
-            Message call(OpCode::RpcData);
-            call.Set(ParamKey::Sender, static_cast<std::int32_t>(localActor_))
-                .Set(ParamKey::ViewId, static_cast<std::int32_t>(viewId))
-                .Set(ParamKey::Method, method)
-                .Set(ParamKey::Arguments, std::move(args));
-            offlineInbox_.push_back(call);
-        }
-        return true;
-    }
     Message m(OpCode::Rpc);
     m.Set(ParamKey::ViewId, static_cast<std::int32_t>(viewId))
         .Set(ParamKey::Method, method)

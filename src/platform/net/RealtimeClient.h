@@ -3,7 +3,9 @@
 // events, remote calls on networked views, observed streams, network time and offline
 // mode. The protocol core never reads a clock: every call that needs the time takes
 // `nowMs`, and all callbacks are delivered from Service(nowMs) on the caller's thread.
-// Without a transport (or in offline mode) nothing is sent.
+// Without a transport nothing is sent. Offline mode is not a second protocol: the client
+// talks through a transport to a relay of its own in this process (see SetOfflineRelay).
+// While alone in a room it sends no stream updates: nobody would receive them.
 #include "platform/net/ClientState.h"
 #include "platform/net/EventData.h"
 #include "platform/net/IClientTransport.h"
@@ -21,7 +23,6 @@
 #include "platform/net/ValueConvert.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,8 +60,14 @@ public:
     // --- connection
     bool Connect(const std::string& host, std::uint16_t port, std::int64_t nowMs);
     void Disconnect();
-    // Offline: only while disconnected. The client then acts as if connected, and rooms
-    // exist only here with this client as their only member and master.
+    // Makes the transport offline mode talks through: a relay in this process that serves
+    // this client alone, told the send rate to announce.
+    using OfflineRelay = std::function<std::unique_ptr<IClientTransport>(int sendRate)>;
+    void SetOfflineRelay(OfflineRelay make) { offlineRelay_ = std::move(make); }
+    bool hasOfflineRelay() const { return static_cast<bool>(offlineRelay_); }
+    // Offline: only while disconnected, and only with an offline relay. The client then
+    // connects to that relay, where every room it makes or joins has it as the only member
+    // and master; leaving offline mode gives the client its own transport back.
     bool SetOfflineMode(bool offline);
     bool offlineMode() const { return offline_; }
     void Service(std::int64_t nowMs);
@@ -121,7 +128,7 @@ public:
     int currentRpcSender() const { return rpcSender_; }
 
     // --- network time: the relay's clock in ms as estimated here
-    std::int64_t ServerTimestamp(std::int64_t nowMs) const { return offline_ ? nowMs : nowMs + clockOffsetMs_; }
+    std::int64_t ServerTimestamp(std::int64_t nowMs) const { return nowMs + clockOffsetMs_; }
     int roundTripMs() const { return rttMs_; }
 
     // Counters for tests and load tools.
@@ -136,7 +143,7 @@ private:
     };
 
     bool SendMessage(const Message& m, bool reliable = true);
-    bool SetRoomFlag(ParamKey key, bool value, bool Room::*flag);
+    bool SetRoomFlag(ParamKey key, bool value);
     void Deliver(const Message& m, std::int64_t now);
     void OnTransport(TransportEvent ev, std::span<const std::uint8_t> bytes, std::int64_t now);
     void HandleError(const Message& m);
@@ -145,11 +152,12 @@ private:
     void HandleStream(const Message& m);
     void Lost(const std::string& reason);
     void SendStreams(std::int64_t now);
-    void EnterOfflineRoom(const std::string& name, const RoomOptions& options, bool created);
     template <class F>
     void Notify(F&& f);
 
     std::unique_ptr<IClientTransport> transport_;
+    std::unique_ptr<IClientTransport> onlineTransport_;  // put aside while offline
+    OfflineRelay offlineRelay_;
     std::vector<IRealtimeListener*> listeners_;
     TypeRegistry types_;
     RpcRegistry rpcs_;
@@ -174,7 +182,6 @@ private:
     std::int64_t clockOffsetMs_ = 0;
     int rttMs_ = 0;
     int bestRttMs_ = -1;
-    std::deque<Message> offlineInbox_;  // what the offline "relay" answers, delivered on Service
     std::uint64_t messagesSent_ = 0;
     std::uint64_t messagesReceived_ = 0;
 };

@@ -1,13 +1,16 @@
 #include "platform/realtime/RealtimeSystem.h"
 
 #include "platform/core/World.h"
+#include "platform/relaycore/LoopbackRelay.h"
 
 #include <cmath>
 
 namespace kestrel {
 
 RealtimeSystem::RealtimeSystem(std::unique_ptr<RealtimeClient> client)
-    : client_(client ? std::move(client) : std::make_unique<RealtimeClient>()) {}
+    : client_(client ? std::move(client) : std::make_unique<RealtimeClient>()) {
+    if (!client_->hasOfflineRelay()) client_->SetOfflineRelay(&relay::LoopbackRelay::OfflineTransport);
+}
 
 RealtimeSystem& RealtimeSystem::Of(World& world) {
     if (auto* system = world.GetSystem<RealtimeSystem>()) return *system;

@@ -14,7 +14,8 @@ class World;
 
 class RealtimeSystem : public IWorldSystem {
 public:
-    // Without a client, an offline one (no transport) is made.
+    // Without a client, one with no transport is made (it can only play offline). A client
+    // without an offline relay gets the in-process one.
     explicit RealtimeSystem(std::unique_ptr<RealtimeClient> client = nullptr);
 
     // The world's system, added (with an offline client) on first use.

@@ -4,7 +4,7 @@
 // serviced. Time is whatever the test says.
 #include "platform/net/IClientTransport.h"
 #include "platform/net/RealtimeClient.h"
-#include "server/relay/RelayCore.h"
+#include "platform/relaycore/RelayCore.h"
 
 #include <deque>
 #include <map>

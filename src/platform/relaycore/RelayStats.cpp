@@ -1,4 +1,4 @@
-#include "server/relay/RelayStats.h"
+#include "platform/relaycore/RelayStats.h"
 
 #include <fmt/format.h>
 

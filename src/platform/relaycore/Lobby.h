@@ -1,7 +1,7 @@
 #pragma once
 // A lobby: its members receive the room list of its rooms.
 #include "platform/net/NetEnums.h"
-#include "server/relay/Room.h"
+#include "platform/relaycore/Room.h"
 
 #include <set>
 #include <string>

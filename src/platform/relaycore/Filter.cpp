@@ -1,4 +1,4 @@
-#include "server/relay/Filter.h"
+#include "platform/relaycore/Filter.h"
 
 #include <cctype>
 #include <fmt/format.h>

@@ -7,12 +7,12 @@
 // in use, a bad filter) are error replies.
 #include "platform/net/Message.h"
 #include "platform/net/NetEnums.h"
-#include "server/relay/Filter.h"
-#include "server/relay/Lobby.h"
-#include "server/relay/Peer.h"
-#include "server/relay/RelayConfig.h"
-#include "server/relay/RelayStats.h"
-#include "server/relay/Room.h"
+#include "platform/relaycore/Filter.h"
+#include "platform/relaycore/Lobby.h"
+#include "platform/relaycore/Peer.h"
+#include "platform/relaycore/RelayConfig.h"
+#include "platform/relaycore/RelayStats.h"
+#include "platform/relaycore/Room.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,11 +49,22 @@ public:
 
 private:
     enum class Verdict { Ok, Malformed, Unknown };
+    struct NewRoom {
+        std::string name;  // empty: the default name, else a made-up one
+        std::string lobbyKey, lobbyName;
+        LobbyType lobbyType = LobbyType::Default;
+        std::int32_t maxPlayers = 0;  // 0: as many as an actor number allows
+        bool isOpen = true, isVisible = true, cleanupCache = true;
+        Properties properties;
+        std::vector<std::string> lobbyProperties;
+    };
 
     Verdict Handle(Peer& peer, const Message& m, std::int64_t now);
     Verdict OnConnect(Peer& peer, const Message& m, std::int64_t now);
     Verdict OnJoinLobby(Peer& peer, const Message& m);
     Verdict OnCreateRoom(Peer& peer, const Message& m);
+    // Checks and makes the room and puts the peer in it; false with an error reply to `op`.
+    bool MakeRoom(Peer& peer, OpCode op, NewRoom spec);
     Verdict OnJoinRoom(Peer& peer, const Message& m);
     Verdict OnJoinRandomRoom(Peer& peer, const Message& m);
     Verdict OnSetPlayerProperties(Peer& peer, const Message& m);

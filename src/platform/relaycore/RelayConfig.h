@@ -15,6 +15,11 @@ struct RelayConfig {
     int sendRate = 10;                         // stream updates per second, told to clients
     std::int64_t peerTimeoutMs = 10000;        // silence after which a peer counts as gone
     std::string requiredAppVersion;            // empty: any version, partitioned by version
+    // A relay for one local player (offline play): joining a room that does not exist, or
+    // a random join that finds none, makes the room; a room made without a name gets
+    // `defaultRoomName` while that is free (else "room-N").
+    bool joinCreatesRoom = false;
+    std::string defaultRoomName;
 };
 
 }  // namespace kestrel::relay

@@ -1,4 +1,4 @@
-#include "server/relay/RelayCore.h"
+#include "platform/relaycore/RelayCore.h"
 
 #include "platform/base/Log.h"
 #include "platform/net/ValueCodec.h"
@@ -239,39 +239,42 @@ RelayCore::Verdict RelayCore::OnJoinLobby(Peer& peer, const Message& m) {
 }
 
 RelayCore::Verdict RelayCore::OnCreateRoom(Peer& peer, const Message& m) {
-    std::string name, lobbyKey, lobbyName;
-    LobbyType lobbyType = LobbyType::Default;
-    std::int32_t maxPlayers = 0;
-    bool isOpen = true, isVisible = true, cleanup = true;
-    Properties props;
-    Value::Array lobbyPropsRaw;
-    if (!Opt(m, ParamKey::RoomName, name) || !Opt(m, ParamKey::MaxPlayers, maxPlayers) ||
-        !Opt(m, ParamKey::IsOpen, isOpen) || !Opt(m, ParamKey::IsVisible, isVisible) ||
-        !Opt(m, ParamKey::CleanupCache, cleanup) || !Opt(m, ParamKey::RoomProperties, props) ||
-        !Opt(m, ParamKey::LobbyProperties, lobbyPropsRaw) || !RequestedLobby(peer, m, lobbyKey, lobbyName, lobbyType))
+    NewRoom spec;
+    Value::Array lobbyProps;
+    if (!Opt(m, ParamKey::RoomName, spec.name) || !Opt(m, ParamKey::MaxPlayers, spec.maxPlayers) ||
+        !Opt(m, ParamKey::IsOpen, spec.isOpen) || !Opt(m, ParamKey::IsVisible, spec.isVisible) ||
+        !Opt(m, ParamKey::CleanupCache, spec.cleanupCache) || !Opt(m, ParamKey::RoomProperties, spec.properties) ||
+        !Opt(m, ParamKey::LobbyProperties, lobbyProps) ||
+        !RequestedLobby(peer, m, spec.lobbyKey, spec.lobbyName, spec.lobbyType))
         return Verdict::Malformed;
-    std::vector<std::string> lobbyProps;
-    for (const auto& v : lobbyPropsRaw) {
+    for (const auto& v : lobbyProps) {
         const auto* s = v.Get<std::string>();
         if (!s) return Verdict::Malformed;
-        lobbyProps.push_back(*s);
+        spec.lobbyProperties.push_back(*s);
     }
     bool ok = true;
     if (!TakePlayerProperties(peer, m, OpCode::CreateRoom, ok)) return Verdict::Malformed;
-    if (!ok) return Verdict::Ok;
+    if (ok) MakeRoom(peer, OpCode::CreateRoom, std::move(spec));
+    return Verdict::Ok;
+}
+
+bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom spec) {
     auto fail = [&](ErrorCode code, const std::string& text) {
-        SendError(peer, OpCode::CreateRoom, code, text);
-        return Verdict::Ok;
+        SendError(peer, op, code, text);
+        return false;
     };
+    std::string& name = spec.name;
     if (!peer.roomKey.empty()) return fail(ErrorCode::InvalidOperation, "already in a room");
     if (name.size() > kMaxNameLength) return fail(ErrorCode::InvalidArgument, "room name too long");
-    if (maxPlayers == 0) maxPlayers = config_.maxActorsPerRoom;
-    if (maxPlayers < 1 || maxPlayers > config_.maxActorsPerRoom)
+    if (spec.maxPlayers == 0) spec.maxPlayers = config_.maxActorsPerRoom;
+    if (spec.maxPlayers < 1 || spec.maxPlayers > config_.maxActorsPerRoom)
         return fail(ErrorCode::InvalidArgument,
                     fmt::format("maximum players must be 1 to {0}", config_.maxActorsPerRoom));
-    if (EncodedSize(props) > config_.maxPropertyBytes)
+    if (EncodedSize(spec.properties) > config_.maxPropertyBytes)
         return fail(ErrorCode::LimitReached, fmt::format("room properties exceed {0} bytes", config_.maxPropertyBytes));
     if (rooms_.size() >= config_.maxRooms) return fail(ErrorCode::LimitReached, "the relay has no room for more rooms");
+    if (name.empty() && !config_.defaultRoomName.empty() && !rooms_.count(RoomKey(peer.appVersion, config_.defaultRoomName)))
+        name = config_.defaultRoomName;
     if (name.empty()) {
         do {
             name = fmt::format("room-{0}", ++roomSeq_);
@@ -283,18 +286,18 @@ RelayCore::Verdict RelayCore::OnCreateRoom(Peer& peer, const Message& m) {
     Room& room = rooms_[key];
     room.name = name;
     room.appVersion = peer.appVersion;
-    room.lobbyKey = lobbyKey;
-    room.maxPlayers = maxPlayers;
-    room.isOpen = isOpen;
-    room.isVisible = isVisible;
-    room.cleanupCache = cleanup;
-    room.properties = std::move(props);
-    room.lobbyProperties = std::move(lobbyProps);
+    room.lobbyKey = spec.lobbyKey;
+    room.maxPlayers = spec.maxPlayers;
+    room.isOpen = spec.isOpen;
+    room.isVisible = spec.isVisible;
+    room.cleanupCache = spec.cleanupCache;
+    room.properties = std::move(spec.properties);
+    room.lobbyProperties = std::move(spec.lobbyProperties);
     room.createdSeq = ++roomSeq_;
-    EnsureLobby(lobbyKey, lobbyName, lobbyType).rooms.insert(key);
+    EnsureLobby(spec.lobbyKey, spec.lobbyName, spec.lobbyType).rooms.insert(key);
     stats_.rooms = rooms_.size();
     EnterRoom(peer, room, now_);
-    return Verdict::Ok;
+    return true;
 }
 
 RelayCore::Verdict RelayCore::OnJoinRoom(Peer& peer, const Message& m) {
@@ -315,6 +318,13 @@ RelayCore::Verdict RelayCore::OnJoinRoom(Peer& peer, const Message& m) {
                 return fail(ErrorCode::VersionMismatch,
                             fmt::format("room '{0}' runs application version '{1}'; yours is '{2}'", name,
                                         r.appVersion, peer.appVersion));
+        }
+        if (config_.joinCreatesRoom) {
+            NewRoom spec;
+            spec.name = name;
+            if (!RequestedLobby(peer, m, spec.lobbyKey, spec.lobbyName, spec.lobbyType)) return Verdict::Malformed;
+            MakeRoom(peer, OpCode::JoinRoom, std::move(spec));
+            return Verdict::Ok;
         }
         return fail(ErrorCode::GameDoesNotExist, fmt::format("room '{0}' does not exist", name));
     }
@@ -354,6 +364,15 @@ RelayCore::Verdict RelayCore::OnJoinRandomRoom(Peer& peer, const Message& m) {
             if (!parsed.filter.Matches(r.LobbyView())) continue;
             candidates.push_back(&r);
         }
+    }
+    if (candidates.empty() && config_.joinCreatesRoom) {
+        NewRoom spec;
+        spec.lobbyKey = lobbyKey;
+        spec.lobbyName = lobbyName;
+        spec.lobbyType = lobbyType;
+        spec.maxPlayers = expectedMax;
+        MakeRoom(peer, OpCode::JoinRandomRoom, std::move(spec));
+        return Verdict::Ok;
     }
     if (candidates.empty()) return fail(ErrorCode::NoRandomMatchFound, "no open room matches");
     Room* chosen = nullptr;

@@ -1,4 +1,4 @@
-#include "server/relay/Room.h"
+#include "platform/relaycore/Room.h"
 
 namespace kestrel::relay {
 

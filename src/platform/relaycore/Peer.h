@@ -1,7 +1,7 @@
 #pragma once
 // One connected client as the relay sees it.
 #include "platform/net/Value.h"
-#include "server/relay/Room.h"
+#include "platform/relaycore/Room.h"
 
 #include <cstdint>
 #include <string>
