@@ -14,6 +14,7 @@
 #include "platform/base/Log.h"
 #include "platform/net/Message.h"
 #include "platform/net/ValueCodec.h"
+#include "platform/relaycore/LoopbackRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,7 @@ public:
 TEST(RaiseEventCustom, SendsReliablyToTheListedActorsOnly) {
     // Offline the only member is actor 1: a list naming it loops back, others do not.
     RealtimeClient client;
+    client.SetOfflineRelay(&relay::LoopbackRelay::OfflineTransport);
     EventCatcher catcher;
     client.AddListener(&catcher);
     ASSERT_TRUE(client.SetOfflineMode(true));

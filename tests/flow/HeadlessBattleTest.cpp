@@ -74,7 +74,7 @@ TEST(HeadlessBattle, OfflineWithFourteenBotsEndsWithEveryoneRankedAndReplaysBySe
 
 TEST(HeadlessBattle, TwoClientsThroughTheRelaySeeTheSameRanksAndWinner) {
     Log::SetEnabled(false);
-    RelayWorlds net;
+    RelayWorlds net(RelayWorlds::Network::Udp);
     ASSERT_TRUE(net.Start(0));
     HeadlessBattle::Relay relay;
     relay.port = net.server().port();
@@ -93,7 +93,7 @@ TEST(HeadlessBattle, TwoClientsThroughTheRelaySeeTheSameRanksAndWinner) {
 
 TEST(HeadlessBattle, AMasterLeavingMidBattleStillLeavesOneWinnerOnTheOthers) {
     Log::SetEnabled(false);
-    RelayWorlds net;
+    RelayWorlds net(RelayWorlds::Network::Udp);
     ASSERT_TRUE(net.Start(0));
     HeadlessBattle::Relay relay;
     relay.port = net.server().port();

@@ -1,8 +1,10 @@
 #pragma once
 // Several game clients in one test: N Worlds, each with a RealtimeSystem whose client talks
-// over ENet to an in-process relay on an ephemeral loopback port. Shared by the character
-// and battle tests (and anyone who needs clients in one room); link kestrel_relay and
-// kestrel_platform_realtime.
+// to one relay in this process. By default the relay's core sits behind loopback transports
+// (no sockets; NetworkConditions, if set, delay, drop and duplicate in game time); with
+// Network::Udp it is the real ENet server on an ephemeral loopback port. Shared by the
+// character and battle tests (and anyone who needs clients in one room); link kestrel_relay
+// and kestrel_platform_realtime.
 //
 //   RelayWorlds net;
 //   ASSERT_TRUE(net.Start(2, [](RealtimeClient& c) { NetCustomTypes::RegisterAll(c.types()); }));
@@ -12,12 +14,15 @@
 //
 // Until() steps every world by one fixed frame (0.02 s of game time by default) per round
 // and polls the relay, so the engine clocks are driven by the test; the wall-clock deadline
-// only bounds a test that would otherwise hang. Frames(n) steps exactly n rounds.
+// only bounds a test that would otherwise hang. Frames(n) steps exactly n rounds. Over the
+// loopback the same steps give the same deliveries every run.
 // A world added later (AddWorld) is a late joiner: connect it and join with JoinWorld(i).
 #include "platform/core/World.h"
 #include "platform/net/EnetClientTransport.h"
+#include "platform/net/NetworkConditions.h"
 #include "platform/net/RealtimeClient.h"
 #include "platform/realtime/RealtimeSystem.h"
+#include "platform/relaycore/LoopbackRelay.h"
 #include "server/relay/EnetRelayServer.h"
 
 #include <chrono>
@@ -31,8 +36,10 @@ namespace kestrel::test {
 class RelayWorlds {
 public:
     using ClientSetup = std::function<void(RealtimeClient&)>;
+    enum class Network { Loopback, Udp };
 
-    explicit RelayWorlds(float frameSeconds = 0.02f) : frameSeconds_(frameSeconds) {}
+    explicit RelayWorlds(Network network = Network::Loopback, float frameSeconds = 0.02f)
+        : network_(network), frameSeconds_(frameSeconds) {}
     ~RelayWorlds() {
         // Clients first, so their goodbyes never reach a relay that is already gone.
         for (auto& w : worlds_) {
@@ -47,11 +54,15 @@ public:
     // connects (register remote calls and value types there). False with `error` set on failure.
     bool Start(int count, ClientSetup setup = {}, relay::RelayConfig config = {}, std::string* error = nullptr) {
         setup_ = std::move(setup);
-        relay::EnetRelayServer::Options options;
-        options.port = 0;
-        options.config = config;
-        std::string message;
-        if (!server_.Start(options, message)) return Fail(error, "relay did not start: " + message);
+        if (network_ == Network::Loopback) {
+            loopback_ = relay::LoopbackRelay::Create(config);
+        } else {
+            relay::EnetRelayServer::Options options;
+            options.port = 0;
+            options.config = config;
+            std::string message;
+            if (!server_.Start(options, message)) return Fail(error, "relay did not start: " + message);
+        }
         for (int i = 0; i < count; ++i) {
             AddWorld();
             if (!ConnectWorld(i)) return Fail(error, "client " + std::to_string(i) + " did not connect");
@@ -63,14 +74,23 @@ public:
     int AddWorld() {
         worlds_.push_back(std::make_unique<World>());
         World& w = *worlds_.back();
-        auto& system = w.AddSystem<RealtimeSystem>(
-            std::make_unique<RealtimeClient>(std::make_unique<EnetClientTransport>(2000)));
+        std::unique_ptr<IClientTransport> transport;
+        if (network_ == Network::Loopback) {
+            auto link = loopback_->NewTransport(conditions_);
+            links_.push_back(link.get());
+            transport = std::move(link);
+        } else {
+            links_.push_back(nullptr);
+            transport = std::make_unique<EnetClientTransport>(2000);
+        }
+        auto& system = w.AddSystem<RealtimeSystem>(std::make_unique<RealtimeClient>(std::move(transport)));
         if (setup_) setup_(system.client());
         return count() - 1;
     }
     bool ConnectWorld(int i) {
         RealtimeSystem& system = *worlds_[i]->GetSystem<RealtimeSystem>();
-        if (!system.client().Connect("127.0.0.1", server_.port(), system.NowMs())) return false;
+        const std::uint16_t port = network_ == Network::Udp ? server_.port() : 0;
+        if (!system.client().Connect("127.0.0.1", port, system.NowMs())) return false;
         return Until([&] { return client(i).IsConnected(); });
     }
 
@@ -110,14 +130,21 @@ public:
         for (int k = 0; k < n; ++k) Round();
     }
     void Round() {
-        server_.Poll(1);
+        if (network_ == Network::Udp) server_.Poll(1);
         for (auto& w : worlds_) w->Step(frameSeconds_);
     }
+
+    // Loopback only: the conditions of the links made from now on (both ways).
+    void SetConditions(const NetworkConditions& conditions) { conditions_ = conditions; }
+    // Loopback only: world i's end of its link (to cut it or change its conditions).
+    relay::LoopbackTransport& link(int i) { return *links_[i]; }
+    relay::LoopbackRelay& loopback() { return *loopback_; }
 
     int count() const { return static_cast<int>(worlds_.size()); }
     World& world(int i) { return *worlds_[i]; }
     RealtimeClient& client(int i) { return worlds_[i]->GetSystem<RealtimeSystem>()->client(); }
     RealtimeSystem& system(int i) { return *worlds_[i]->GetSystem<RealtimeSystem>(); }
+    // Udp only.
     relay::EnetRelayServer& server() { return server_; }
     float frameSeconds() const { return frameSeconds_; }
 
@@ -127,11 +154,15 @@ private:
         return false;
     }
 
+    Network network_;
     float frameSeconds_;
     ClientSetup setup_;
     std::string roomName_;
+    NetworkConditions conditions_;
     relay::EnetRelayServer server_;
-    std::vector<std::unique_ptr<World>> worlds_;  // after the server: destroyed first
+    std::shared_ptr<relay::LoopbackRelay> loopback_;
+    std::vector<relay::LoopbackTransport*> links_;  // owned by the worlds' clients; null over UDP
+    std::vector<std::unique_ptr<World>> worlds_;  // after the relays: destroyed first
 };
 
 }  // namespace kestrel::test

@@ -12,7 +12,7 @@ LoopbackRelay::LoopbackRelay(RelayConfig config, std::uint32_t seed) : seed_(see
         for (PeerId id : to) {
             auto it = links_.find(id);
             if (it == links_.end() || it->second->cut) continue;
-            it->second->down.Send(bytes, reliable, now_);
+            it->second->down.Send(bytes, reliable, eventMs_);
         }
     };
     sink.disconnect = [this](PeerId id) {
@@ -50,12 +50,14 @@ std::shared_ptr<LoopbackRelay::Link> LoopbackRelay::Open(const NetworkConditions
     link->up = NetworkSimulator(conditions, seed_ * 7919u + link->id * 2u);
     link->down = NetworkSimulator(conditions, seed_ * 7919u + link->id * 2u + 1u);
     links_[link->id] = link;
+    eventMs_ = now_;
     core_->OnConnected(link->id, CoreTime(now_));
     return link;
 }
 
 void LoopbackRelay::Close(Link& link) {
     if (link.closed) return;
+    eventMs_ = now_;
     // What the client sent before it hung up still reaches the relay, then the goodbye.
     while (link.up.inFlight() > 0) {
         auto packet = link.up.Receive(std::numeric_limits<std::int64_t>::max());
@@ -75,11 +77,15 @@ std::int64_t LoopbackRelay::CoreTime(std::int64_t netMs) {
 
 void LoopbackRelay::Deliver(Link& link, const NetworkSimulator::Packet& packet) {
     if (link.cut || !core_->HasPeer(link.id)) return;
+    // The answers leave when the message arrived, not when the relay was pumped.
+    eventMs_ = std::max(packet.deliverAtMs, coreNow_ - clockOffsetMs_);
     core_->OnReceive(link.id, packet.bytes, CoreTime(packet.deliverAtMs));
+    eventMs_ = now_;
 }
 
 void LoopbackRelay::Pump(std::int64_t nowMs) {
     now_ = std::max(now_, nowMs);
+    eventMs_ = now_;
     // Earliest first across all links, so the core sees one ordered stream of arrivals.
     for (;;) {
         Link* next = nullptr;
@@ -101,6 +107,7 @@ void LoopbackRelay::Pump(std::int64_t nowMs) {
 PeerId LoopbackRelay::ConnectRaw() { return Open(NetworkConditions{})->id; }
 
 void LoopbackRelay::SendRaw(PeerId peer, std::span<const std::uint8_t> bytes) {
+    eventMs_ = now_;
     if (core_->HasPeer(peer)) core_->OnReceive(peer, bytes, CoreTime(now_));
 }
 

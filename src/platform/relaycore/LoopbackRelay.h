@@ -78,6 +78,7 @@ private:
     PeerId nextId_ = 1;
     std::int64_t now_ = 0;      // the network's time (the clients' clock)
     std::int64_t coreNow_ = 0;  // the last time handed to the core, never going back
+    std::int64_t eventMs_ = 0;  // network time of what the core is handling: its answers leave then
     std::int64_t clockOffsetMs_ = 0;
 };
 

@@ -1,7 +1,8 @@
-#include "LocalRelay.h"
-
 #include "platform/base/Log.h"
 #include "platform/net/Message.h"
+#include "platform/net/RealtimeClient.h"
+#include "platform/relaycore/LoopbackRelay.h"
+#include "support/RealtimeRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,34 @@ namespace {
 struct Node {
     std::unique_ptr<RealtimeClient> client;
     Recorder rec;
-    std::shared_ptr<LocalRelay::Link> link;
+    relay::LoopbackTransport* link = nullptr;
 };
+
+// A client on `relay` (not yet connected); `link` is its end of the loopback.
+std::unique_ptr<RealtimeClient> NewClient(relay::LoopbackRelay& relay, relay::LoopbackTransport** link = nullptr) {
+    auto transport = relay.NewTransport();
+    if (link) *link = transport.get();
+    return std::make_unique<RealtimeClient>(std::move(transport));
+}
 
 class RelayCoreTest : public ::testing::Test {
 protected:
-    explicit RelayCoreTest(relay::RelayConfig config = {}) : relay(config) {}
+    explicit RelayCoreTest(relay::RelayConfig config = {}) : relayPtr(relay::LoopbackRelay::Create(config)) {}
 
     Node& Add(const std::string& version = "1.0", Properties props = {}) {
         auto n = std::make_unique<Node>();
-        n->client = relay.NewClient(&n->link);
+        n->client = NewClient(relay, &n->link);
         n->client->AddListener(&n->rec);
         n->client->SetAppVersion(version);
         n->client->SetLocalPlayerProperties(props);
-        EXPECT_TRUE(n->client->Connect("local", 1, relay.now));
+        EXPECT_TRUE(n->client->Connect("local", 1, now));
         nodes.push_back(std::move(n));
         Pump();
         return *nodes.back();
     }
     void Pump() {
         for (int round = 0; round < 6; ++round) {
-            for (auto& n : nodes) n->client->Service(relay.now);
+            for (auto& n : nodes) n->client->Service(now);
         }
     }
     Node& Creator(const std::string& room, RoomOptions options = {}) {
@@ -52,7 +60,9 @@ protected:
         return n;
     }
 
-    LocalRelay relay;
+    std::shared_ptr<relay::LoopbackRelay> relayPtr;
+    relay::LoopbackRelay& relay = *relayPtr;
+    std::int64_t now = 0;  // every client's clock
     std::vector<std::unique_ptr<Node>> nodes;
 };
 
@@ -221,17 +231,19 @@ TEST_F(RelayCoreTest, TheLowestRemainingActorBecomesMasterOnLeaveAndOnTimeout) {
     }
     EXPECT_TRUE(b.client->isMasterClient());
 
-    // b's network goes quiet: after the timeout it counts as gone.
-    b.link->silent = true;
-    relay.now += relay.core().config().peerTimeoutMs / 2;
-    Pump();
-    relay.core().Tick(relay.now);
-    Pump();
+    // b's network goes quiet: after the timeout it counts as gone, while c and d keep
+    // pinging once a second.
+    b.link->SetCut(true);
+    const std::int64_t timeout = relay.core().config().peerTimeoutMs;
+    for (std::int64_t until = now + timeout / 2; now < until;) {
+        now += 100;
+        Pump();
+    }
     EXPECT_EQ(c.client->currentRoom()->playerCount(), 3);
-    relay.now += relay.core().config().peerTimeoutMs;
-    Pump();  // c and d ping; b does not get through
-    relay.core().Tick(relay.now);
-    Pump();
+    for (std::int64_t until = now + timeout; now < until;) {
+        now += 100;
+        Pump();
+    }
     EXPECT_TRUE(c.rec.Saw("leave 2"));
     EXPECT_TRUE(c.rec.Saw("master 3"));
     EXPECT_TRUE(c.client->isMasterClient());
@@ -445,10 +457,10 @@ TEST_F(RelayCoreTest, RoomCreationLimitsAreErrorReplies) {
 TEST(RelayCoreLimits, MaxRoomsIsEnforced) {
     relay::RelayConfig config;
     config.maxRooms = 1;
-    LocalRelay relay(config);
+    auto relay = relay::LoopbackRelay::Create(config);
     Recorder ra, rb;
-    auto a = relay.NewClient();
-    auto b = relay.NewClient();
+    auto a = NewClient(*relay);
+    auto b = NewClient(*relay);
     a->AddListener(&ra);
     b->AddListener(&rb);
     a->Connect("l", 1, 0);
@@ -489,14 +501,13 @@ TEST_F(RelayCoreTest, HostilePeersAreCountedAndDisconnectedWhileOthersCarryOn) {
          &relay::RelayStats::oversized},
     };
     for (const auto& tc : cases) {
-        std::shared_ptr<LocalRelay::Link> link;
-        auto id = relay.ConnectRaw(link);
+        auto id = relay.ConnectRaw();
         if (tc.greetFirst) relay.SendRaw(id, hello);
         auto before = relay.core().stats().*tc.counter;
         relay.SendRaw(id, tc.bytes);
         EXPECT_EQ(relay.core().stats().*tc.counter, before + 1) << tc.name;
         EXPECT_FALSE(relay.core().HasPeer(id)) << tc.name;
-        EXPECT_TRUE(link->closing) << tc.name;
+        EXPECT_TRUE(relay.Closing(id)) << tc.name;
     }
     b.rec.events.clear();
     a.client->RaiseEvent(100, Value(std::uint8_t{1}), {ReceiverGroup::Others, {}});
@@ -521,7 +532,7 @@ TEST_F(RelayCoreTest, StreamsRunAtTheSendRateWithTheSendersNetworkTime) {
     });
     // One simulated second in 10 ms steps: 10 updates at the default rate.
     for (int step = 0; step < 100; ++step) {
-        relay.now += 10;
+        now += 10;
         x += 1;
         Pump();
     }
@@ -532,23 +543,28 @@ TEST_F(RelayCoreTest, StreamsRunAtTheSendRateWithTheSendersNetworkTime) {
         EXPECT_NEAR(static_cast<double>(received[i].second - received[i - 1].second), 100.0, 10.0);
     }
     // The sent time is the relay clock as a estimates it (no delay here: exact).
-    EXPECT_NEAR(static_cast<double>(received.back().second), static_cast<double>(relay.now), 100.0);
+    EXPECT_NEAR(static_cast<double>(received.back().second), static_cast<double>(now), 100.0);
 }
 
 TEST(RelayClock, TheClientEstimatesTheRelayClockFromHalfTheRoundTrip) {
-    LocalRelay relay;
-    relay.now = 50000;
-    auto a = relay.NewClient();
-    // The client's own clock reads 100 while the relay's reads 50000.
-    ASSERT_TRUE(a->Connect("l", 1, 100));
-    a->Service(100);  // connected, welcomed (a first guess), and the first ping out at relay time 50000
-    EXPECT_EQ(a->ServerTimestamp(100), 50000);
-    // The pong taken 30 ms after its ping: the relay stamped it half way.
-    relay.now = 50020;
-    a->Service(130);
-    EXPECT_EQ(a->roundTripMs(), 30);
-    EXPECT_EQ(a->ServerTimestamp(130), 50015);
-    EXPECT_EQ(a->ServerTimestamp(1130), 51015);
+    auto relay = relay::LoopbackRelay::Create();
+    // The client's clock reads 100 while the relay's reads 50000; each way takes 15 ms.
+    relay->SetClockOffset(49900);
+    NetworkConditions slow;
+    slow.latencyMs = 15;
+    RealtimeClient a(relay->NewTransport(slow));
+    ASSERT_TRUE(a.Connect("l", 1, 100));
+    a.Service(100);
+    EXPECT_FALSE(a.IsConnected());  // the handshake takes a round trip
+    a.Service(130);                 // connected; the greeting is on its way
+    a.Service(160);                 // welcomed with a time 15 ms old: a first guess, 15 ms behind
+    ASSERT_TRUE(a.IsConnected());
+    EXPECT_EQ(a.ServerTimestamp(160), 50045);
+    a.Service(190);  // the first ping goes out
+    a.Service(220);  // its pong, stamped half way, is back: the guess is corrected
+    EXPECT_EQ(a.roundTripMs(), 30);
+    EXPECT_EQ(a.ServerTimestamp(220), 50120);
+    EXPECT_EQ(a.ServerTimestamp(1220), 51120);
 }
 
 }  // namespace
