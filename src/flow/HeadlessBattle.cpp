@@ -220,8 +220,9 @@ HeadlessBattle::Outcome HeadlessBattle::RunRelay(std::shared_ptr<const BattleCon
     for (int i = 0; i < relay.clients; ++i) {
         Client& c = clients[i];
         c.world = std::make_unique<World>();
-        c.world->AddSystem<RealtimeSystem>(
-            std::make_unique<RealtimeClient>(std::make_unique<EnetClientTransport>(2000)));
+        std::unique_ptr<IClientTransport> transport =
+            relay.transport ? relay.transport() : std::make_unique<EnetClientTransport>(2000);
+        c.world->AddSystem<RealtimeSystem>(std::make_unique<RealtimeClient>(std::move(transport)));
         c.session = std::make_unique<BattleSession>(*c.world, content, options, i);
         RealtimeSystem& system = RealtimeSystem::Of(*c.world);
         RealtimeClient& client = system.client();

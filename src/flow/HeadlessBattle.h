@@ -7,6 +7,7 @@
 // Offline, the same seed gives the same document apart from "wallSeconds".
 #include "flow/BattleContent.h"
 #include "flow/BattleOptions.h"
+#include "platform/net/IClientTransport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +41,10 @@ public:
         std::vector<Leave> leaves;
         // Called once per round before the worlds step (an in-process relay polls here).
         std::function<void()> pump;
+        // Makes each client's transport; empty: ENet to host:port. With the transports of
+        // an in-process relay (LoopbackRelay::NewTransport) the battle needs no socket and
+        // its network runs on the battle's clock.
+        std::function<std::unique_ptr<IClientTransport>()> transport;
         int connectTimeoutMs = 5000;
     };
     struct Outcome {

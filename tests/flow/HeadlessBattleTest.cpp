@@ -2,6 +2,7 @@
 #include "flow/HeadlessBattle.h"
 #include "foundation/ContentFiles.h"
 #include "platform/base/Log.h"
+#include "platform/relaycore/LoopbackRelay.h"
 #include "support/RelayWorlds.h"
 
 #include <gtest/gtest.h>
@@ -91,15 +92,19 @@ TEST(HeadlessBattle, TwoClientsThroughTheRelaySeeTheSameRanksAndWinner) {
     Log::SetEnabled(true);
 }
 
+// Clients on transports of one in-process relay whose links have `conditions`.
+HeadlessBattle::Relay Loopback(int clients, const NetworkConditions& conditions = {}) {
+    auto relay = relay::LoopbackRelay::Create();
+    HeadlessBattle::Relay options;
+    options.clients = clients;
+    options.transport = [relay, conditions] { return relay->NewTransport(conditions); };
+    return options;
+}
+
 TEST(HeadlessBattle, AMasterLeavingMidBattleStillLeavesOneWinnerOnTheOthers) {
     Log::SetEnabled(false);
-    RelayWorlds net(RelayWorlds::Network::Udp);
-    ASSERT_TRUE(net.Start(0));
-    HeadlessBattle::Relay relay;
-    relay.port = net.server().port();
-    relay.clients = 3;
+    HeadlessBattle::Relay relay = Loopback(3);
     relay.leaves = {HeadlessBattle::Leave{1, 5.0f}};
-    relay.pump = [&] { net.server().Poll(0); };
     auto outcome = HeadlessBattle::RunRelay(Content(), Quick(8, 4), relay);
     ASSERT_EQ(outcome.status, HeadlessBattle::kOk) << outcome.problem << "\n" << outcome.document.dump();
     const auto& clients = outcome.document["clients"];
@@ -109,6 +114,22 @@ TEST(HeadlessBattle, AMasterLeavingMidBattleStillLeavesOneWinnerOnTheOthers) {
     int leavers = 0;
     for (const auto& c : outcome.document["characters"]) leavers += c["cause"] == "leaver" ? 1 : 0;
     EXPECT_GE(leavers, 1) << "the master's hero and its bots are ranked out as leavers";
+    Log::SetEnabled(true);
+}
+
+// Over the in-process relay the network runs on the battle's clock, so a battle of several
+// clients replays by seed like an offline one, also through a slow and lossy link.
+TEST(HeadlessBattle, ClientsThroughTheLoopbackRelayReplayBySeed) {
+    Log::SetEnabled(false);
+    NetworkConditions slow;
+    slow.latencyMs = 30;
+    slow.jitterMs = 10;
+    slow.lossPercent = 2;
+    auto first = HeadlessBattle::RunRelay(Content(), Quick(21, 4), Loopback(2, slow));
+    ASSERT_EQ(first.status, HeadlessBattle::kOk) << first.problem << "\n" << first.document.dump();
+    ExpectRanksOfAFinishedBattle(first.document, 6);
+    auto again = HeadlessBattle::RunRelay(Content(), Quick(21, 4), Loopback(2, slow));
+    EXPECT_EQ(WithoutWallTime(again.document), WithoutWallTime(first.document));
     Log::SetEnabled(true);
 }
 
