@@ -162,7 +162,7 @@ private:
     relay::EnetRelayServer server_;
     std::shared_ptr<relay::LoopbackRelay> loopback_;
     std::vector<relay::LoopbackTransport*> links_;  // owned by the worlds' clients; null over UDP
-    std::vector<std::unique_ptr<World>> worlds_;  // after the relays: destroyed first
+    std::vector<std::unique_ptr<World>> worlds_;    // after the relays: destroyed first
 };
 
 }  // namespace kestrel::test

@@ -13,7 +13,9 @@ struct NetworkConditions {
     // attempt is resent this long after the round trip of the link.
     int resendMs = 50;
 
-    bool perfect() const { return latencyMs <= 0 && jitterMs <= 0 && lossPercent <= 0 && duplicatePercent <= 0; }
+    bool perfect() const {
+        return latencyMs <= 0 && jitterMs <= 0 && lossPercent <= 0 && duplicatePercent <= 0;
+    }
 };
 
 }  // namespace kestrel

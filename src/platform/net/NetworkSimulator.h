@@ -7,10 +7,10 @@
 #include "platform/net/NetworkConditions.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <random>
 #include <span>
-#include <deque>
 #include <vector>
 
 namespace kestrel {

@@ -530,7 +530,9 @@ bool RealtimeClient::SetRoomFlag(ParamKey key, bool value) {
     return SendMessage(m);
 }
 
-bool RealtimeClient::SetRoomOpen(bool open) { return SetRoomFlag(ParamKey::IsOpen, open); }
+bool RealtimeClient::SetRoomOpen(bool open) {
+    return SetRoomFlag(ParamKey::IsOpen, open);
+}
 
 bool RealtimeClient::SetRoomVisible(bool visible) {
     return SetRoomFlag(ParamKey::IsVisible, visible);

@@ -104,7 +104,9 @@ void LoopbackRelay::Pump(std::int64_t nowMs) {
     core_->Tick(CoreTime(now_));
 }
 
-PeerId LoopbackRelay::ConnectRaw() { return Open(NetworkConditions{})->id; }
+PeerId LoopbackRelay::ConnectRaw() {
+    return Open(NetworkConditions{})->id;
+}
 
 void LoopbackRelay::SendRaw(PeerId peer, std::span<const std::uint8_t> bytes) {
     eventMs_ = now_;
@@ -121,7 +123,9 @@ bool LoopbackRelay::Closing(PeerId peer) const {
 LoopbackTransport::LoopbackTransport(std::shared_ptr<LoopbackRelay> relay, NetworkConditions conditions)
     : relay_(std::move(relay)), conditions_(conditions) {}
 
-LoopbackTransport::~LoopbackTransport() { Disconnect(); }
+LoopbackTransport::~LoopbackTransport() {
+    Disconnect();
+}
 
 bool LoopbackTransport::Connect(const std::string&, std::uint16_t) {
     Disconnect();
@@ -144,7 +148,9 @@ bool LoopbackTransport::Send(std::span<const std::uint8_t> bytes, bool reliable)
     return true;
 }
 
-void LoopbackTransport::AdvanceTime(std::int64_t nowMs) { now_ = std::max(now_, nowMs); }
+void LoopbackTransport::AdvanceTime(std::int64_t nowMs) {
+    now_ = std::max(now_, nowMs);
+}
 
 void LoopbackTransport::Service(const Handler& handler, int) {
     if (!link_ || link_->closeReported) return;

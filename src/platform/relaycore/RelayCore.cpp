@@ -243,7 +243,8 @@ RelayCore::Verdict RelayCore::OnCreateRoom(Peer& peer, const Message& m) {
     Value::Array lobbyProps;
     if (!Opt(m, ParamKey::RoomName, spec.name) || !Opt(m, ParamKey::MaxPlayers, spec.maxPlayers) ||
         !Opt(m, ParamKey::IsOpen, spec.isOpen) || !Opt(m, ParamKey::IsVisible, spec.isVisible) ||
-        !Opt(m, ParamKey::CleanupCache, spec.cleanupCache) || !Opt(m, ParamKey::RoomProperties, spec.properties) ||
+        !Opt(m, ParamKey::CleanupCache, spec.cleanupCache) ||
+        !Opt(m, ParamKey::RoomProperties, spec.properties) ||
         !Opt(m, ParamKey::LobbyProperties, lobbyProps) ||
         !RequestedLobby(peer, m, spec.lobbyKey, spec.lobbyName, spec.lobbyType))
         return Verdict::Malformed;
@@ -273,7 +274,8 @@ bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom spec) {
     if (EncodedSize(spec.properties) > config_.maxPropertyBytes)
         return fail(ErrorCode::LimitReached, fmt::format("room properties exceed {0} bytes", config_.maxPropertyBytes));
     if (rooms_.size() >= config_.maxRooms) return fail(ErrorCode::LimitReached, "the relay has no room for more rooms");
-    if (name.empty() && !config_.defaultRoomName.empty() && !rooms_.count(RoomKey(peer.appVersion, config_.defaultRoomName)))
+    if (name.empty() && !config_.defaultRoomName.empty() &&
+        !rooms_.count(RoomKey(peer.appVersion, config_.defaultRoomName)))
         name = config_.defaultRoomName;
     if (name.empty()) {
         do {
@@ -322,7 +324,8 @@ RelayCore::Verdict RelayCore::OnJoinRoom(Peer& peer, const Message& m) {
         if (config_.joinCreatesRoom) {
             NewRoom spec;
             spec.name = name;
-            if (!RequestedLobby(peer, m, spec.lobbyKey, spec.lobbyName, spec.lobbyType)) return Verdict::Malformed;
+            if (!RequestedLobby(peer, m, spec.lobbyKey, spec.lobbyName, spec.lobbyType))
+                return Verdict::Malformed;
             MakeRoom(peer, OpCode::JoinRoom, std::move(spec));
             return Verdict::Ok;
         }

@@ -9,8 +9,12 @@
 namespace kestrel::test {
 namespace {
 
-std::vector<std::uint8_t> Bytes(int n) { return {static_cast<std::uint8_t>(n & 0xff), static_cast<std::uint8_t>(n >> 8)}; }
-int Number(const std::vector<std::uint8_t>& b) { return b[0] | (b[1] << 8); }
+std::vector<std::uint8_t> Bytes(int n) {
+    return {static_cast<std::uint8_t>(n & 0xff), static_cast<std::uint8_t>(n >> 8)};
+}
+int Number(const std::vector<std::uint8_t>& b) {
+    return b[0] | (b[1] << 8);
+}
 
 struct Arrival {
     int number;
@@ -23,7 +27,8 @@ std::vector<Arrival> Drive(NetworkSimulator& sim, int count, bool reliable, int 
     const std::int64_t end = static_cast<std::int64_t>(count) * everyMs + 60000;
     int next = 0;
     for (std::int64_t t = 0; t <= end; ++t) {
-        if (next < count && t == static_cast<std::int64_t>(next) * everyMs) sim.Send(Bytes(next++), reliable, t);
+        if (next < count && t == static_cast<std::int64_t>(next) * everyMs)
+            sim.Send(Bytes(next++), reliable, t);
         while (auto p = sim.Receive(t)) got.push_back({Number(p->bytes), t});
     }
     EXPECT_EQ(sim.inFlight(), 0u);
@@ -83,8 +88,8 @@ TEST(NetworkSimulator, UnreliableMessagesAreLostDuplicatedAndReorderedByJitter) 
     for (const auto& [n, k] : copies) twice += k == 2 ? 1 : 0;
     EXPECT_EQ(static_cast<std::uint64_t>(lost), sim.lost());
     EXPECT_EQ(static_cast<std::uint64_t>(twice), sim.duplicated());
-    EXPECT_NEAR(lost, 1000, 150);   // 20 %
-    EXPECT_NEAR(twice, 400, 100);   // 10 % of the 80 % that got through
+    EXPECT_NEAR(lost, 1000, 150);  // 20 %
+    EXPECT_NEAR(twice, 400, 100);  // 10 % of the 80 % that got through
     EXPECT_TRUE(reordered);
 }
 
@@ -106,7 +111,8 @@ TEST(NetworkSimulator, ReliableMessagesArriveOnceAndInOrderUnderAnyConditions) {
         ASSERT_EQ(got.size(), 2000u) << tc.name;
         for (int i = 0; i < 2000; ++i) {
             EXPECT_EQ(got[i].number, i) << tc.name;
-            EXPECT_GE(got[i].atMs - i * 5, std::max(0, tc.conditions.latencyMs - tc.conditions.jitterMs)) << tc.name;
+            EXPECT_GE(got[i].atMs - i * 5, std::max(0, tc.conditions.latencyMs - tc.conditions.jitterMs))
+                << tc.name;
             EXPECT_LE(got[i].atMs - i * 5, tc.maxDelayMs) << tc.name;
         }
         EXPECT_EQ(sim.duplicated(), 0u) << tc.name;
@@ -125,8 +131,9 @@ TEST(NetworkSimulator, TheSameSeedGivesTheSameDeliveries) {
     NetworkSimulator a(c, 42), b(c, 42), other(c, 43);
     auto ga = Drive(a, 500, false), gb = Drive(b, 500, false), go = Drive(other, 500, false);
     auto same = [](const std::vector<Arrival>& x, const std::vector<Arrival>& y) {
-        return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                          [](const Arrival& p, const Arrival& q) { return p.number == q.number && p.atMs == q.atMs; });
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const Arrival& p, const Arrival& q) {
+            return p.number == q.number && p.atMs == q.atMs;
+        });
     };
     EXPECT_TRUE(same(ga, gb));
     EXPECT_FALSE(same(ga, go));

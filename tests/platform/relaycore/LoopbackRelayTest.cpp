@@ -76,7 +76,8 @@ TEST(LoopbackRelay, ReliableEventsArriveOnceAndInOrderThroughLossJitterAndDuplic
         ASSERT_TRUE(net.Until([&] { return net.recB.events.size() >= 200; })) << "seed " << seed;
         net.Until([] { return false; }, 200);  // and nothing more comes
         ASSERT_EQ(net.recB.events.size(), 200u) << "seed " << seed;
-        for (int i = 0; i < 200; ++i) EXPECT_EQ(net.recB.events[i].content, Value(std::int32_t{i})) << "seed " << seed;
+        for (int i = 0; i < 200; ++i)
+            EXPECT_EQ(net.recB.events[i].content, Value(std::int32_t{i})) << "seed " << seed;
     }
 }
 
@@ -87,7 +88,8 @@ TEST(LoopbackRelay, UnreliableStreamsThinOutUnderLossButKeepComing) {
     Pair net(c);
     ASSERT_TRUE(net.Meet());
     int written = 0, read = 0;
-    net.a->SetObserved(1001, [&](NetworkStream& s) { s.SendNext(++written); }, nullptr);
+    net.a->SetObserved(
+        1001, [&](NetworkStream& s) { s.SendNext(++written); }, nullptr);
     net.b->SetObserved(1001, nullptr, [&](NetworkStream&) { ++read; });
     net.Until([] { return false; }, 2000);  // 20 s at 10 updates a second
     EXPECT_NEAR(written, 200, 2);

@@ -47,7 +47,9 @@ protected:
         client.AddListener(&rec);
         client.rpcs().Register("ReceivedDamageRPC", &Character::ReceivedDamageRPC);
     }
-    void TearDown() override { EXPECT_EQ(traffic.total(), 0) << "offline play used the client's own transport"; }
+    void TearDown() override {
+        EXPECT_EQ(traffic.total(), 0) << "offline play used the client's own transport";
+    }
     // Offline, connected and in a room made by CreateRoom.
     void Enter(const std::string& room = "solo") {
         ASSERT_TRUE(client.SetOfflineMode(true));
@@ -75,12 +77,21 @@ TEST_F(OfflineMode, EachOperationIsAnsweredAtTheNextServiceAsByARelayOfOne) {
         std::function<void(const RealtimeClient&)> check;
     };
     const Case cases[] = {
-        {"room properties", [](RealtimeClient& c) { return c.SetRoomProperties({{"C0", Value(std::int32_t{1})}}); },
+        {"room properties",
+         [](RealtimeClient& c) {
+             return c.SetRoomProperties({{"C0", Value(std::int32_t{1})}});
+         },
          {"roomProps"},
-         [](const RealtimeClient& c) { EXPECT_EQ(c.currentRoom()->customProperties.at("C0"), Value(std::int32_t{1})); }},
-        {"close the room", [](RealtimeClient& c) { return c.SetRoomOpen(false); }, {"roomProps"},
+         [](const RealtimeClient& c) {
+             EXPECT_EQ(c.currentRoom()->customProperties.at("C0"), Value(std::int32_t{1}));
+         }},
+        {"close the room",
+         [](RealtimeClient& c) { return c.SetRoomOpen(false); },
+         {"roomProps"},
          [](const RealtimeClient& c) { EXPECT_FALSE(c.currentRoom()->isOpen); }},
-        {"hide the room", [](RealtimeClient& c) { return c.SetRoomVisible(false); }, {"roomProps"},
+        {"hide the room",
+         [](RealtimeClient& c) { return c.SetRoomVisible(false); },
+         {"roomProps"},
          [](const RealtimeClient& c) { EXPECT_FALSE(c.currentRoom()->isVisible); }},
         {"player properties",
          [](RealtimeClient& c) {
@@ -89,9 +100,12 @@ TEST_F(OfflineMode, EachOperationIsAnsweredAtTheNextServiceAsByARelayOfOne) {
          },
          {"playerProps 1"},
          [](const RealtimeClient& c) {
-             EXPECT_EQ(c.currentRoom()->GetPlayer(1)->customProperties.at("HeroLevel"), Value(std::uint8_t{4}));
+             EXPECT_EQ(c.currentRoom()->GetPlayer(1)->customProperties.at("HeroLevel"),
+                       Value(std::uint8_t{4}));
          }},
-        {"leave the room", [](RealtimeClient& c) { return c.LeaveRoom(); }, {"left"},
+        {"leave the room",
+         [](RealtimeClient& c) { return c.LeaveRoom(); },
+         {"left"},
          [](const RealtimeClient& c) {
              EXPECT_FALSE(c.InRoom());
              EXPECT_TRUE(c.IsConnected());
@@ -138,11 +152,25 @@ TEST_F(OfflineMode, EveryWayIntoARoomMakesOneWithThisClientAloneAndMaster) {
     RoomOptions four;
     four.maxPlayers = 4;
     const Case cases[] = {
-        {"create", [&](RealtimeClient& c) { return c.CreateRoom("solo", four); }, "solo", 4, {"created", "joined"}},
-        {"create unnamed", [](RealtimeClient& c) { return c.CreateRoom("", {}); }, "offline room", 255,
+        {"create",
+         [&](RealtimeClient& c) { return c.CreateRoom("solo", four); },
+         "solo",
+         4,
          {"created", "joined"}},
-        {"join by name", [](RealtimeClient& c) { return c.JoinRoom("tutorial"); }, "tutorial", 255, {"joined"}},
-        {"join at random", [](RealtimeClient& c) { return c.JoinRandomRoom("C0 = 1", 15); }, "offline room", 15,
+        {"create unnamed",
+         [](RealtimeClient& c) { return c.CreateRoom("", {}); },
+         "offline room",
+         255,
+         {"created", "joined"}},
+        {"join by name",
+         [](RealtimeClient& c) { return c.JoinRoom("tutorial"); },
+         "tutorial",
+         255,
+         {"joined"}},
+        {"join at random",
+         [](RealtimeClient& c) { return c.JoinRandomRoom("C0 = 1", 15); },
+         "offline room",
+         15,
          {"joined"}},
     };
     for (const auto& tc : cases) {
@@ -225,7 +253,8 @@ TEST_F(OfflineMode, WhatACallbackSendsArrivesAtTheNextService) {
 TEST_F(OfflineMode, AloneInTheRoomNoStreamIsWritten) {
     Enter();
     int writes = 0;
-    client.SetObserved(1001, [&](NetworkStream& s) { s.SendNext(++writes); }, nullptr);
+    client.SetObserved(
+        1001, [&](NetworkStream& s) { s.SendNext(++writes); }, nullptr);
     for (int i = 0; i < 100; ++i) Frame();
     EXPECT_EQ(writes, 0);
 }

@@ -19,7 +19,8 @@ struct Node {
 };
 
 // A client on `relay` (not yet connected); `link` is its end of the loopback.
-std::unique_ptr<RealtimeClient> NewClient(relay::LoopbackRelay& relay, relay::LoopbackTransport** link = nullptr) {
+std::unique_ptr<RealtimeClient> NewClient(relay::LoopbackRelay& relay,
+                                          relay::LoopbackTransport** link = nullptr) {
     auto transport = relay.NewTransport();
     if (link) *link = transport.get();
     return std::make_unique<RealtimeClient>(std::move(transport));
