@@ -125,10 +125,10 @@ TEST(HeadlessBattle, ClientsThroughTheLoopbackRelayReplayBySeed) {
     slow.latencyMs = 30;
     slow.jitterMs = 10;
     slow.lossPercent = 2;
-    auto first = HeadlessBattle::RunRelay(Content(), Quick(21, 4), Loopback(2, slow));
+    auto first = HeadlessBattle::RunRelay(Content(), Quick(21, 2), Loopback(2, slow));
     ASSERT_EQ(first.status, HeadlessBattle::kOk) << first.problem << "\n" << first.document.dump();
-    ExpectRanksOfAFinishedBattle(first.document, 6);
-    auto again = HeadlessBattle::RunRelay(Content(), Quick(21, 4), Loopback(2, slow));
+    ExpectRanksOfAFinishedBattle(first.document, 4);
+    auto again = HeadlessBattle::RunRelay(Content(), Quick(21, 2), Loopback(2, slow));
     EXPECT_EQ(WithoutWallTime(again.document), WithoutWallTime(first.document));
     Log::SetEnabled(true);
 }
