@@ -239,39 +239,39 @@ RelayCore::Verdict RelayCore::OnJoinLobby(Peer& peer, const Message& m) {
 }
 
 RelayCore::Verdict RelayCore::OnCreateRoom(Peer& peer, const Message& m) {
-    NewRoom spec;
+    NewRoom wanted;
     Value::Array lobbyProps;
-    if (!Opt(m, ParamKey::RoomName, spec.name) || !Opt(m, ParamKey::MaxPlayers, spec.maxPlayers) ||
-        !Opt(m, ParamKey::IsOpen, spec.isOpen) || !Opt(m, ParamKey::IsVisible, spec.isVisible) ||
-        !Opt(m, ParamKey::CleanupCache, spec.cleanupCache) ||
-        !Opt(m, ParamKey::RoomProperties, spec.properties) ||
+    if (!Opt(m, ParamKey::RoomName, wanted.name) || !Opt(m, ParamKey::MaxPlayers, wanted.maxPlayers) ||
+        !Opt(m, ParamKey::IsOpen, wanted.isOpen) || !Opt(m, ParamKey::IsVisible, wanted.isVisible) ||
+        !Opt(m, ParamKey::CleanupCache, wanted.cleanupCache) ||
+        !Opt(m, ParamKey::RoomProperties, wanted.properties) ||
         !Opt(m, ParamKey::LobbyProperties, lobbyProps) ||
-        !RequestedLobby(peer, m, spec.lobbyKey, spec.lobbyName, spec.lobbyType))
+        !RequestedLobby(peer, m, wanted.lobbyKey, wanted.lobbyName, wanted.lobbyType))
         return Verdict::Malformed;
     for (const auto& v : lobbyProps) {
         const auto* s = v.Get<std::string>();
         if (!s) return Verdict::Malformed;
-        spec.lobbyProperties.push_back(*s);
+        wanted.lobbyProperties.push_back(*s);
     }
     bool ok = true;
     if (!TakePlayerProperties(peer, m, OpCode::CreateRoom, ok)) return Verdict::Malformed;
-    if (ok) MakeRoom(peer, OpCode::CreateRoom, std::move(spec));
+    if (ok) MakeRoom(peer, OpCode::CreateRoom, std::move(wanted));
     return Verdict::Ok;
 }
 
-bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom spec) {
+bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom wanted) {
     auto fail = [&](ErrorCode code, const std::string& text) {
         SendError(peer, op, code, text);
         return false;
     };
-    std::string& name = spec.name;
+    std::string& name = wanted.name;
     if (!peer.roomKey.empty()) return fail(ErrorCode::InvalidOperation, "already in a room");
     if (name.size() > kMaxNameLength) return fail(ErrorCode::InvalidArgument, "room name too long");
-    if (spec.maxPlayers == 0) spec.maxPlayers = config_.maxActorsPerRoom;
-    if (spec.maxPlayers < 1 || spec.maxPlayers > config_.maxActorsPerRoom)
+    if (wanted.maxPlayers == 0) wanted.maxPlayers = config_.maxActorsPerRoom;
+    if (wanted.maxPlayers < 1 || wanted.maxPlayers > config_.maxActorsPerRoom)
         return fail(ErrorCode::InvalidArgument,
                     fmt::format("maximum players must be 1 to {0}", config_.maxActorsPerRoom));
-    if (EncodedSize(spec.properties) > config_.maxPropertyBytes)
+    if (EncodedSize(wanted.properties) > config_.maxPropertyBytes)
         return fail(ErrorCode::LimitReached, fmt::format("room properties exceed {0} bytes", config_.maxPropertyBytes));
     if (rooms_.size() >= config_.maxRooms) return fail(ErrorCode::LimitReached, "the relay has no room for more rooms");
     if (name.empty() && !config_.defaultRoomName.empty() &&
@@ -288,15 +288,15 @@ bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom spec) {
     Room& room = rooms_[key];
     room.name = name;
     room.appVersion = peer.appVersion;
-    room.lobbyKey = spec.lobbyKey;
-    room.maxPlayers = spec.maxPlayers;
-    room.isOpen = spec.isOpen;
-    room.isVisible = spec.isVisible;
-    room.cleanupCache = spec.cleanupCache;
-    room.properties = std::move(spec.properties);
-    room.lobbyProperties = std::move(spec.lobbyProperties);
+    room.lobbyKey = wanted.lobbyKey;
+    room.maxPlayers = wanted.maxPlayers;
+    room.isOpen = wanted.isOpen;
+    room.isVisible = wanted.isVisible;
+    room.cleanupCache = wanted.cleanupCache;
+    room.properties = std::move(wanted.properties);
+    room.lobbyProperties = std::move(wanted.lobbyProperties);
     room.createdSeq = ++roomSeq_;
-    EnsureLobby(spec.lobbyKey, spec.lobbyName, spec.lobbyType).rooms.insert(key);
+    EnsureLobby(wanted.lobbyKey, wanted.lobbyName, wanted.lobbyType).rooms.insert(key);
     stats_.rooms = rooms_.size();
     EnterRoom(peer, room, now_);
     return true;
@@ -322,11 +322,11 @@ RelayCore::Verdict RelayCore::OnJoinRoom(Peer& peer, const Message& m) {
                                         r.appVersion, peer.appVersion));
         }
         if (config_.joinCreatesRoom) {
-            NewRoom spec;
-            spec.name = name;
-            if (!RequestedLobby(peer, m, spec.lobbyKey, spec.lobbyName, spec.lobbyType))
+            NewRoom wanted;
+            wanted.name = name;
+            if (!RequestedLobby(peer, m, wanted.lobbyKey, wanted.lobbyName, wanted.lobbyType))
                 return Verdict::Malformed;
-            MakeRoom(peer, OpCode::JoinRoom, std::move(spec));
+            MakeRoom(peer, OpCode::JoinRoom, std::move(wanted));
             return Verdict::Ok;
         }
         return fail(ErrorCode::GameDoesNotExist, fmt::format("room '{0}' does not exist", name));
@@ -369,12 +369,12 @@ RelayCore::Verdict RelayCore::OnJoinRandomRoom(Peer& peer, const Message& m) {
         }
     }
     if (candidates.empty() && config_.joinCreatesRoom) {
-        NewRoom spec;
-        spec.lobbyKey = lobbyKey;
-        spec.lobbyName = lobbyName;
-        spec.lobbyType = lobbyType;
-        spec.maxPlayers = expectedMax;
-        MakeRoom(peer, OpCode::JoinRandomRoom, std::move(spec));
+        NewRoom wanted;
+        wanted.lobbyKey = lobbyKey;
+        wanted.lobbyName = lobbyName;
+        wanted.lobbyType = lobbyType;
+        wanted.maxPlayers = expectedMax;
+        MakeRoom(peer, OpCode::JoinRandomRoom, std::move(wanted));
         return Verdict::Ok;
     }
     if (candidates.empty()) return fail(ErrorCode::NoRandomMatchFound, "no open room matches");

@@ -64,7 +64,7 @@ private:
     Verdict OnJoinLobby(Peer& peer, const Message& m);
     Verdict OnCreateRoom(Peer& peer, const Message& m);
     // Checks and makes the room and puts the peer in it; false with an error reply to `op`.
-    bool MakeRoom(Peer& peer, OpCode op, NewRoom spec);
+    bool MakeRoom(Peer& peer, OpCode op, NewRoom wanted);
     Verdict OnJoinRoom(Peer& peer, const Message& m);
     Verdict OnJoinRandomRoom(Peer& peer, const Message& m);
     Verdict OnSetPlayerProperties(Peer& peer, const Message& m);
