@@ -367,6 +367,61 @@ std::vector<SpriteArt::Entry> SpriteArt::Paint() {
         add(std::string("heroes/") + h.name + "_portrait", Portrait(h.colour));
         add(std::string("heroes/") + h.name + "_avatar", Portrait(h.colour));
     }
+    // Lobby icons, painted light so the lobby's tints give them their colours.
+    const Colour kShade{0.72f, 0.72f, 0.72f, 1};
+    add("lobby/coin", paint([&](Painter& p) {
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.9f); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.66f, 0.1f); }, kShade);
+            p.Fill([](glm::vec2 q) { return Box(q, {0, 0}, {0.12f, 0.38f}, 0.06f); }, kShade);
+        }));
+    add("lobby/gem", paint([&](Painter& p) {
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Polygon(q,
+                                   {{0, -0.9f}, {0.85f, 0.2f}, {0.5f, 0.7f}, {-0.5f, 0.7f}, {-0.85f, 0.2f}});
+                },
+                kWhite);
+            p.Fill([](glm::vec2 q) { return Polygon(q, {{0, -0.9f}, {0.3f, 0.2f}, {-0.3f, 0.2f}}); }, kShade);
+        }));
+    add("lobby/trophy", paint([&](Painter& p) {
+            p.Fill([](glm::vec2 q) { return Box(q, {0, 0.35f}, {0.55f, 0.45f}, 0.3f); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Ring(q, {-0.6f, 0.45f}, 0.25f, 0.1f); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Ring(q, {0.6f, 0.45f}, 0.25f, 0.1f); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Box(q, {0, -0.3f}, {0.12f, 0.25f}); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Box(q, {0, -0.7f}, {0.45f, 0.14f}, 0.05f); }, kWhite);
+        }));
+    add("lobby/box", paint([&](Painter& p) {
+            p.Fill([](glm::vec2 q) { return Box(q, {0, -0.15f}, {0.85f, 0.65f}, 0.08f); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Box(q, {0, 0.45f}, {0.92f, 0.18f}, 0.05f); }, kShade);
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Box(q, {0, 0.05f}, {0.14f, 0.22f}, 0.04f);
+                },
+                {0.35f, 0.35f, 0.35f, 1});
+        }));
+    add("lobby/league", paint([&](Painter& p) {
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Polygon(
+                        q, {{-0.85f, 0.9f}, {0.85f, 0.9f}, {0.85f, -0.2f}, {0, -0.95f}, {-0.85f, -0.2f}});
+                },
+                kWhite);
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Polygon(
+                        q, {{-0.7f, 0.78f}, {0.7f, 0.78f}, {0.7f, -0.14f}, {0, -0.8f}, {-0.7f, -0.14f}});
+                },
+                kShade);
+        }));
+    add("lobby/point_normal", paint([&](Painter& p) {
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.9f); }, kShade);
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.55f); }, kWhite);
+        }));
+    add("lobby/point_unlock", paint([&](Painter& p) {
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.95f); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Polygon(q, Star({0, -0.05f}, 0.6f, 0.26f)); }, kShade);
+        }));
+
     const Colour palette[] = {{0.85f, 0.15f, 0.2f, 1}, {1, 1, 1, 1},           {0.15f, 0.3f, 0.75f, 1},
                               {1, 0.8f, 0.1f, 1},      {0.1f, 0.55f, 0.3f, 1}, {0.1f, 0.1f, 0.1f, 1}};
     for (int i = 0; i < 8; ++i) {

@@ -1,0 +1,90 @@
+#include "lobby/home/UIBoxItem.h"
+
+#include "data/BoxData.h"
+#include "foundation/BoxType.h"
+#include "foundation/EnumNames.h"
+#include "lobby/framework/DialogManager.h"
+#include "lobby/framework/UIKit.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+namespace kestrel {
+
+namespace {
+Color BoxColor(int boxType) {
+    switch (boxType) {
+        case 1:
+            return {0.62f, 0.42f, 0.24f, 1};
+        case 2:
+            return {0.72f, 0.45f, 0.2f, 1};
+        case 3:
+            return {0.72f, 0.76f, 0.82f, 1};
+        case 4:
+            return {0.95f, 0.76f, 0.2f, 1};
+        case 5:
+            return {0.62f, 0.3f, 0.85f, 1};
+        case 6:
+            return {0.95f, 0.38f, 0.22f, 1};
+        default:
+            return {0.3f, 0.32f, 0.4f, 1};
+    }
+}
+}  // namespace
+
+UIBoxItem& UIBoxItem::Build(RectTransform& parent, int slot, glm::vec2 at) {
+    RectTransform& rt = UIKit::Child(parent, "BoxItem" + std::to_string(slot), {0, 0}, at, {170, 124});
+    Button& button = UIKit::AddButton(rt, "", Color{0.1f, 0.12f, 0.2f, 0.85f});
+    RectTransform& boxRt = UIKit::Child(rt, "Box", {0.5f, 1}, {0, -8}, {64, 52});
+    Image& box = UIKit::AddImage(boxRt, BoxColor(0), "lobby/box", false);
+    Text& name = UIKit::AddText(UIKit::Child(rt, "Name", {0.5f, 0}, {0, 30}, {160, 30}), "", 22);
+    Text& detail = UIKit::AddText(UIKit::Child(rt, "Detail", {0.5f, 0}, {0, 6}, {160, 24}), "", 18,
+                                  Color{0.75f, 0.8f, 0.9f, 1});
+    RectTransform& newRt = UIKit::Child(rt, "New", {1, 1}, {6, 6}, {64, 30});
+    UIKit::AddImage(newRt, Color{0.9f, 0.2f, 0.25f, 1}, "", false);
+    UIKit::AddText(UIKit::Stretch(newRt, "Text"), "NEW", 20);
+
+    UIBoxItem& item = rt.gameObject().AddComponent<UIBoxItem>();
+    item.txtName = name;
+    item.txtDetail = detail;
+    item.imgBox = box;
+    item.objNew = newRt.gameObject();
+    newRt.gameObject().SetActive(false);
+    World* world = &rt.gameObject().world();
+    button.onClick.Add([world] { DialogManager::Ensure(*world).ComingSoon(); });
+    return item;
+}
+
+void UIBoxItem::Init(const GSBoxData& record, const BoxData* box, float animationSeconds) {
+    data = record;
+    animationTimes = animationSeconds;
+    const bool filled = record.boxId != 0 && box;
+    if (Text* t = txtName.get()) {
+        auto type = static_cast<BoxType>(filled ? box->boxType : 0);
+        t->SetText(filled ? fmt::format("{0} box", IsDefined(type) ? std::string(ToString(type)) : "Mystery")
+                          : "Empty");
+    }
+    if (Text* t = txtDetail.get())
+        t->SetText(filled ? fmt::format("{0} min", int(box->timeToOpen)) : "Win a battle");
+    if (Image* img = imgBox.get())
+        img->SetColor(BoxColor(filled ? box->boxType : 0).WithAlpha(filled ? 1.0f : 0.35f));
+    if (GameObject* mark = objNew.get()) mark->SetActive(filled && record.show);
+    if (filled && record.show) {
+        // The box drops into its slot.
+        Transform& t = imgBox->transform();
+        TweenSystem& tweens = TweenSystem::Of(world());
+        tweens.KillTarget(&t);
+        t.SetLocalScale(glm::vec3(0.2f));
+        tweens.Scale(t, glm::vec3(1), animationTimes).SetEase(Ease::OutBack);
+    }
+}
+
+}  // namespace kestrel
