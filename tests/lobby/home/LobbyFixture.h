@@ -9,6 +9,7 @@
 #include "lobby/home/LobbyBuilder.h"
 #include "platform/base/SettingsStore.h"
 #include "platform/core/World.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 
 #include <cstdlib>
