@@ -1,18 +1,26 @@
-// kestrel: the desktop game window. An offline battle of the local player against bots; the
-// result panel plays again or quits. --screenshot writes one frame and exits; --benchmark
-// measures frames per second with every hero gathered in view.
+// kestrel: the desktop game window. The whole game: loading, sign-in, the lobby, matchmaking,
+// the battle online through the relay, the result and the rewards, on servers given by
+// --backend/--relay or else embedded on loopback. --tour DIR --autopilot plays the path by
+// itself and writes a picture of each screen. --offline opens straight into offline battles
+// against bots (--screenshot writes one frame of it; --benchmark measures frames per second).
 #include "GameBenchmark.h"
 #include "KestrelGame.h"
+#include "PlayerSession.h"
 #include "SpriteArt.h"
+#include "Tour.h"
 #include "flow/BattleContent.h"
 #include "flow/BattleSession.h"
+#include "flow/HeadlessPlay.h"
+#include "flow/UIGameOver.h"
 #include "foundation/ContentFiles.h"
 #include "foundation/EnumNames.h"
+#include "lobby/framework/DialogManager.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/base/Log.h"
 #include "platform/core/HeadlessClock.h"
 #include "platform/core/RealClock.h"
 #include "platform/core/World.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "presentation/BattleResultPanel.h"
 #include "presentation/BattleScreens.h"
@@ -23,13 +31,17 @@
 #include <SDL.h>
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -47,6 +59,14 @@ struct Settings {
     double benchmark = 0;
     std::string contentDir;
     GameOptions game;
+    bool offline = false;
+    std::string tour;
+    std::string backend;
+    std::string relay;
+    std::string data;
+    int battles = 1;
+    bool startPhaseGiven = false;
+    double tourLimit = 1200;  // game seconds the tour may take
 };
 
 // Window points to UI pixels (y up), through the output size on high-density screens.
@@ -118,6 +138,196 @@ void HandleEvent(const SDL_Event& event, RenderDevice& device, KestrelGame& game
     }
 }
 
+// The mouse is a finger on the lobby and the result screens, and the battle's aim and fire
+// through its desktop shortcuts; the keyboard goes to the battle.
+void HandleGameEvent(const SDL_Event& event, RenderDevice& device, PlayerSession& session, bool& running) {
+    UISystem& ui = UISystem::Of(session.world());
+    DesktopInput* desktop = session.desktop();
+    auto at = [&](int x, int y) { return ToUi(device, ui.screenSize(), x, y); };
+    switch (event.type) {
+        case SDL_QUIT:
+            running = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                glm::ivec2 size = device.outputSize();
+                if (size.x > 0 && size.y > 0) session.SetScreenSize(size);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) break;
+            auto button = event.button.button == SDL_BUTTON_LEFT ? DesktopInput::MouseButton::Left
+                                                                 : DesktopInput::MouseButton::Right;
+            glm::vec2 point = at(event.button.x, event.button.y);
+            // Over a result or reward screen the mouse is a finger, as it is in the lobby.
+            const bool battleControls = desktop && !UIGameOver::Of(session.world());
+            if (!battleControls) {
+                if (button == DesktopInput::MouseButton::Left) {
+                    if (event.type == SDL_MOUSEBUTTONDOWN)
+                        ui.PointerDown(0, point);
+                    else
+                        ui.PointerUp(0, point);
+                }
+            } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+                desktop->MouseDown(button, point);
+            } else {
+                desktop->MouseUp(button, point);
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (desktop) desktop->MouseMove(at(event.motion.x, event.motion.y));
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE && (event.key.keysym.mod & KMOD_CTRL)) {
+                running = false;
+            } else if (desktop && !event.key.repeat) {
+                desktop->KeyDown(KeyName(event.key.keysym.sym));
+            }
+            break;
+        case SDL_KEYUP:
+            if (desktop) desktop->KeyUp(KeyName(event.key.keysym.sym));
+            break;
+        default:
+            break;
+    }
+}
+
+// The autopilot answers the lobby's dialogs as a patient player would ("Try Again", "Retry").
+bool AnswerDialog(World& world, int& answered) {
+    auto* dialogs = static_cast<DialogManager*>(world.SingletonSlot(typeid(DialogManager)).get());
+    if (!dialogs || !dialogs->IsShowing()) return false;
+    ++answered;
+    Log::Warning("autopilot: answering \"{0}\" with \"{1}\"", dialogs->Title(),
+                 dialogs->IsTwoButtons() ? dialogs->txtButtonYes->text() : dialogs->AgreeLabel());
+    return dialogs->IsTwoButtons() ? dialogs->PressYes() : dialogs->PressAgree();
+}
+
+int RunGame(const Settings& settings) {
+    const bool touring = !settings.tour.empty();
+    if (touring && !settings.game.autopilot) {
+        std::cerr << "kestrel: --tour needs --autopilot\n";
+        return 2;
+    }
+    std::filesystem::path tourDir = settings.tour;
+    if (touring) {
+        std::error_code ec;
+        std::filesystem::create_directories(tourDir, ec);
+        if (ec || !std::filesystem::is_directory(tourDir)) {
+            std::cerr << "kestrel: cannot make the tour folder " << tourDir << "\n";
+            return 2;
+        }
+    }
+
+    RenderOptions options;
+    options.width = settings.width;
+    options.height = settings.height;
+    options.title = "Kestrel";
+    options.forceSoftware = settings.software;
+    RenderDevice device(options);
+    FrameRenderer frame(device);
+    SpriteArt::AddTo(frame.sprites());
+    Log::Info("Drawing with the {0} renderer{1} at {2} x {3}", device.rendererName(),
+              device.software() ? " (software)" : "", device.outputSize().x, device.outputSize().y);
+
+    PlayerSessionOptions sessionOptions;
+    GameProcessOptions& process = sessionOptions.process;
+    process.contentDir = ContentFiles::ResolveDir(
+        settings.contentDir.empty() ? std::nullopt : std::optional(settings.contentDir));
+    if (!settings.data.empty()) process.dataDir = settings.data;
+    process.backendUrl = settings.backend;
+    process.relayAddress = settings.relay;
+    process.seed = settings.game.seed;
+    process.startPhase = settings.startPhaseGiven ? settings.game.startPhase : 0;
+    process.pilot = settings.game.autopilot;
+    process.newAccountHero = settings.game.hero;
+    // The tour runs faster than real time: nobody else may share its rooms.
+    process.soloRooms = touring;
+    std::string error;
+    int code = 0;
+    auto session = PlayerSession::Open(std::move(sessionOptions), SdlAudioDevice::OpenOrSilent(),
+                                       device.outputSize(), error, code);
+    if (!session) {
+        std::cerr << "kestrel: " << error << "\n";
+        return code;
+    }
+    World& world = session->world();
+    session->Start();
+
+    std::unique_ptr<HeadlessPlay> play;
+    if (settings.game.autopilot) {
+        HeadlessPlay::Options script;
+        script.battles = settings.battles;
+        script.hero = settings.game.hero;
+        play = std::make_unique<HeadlessPlay>(world, script);
+    }
+    std::unique_ptr<Tour> tour = touring ? std::make_unique<Tour>(world) : nullptr;
+    nlohmann::json shots = nlohmann::json::array();
+
+    // The tour steps a fixed frame as fast as it can draw, at real time only while a server's
+    // answer is awaited (the flow's time-outs measure the servers, not this machine).
+    const float fixedFrame = 1.0f / float(settings.fps);
+    RealClock realClock(settings.fps);
+    using Wall = std::chrono::steady_clock;
+    auto next = Wall::now();
+    int answered = 0, status = 0;
+    bool running = true, playDone = false;
+    for (long drawn = 0; running; ++drawn) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleGameEvent(event, device, *session, running);
+        if (!running) break;
+        session->Step(touring ? fixedFrame : realClock.NextFrame());
+        // The screen whose picture is due is drawn before the script may act on it.
+        std::optional<std::string> due = tour ? tour->Due() : std::nullopt;
+        if (play && !playDone && !due && !(tour && tour->Holding())) {
+            if (!(answered < 5 && AnswerDialog(world, answered)) && play->AfterFrame()) {
+                playDone = true;
+                const HeadlessPlay::Outcome& outcome = play->outcome();
+                if (outcome.status != HeadlessPlay::kOk) {
+                    std::cerr << "kestrel: the autopilot stopped at "
+                              << HeadlessPlay::StepName(outcome.status) << ": " << outcome.problem << "\n";
+                    status = outcome.status;
+                    if (touring) running = false;
+                }
+            }
+        }
+        const bool draw = !touring || due || drawn % 8 == 0;
+        if (draw) frame.Render(world);
+        if (due) {
+            const std::filesystem::path file = tourDir / (*due + ".png");
+            frame.Capture().WritePng(file);
+            nlohmann::json shot = tour->State();
+            shot["picture"] = file.filename().string();
+            shot["gameSeconds"] = world.time().unscaledTime;
+            shots.push_back(shot);
+            Log::Info("Tour: wrote {0}", file.string());
+            if (tour->Done()) running = false;
+        }
+        if (draw) frame.Present();
+        if (touring) {
+            if (world.time().unscaledTime > settings.tourLimit) {
+                std::cerr << "kestrel: the tour did not reach " << (tour->Next() ? *tour->Next() : "its end")
+                          << " within " << settings.tourLimit << " s of game time (at "
+                          << world.time().unscaledTime << " s)\n";
+                status = 3;
+                running = false;
+            }
+            if (play && play->WaitingOnServers()) {
+                next += std::chrono::duration_cast<Wall::duration>(std::chrono::duration<float>(fixedFrame));
+                if (next > Wall::now()) std::this_thread::sleep_until(next);
+            }
+            if (next < Wall::now() - std::chrono::milliseconds(250)) next = Wall::now();
+        }
+    }
+    if (touring) {
+        std::ofstream out(tourDir / "tour.json");
+        out << nlohmann::json{{"pictures", shots}, {"status", status}}.dump(2) << "\n";
+        if (status == 0 && !tour->Done()) status = 3;
+    }
+    return status;
+}
+
 int Run(Settings settings) {
     const bool capturing = !settings.screenshot.empty();
     const bool benchmarking = settings.benchmark > 0;
@@ -182,8 +392,9 @@ int Run(Settings settings) {
 
 int main(int argc, char** argv) {
     CLI::App app{
-        "Kestrel: the hero battle game. An offline battle against bots; WASD walks, 1-4 or the mouse "
-        "aim and fire, Q heals, E disguises, Esc cancels an aim, Enter plays again, Ctrl+Esc quits.",
+        "Kestrel: the hero battle game. Sign in, pick a battle in the lobby and play it online; in battle "
+        "WASD "
+        "walks, 1-4 or the mouse aim and fire, Q heals, E disguises, Esc cancels an aim; Ctrl+Esc quits.",
         "kestrel"};
     app.set_version_flag("--version", std::string("kestrel ") + KESTREL_VERSION);
     Settings settings;
@@ -216,10 +427,29 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 14))
         ->capture_default_str();
     app.add_option("--seed", settings.game.seed, "Seed of the first battle (default: random)");
-    app.add_option("--start-phase", settings.game.startPhase, "Seconds alone on the map before the bots come")
-        ->check(CLI::Range(1.0f, 120.0f))
-        ->capture_default_str();
-    app.add_flag("--autopilot", settings.game.autopilot, "Your hero fights by itself");
+    auto* startPhase = app.add_option("--start-phase", settings.game.startPhase,
+                                      "Seconds alone on the map before the bots come")
+                           ->check(CLI::Range(1.0f, 120.0f))
+                           ->capture_default_str();
+    app.add_flag(
+        "--autopilot", settings.game.autopilot,
+        "The game plays by itself: the lobby's buttons, the battle (your hero fights by itself), the "
+        "result and the rewards");
+    app.add_flag("--offline", settings.offline,
+                 "Offline battles against bots, straight away, without lobby or servers (Enter plays again)");
+    app.add_option("--tour", settings.tour,
+                   "With --autopilot: play the whole path once and write a picture of each screen into this "
+                   "folder (loading, home, match-found, battle, result, rewards, home-again, and tour.json), "
+                   "then exit")
+        ->type_name("DIR");
+    app.add_option("--backend", settings.backend,
+                   "The game-server backend (with --relay; default: embedded servers)")
+        ->type_name("URL");
+    app.add_option("--relay", settings.relay, "The relay (with --backend; default: embedded servers)")
+        ->type_name("HOST:PORT");
+    app.add_option("--data", settings.data, "The player's data folder (default: the user's data folder)")
+        ->type_name("DIR");
+    app.add_option("--battles", settings.battles, "Battles the autopilot plays")->check(CLI::Range(1, 1000));
     app.add_option("--content", settings.contentDir,
                    "Content folder (default: $KESTREL_CONTENT_DIR, else the source tree's content/)");
     app.add_option("--benchmark", settings.benchmark,
@@ -227,9 +457,23 @@ int main(int argc, char** argv) {
                    "frames per second as JSON (with --screenshot, the last frame is written too)")
         ->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
+    settings.startPhaseGiven = startPhase->count() > 0;
 
     try {
-        return Run(settings);
+        const bool offline = settings.offline || settings.benchmark > 0 || !settings.screenshot.empty();
+        if (offline && !settings.tour.empty()) {
+            std::cerr << "kestrel: --tour plays the whole game, not --offline battles\n";
+            return 2;
+        }
+        if (!offline && !settings.hero.empty()) {
+            auto hero = TryParse<HeroType>(settings.hero);
+            if (!hero || *hero == HeroType::None) {
+                std::cerr << "kestrel: unknown hero \"" << settings.hero << "\"\n";
+                return 2;
+            }
+            settings.game.hero = *hero;
+        }
+        return offline ? Run(settings) : RunGame(settings);
     } catch (const std::exception& e) {
         std::cerr << "kestrel: " << e.what() << "\n";
         return 1;

@@ -126,7 +126,9 @@ void ScreenHome::OnInitiate(UIManager& owner) {
     if (account) {
         auto& leaderboards = LobbyLinks::Ensure<GSLeaderboardMgrAPI>(world(), "GSLeaderboardMgrAPI");
         leaderboards.UpdateGlobalLeaderboard(account->trophies);
-        leaderboards.UpdateLocalLeaderboard(account->country, account->trophies);
+        // Only an account that has a country is on a country's board.
+        if (!account->country.empty())
+            leaderboards.UpdateLocalLeaderboard(account->country, account->trophies);
     }
     if (Button* b = btnBattle.get()) {
         Ref<ScreenHome> self(this);

@@ -1,0 +1,109 @@
+#include "Tour.h"
+
+#include "battle/GameManager.h"
+#include "flow/LoadingMgr.h"
+#include "flow/MatchFound.h"
+#include "flow/UIGameOver.h"
+#include "foundation/Constant.h"
+#include "lobby/framework/UIManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/World.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+namespace kestrel {
+
+const std::vector<std::string>& Tour::Pictures() {
+    static const std::vector<std::string> pictures = {"loading", "home",    "match-found", "battle",
+                                                      "result",  "rewards", "home-again"};
+    return pictures;
+}
+
+UIManager* Tour::Lobby() const {
+    auto* manager = static_cast<UIManager*>(world_.SingletonSlot(typeid(UIManager)).get());
+    return manager && !manager->destroying() ? manager : nullptr;
+}
+
+bool Tour::Showing(const std::string& picture) const {
+    const std::string& scene = world_.scenes().activeScene().name();
+    LoadingMgr* loading = LoadingMgr::Of(world_);
+    const bool loadingShown = loading && loading->IsShown();
+    auto home = [&] {
+        UIManager* lobby = Lobby();
+        ScreenBase* screen = lobby ? lobby->GetCurrentScreen() : nullptr;
+        return !loadingShown && screen && screen->GetScreenType() == "ScreenHome" && screen->IsShown();
+    };
+    if (picture == "loading")
+        return scene == Constant::SCENE_LOADING && loadingShown && loading->Fill() > 0.3f;
+    if (picture == "home") return home();
+    if (picture == "home-again") return home() && Lobby() != firstLobby_.get();
+    if (picture == "match-found") {
+        auto* popup = world_.FindObjectOfType<MatchFound>();
+        return popup && popup->IsShown();
+    }
+    if (picture == "battle") {
+        auto* battle = world_.FindObjectOfType<GameManager>();
+        return scene == Constant::SCENE_GAME && !loadingShown && battle && battle->IsPlaying() &&
+               !UIGameOver::Of(world_);
+    }
+    UIGameOver* result = UIGameOver::Of(world_);
+    if (picture == "result") return result && !result->RewardsShown() && !loadingShown;
+    // The loading screen may still be fading out over the rewards.
+    if (picture == "rewards") return result && result->RewardsShown() && loading && loading->IsLoadingDone();
+    return false;
+}
+
+float Tour::HoldSeconds(const std::string& picture) const {
+    if (picture == "loading") return 0;
+    if (picture == "match-found") return 0.35f;  // the bounce in
+    if (picture == "battle") return 2.0f;        // the characters spread out
+    if (picture == "result") return 1.7f;        // the outcome's fade and slides
+    return 0.8f;                                 // screens sliding or counting in
+}
+
+std::optional<std::string> Tour::Due() {
+    if (Done()) return std::nullopt;
+    const std::string& picture = Pictures()[next_];
+    if (!Showing(picture)) {
+        since_ = -1;
+        return std::nullopt;
+    }
+    const float now = world_.time().unscaledTime;
+    if (since_ < 0) since_ = now;
+    if (now - since_ < HoldSeconds(picture)) return std::nullopt;
+    if (picture == "home") firstLobby_ = Ref<UIManager>(Lobby());
+    ++next_;
+    since_ = -1;
+    return picture;
+}
+
+nlohmann::json Tour::State() const {
+    nlohmann::json state;
+    state["scene"] = world_.scenes().activeScene().name();
+    UIManager* lobby = Lobby();
+    ScreenBase* screen = lobby ? lobby->GetCurrentScreen() : nullptr;
+    state["screen"] =
+        screen && screen->IsShown() ? nlohmann::json(screen->GetScreenType()) : nlohmann::json();
+    LoadingMgr* loading = LoadingMgr::Of(world_);
+    state["loading"] = loading && loading->IsShown();
+    state["loadingFill"] = loading ? loading->Fill() : 0.0f;
+    auto* popup = world_.FindObjectOfType<MatchFound>();
+    state["matchFound"] = popup && popup->IsShown();
+    auto* battle = world_.FindObjectOfType<GameManager>();
+    state["battlePlaying"] = battle && battle->IsPlaying();
+    UIGameOver* result = UIGameOver::Of(world_);
+    state["result"] =
+        !result ? nlohmann::json() : nlohmann::json(result->RewardsShown() ? "rewards" : "outcome");
+    nlohmann::json texts = nlohmann::json::array();
+    for (const UIDrawItem& item : UISystem::Of(world_).DrawList()) {
+        const auto* text = dynamic_cast<const Text*>(item.graphic);
+        if (!text || item.alpha < 0.5f) continue;
+        std::string plain = text->plainText();
+        if (!plain.empty()) texts.push_back(plain);
+    }
+    state["texts"] = texts;
+    return state;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,48 @@
+#pragma once
+// The screens of a player's path, in order, each recognised from the World's state: the
+// loading screen, the home screen, the match-found popup, the battle, the result, the rewards
+// and the home screen again. After each frame Due() names the screen whose picture is due (once
+// it has stood long enough for its entrance animations to finish), and Holding() tells a script
+// driving the game to wait until that picture is taken. State() describes what is on screen.
+#include "platform/core/Ref.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class UIManager;
+class World;
+
+class Tour {
+public:
+    static const std::vector<std::string>& Pictures();  // "loading", "home", ... "home-again"
+
+    explicit Tour(World& world) : world_(world) {}
+
+    // The picture due after this frame, if any; each is due once, in order.
+    std::optional<std::string> Due();
+    // The next screen is up but its picture is not taken yet.
+    bool Holding() const { return since_ >= 0; }
+    bool Done() const { return next_ >= Pictures().size(); }
+    const std::string* Next() const { return Done() ? nullptr : &Pictures()[next_]; }
+
+    // What is on screen: the scene, the lobby screen, the loading screen, the popups, the battle,
+    // the result screen and the texts drawn.
+    nlohmann::json State() const;
+
+private:
+    bool Showing(const std::string& picture) const;
+    float HoldSeconds(const std::string& picture) const;
+    UIManager* Lobby() const;
+
+    World& world_;
+    std::size_t next_ = 0;
+    float since_ = -1;
+    Ref<UIManager> firstLobby_;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,132 @@
+// Starts the kestrel program on a fresh data folder (embedded servers) with --tour --autopilot
+// and checks what a player would have seen: a picture of each screen of the path, none blank,
+// each unlike the others, each taken while the screen it is named after was up.
+// Run under a display (xvfb-run) by ctest.
+#include "Picture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kestrel::test::Picture;
+using kestrel::test::Pixel;
+
+bool Contains(const nlohmann::json& texts, const std::string& wanted) {
+    for (const auto& t : texts)
+        if (t.get<std::string>().find(wanted) != std::string::npos) return true;
+    return false;
+}
+
+// Share of sampled pixels that differ clearly between two pictures of one size.
+double Difference(const Picture& a, const Picture& b) {
+    int differ = 0, total = 0;
+    for (int y = 0; y < a.height(); y += 3)
+        for (int x = 0; x < a.width(); x += 3) {
+            Pixel p = a.At(x, y), q = b.At(x, y);
+            ++total;
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48) ++differ;
+        }
+    return total ? double(differ) / total : 0;
+}
+
+TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
+    const std::filesystem::path dir = std::filesystem::path(KESTREL_TEST_OUTPUT_DIR) / "tour";
+    const std::filesystem::path data = std::filesystem::path(KESTREL_TEST_OUTPUT_DIR) / "tour-data";
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    const std::string command = std::string("\"") + KESTREL_BINARY + "\" --tour \"" + dir.string() +
+                                "\" --autopilot --data \"" + data.string() +
+                                "\" --width 960 --height 540 --start-phase 3 --seed 11 > \"" +
+                                (dir.parent_path() / "tour.log").string() + "\" 2>&1";
+    const int rc = std::system(command.c_str());
+    ASSERT_EQ(rc, 0) << "kestrel --tour failed; see " << (dir.parent_path() / "tour.log");
+
+    std::ifstream file(dir / "tour.json");
+    ASSERT_TRUE(file) << "no tour.json";
+    const nlohmann::json tour = nlohmann::json::parse(file);
+    const std::vector<std::string> names = {"loading", "home",    "match-found", "battle",
+                                            "result",  "rewards", "home-again"};
+    ASSERT_EQ(tour["pictures"].size(), names.size());
+
+    std::map<std::string, nlohmann::json> state;
+    std::map<std::string, Picture> pictures;
+    double lastTime = -1;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const nlohmann::json& shot = tour["pictures"][i];
+        const std::string& name = names[i];
+        EXPECT_EQ(shot["picture"], name + ".png");
+        EXPECT_GT(shot["gameSeconds"].get<double>(), lastTime) << name << " came out of order";
+        lastTime = shot["gameSeconds"].get<double>();
+        state[name] = shot;
+        Picture picture((dir / (name + ".png")).string());
+        ASSERT_TRUE(picture.loaded()) << name;
+        EXPECT_EQ(picture.width(), 960);
+        EXPECT_EQ(picture.height(), 540);
+        // Not blank: even the plain loading screen has its title, bar and version in several shades.
+        EXPECT_GT(picture.DistinctColours(), name == "loading" || name == "rewards" ? 25 : 150) << name;
+        pictures.emplace(name, std::move(picture));
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j) {
+            // The two home pictures show the same screen; they differ in the counters at least.
+            const double least = names[i] == "home" && names[j] == "home-again" ? 0.0002 : 0.04;
+            EXPECT_GT(Difference(pictures.at(names[i]), pictures.at(names[j])), least)
+                << names[i] << " and " << names[j] << " look the same";
+        }
+
+    // Each picture was taken with its screen up.
+    EXPECT_EQ(state["loading"]["scene"], "LoadingScene");
+    EXPECT_TRUE(state["loading"]["loading"].get<bool>());
+    EXPECT_TRUE(Contains(state["loading"]["texts"], "KESTREL"));
+
+    for (const char* home : {"home", "home-again"}) {
+        EXPECT_EQ(state[home]["scene"], "MenuScene") << home;
+        EXPECT_EQ(state[home]["screen"], "ScreenHome") << home;
+        EXPECT_FALSE(state[home]["loading"].get<bool>()) << home;
+        EXPECT_FALSE(state[home]["matchFound"].get<bool>()) << home;
+        EXPECT_TRUE(Contains(state[home]["texts"], "BATTLE")) << home;
+        EXPECT_TRUE(Contains(state[home]["texts"], "LEAGUE")) << home;
+        // The battle button (orange) in the lower right, the hero standing in the middle.
+        const Picture& p = pictures.at(home);
+        EXPECT_GT(p.Count(0.75f, 0.8f, 0.95f, 0.92f,
+                          [](Pixel c) { return c.r > 200 && c.g > 120 && c.g < 190 && c.b < 80; }),
+                  5000)
+            << home;
+        const Pixel backdrop = p.Dominant();
+        EXPECT_GT(p.Count(0.47f, 0.45f, 0.53f, 0.65f,
+                          [backdrop](Pixel c) {
+                              return std::abs(c.r - backdrop.r) + std::abs(c.g - backdrop.g) +
+                                         std::abs(c.b - backdrop.b) >
+                                     60;
+                          }),
+                  1500)
+            << home << ": no hero in the middle";
+    }
+
+    EXPECT_TRUE(state["match-found"]["matchFound"].get<bool>());
+    EXPECT_TRUE(Contains(state["match-found"]["texts"], "#Room Id:"));
+
+    EXPECT_EQ(state["battle"]["scene"], "GameScene");
+    EXPECT_TRUE(state["battle"]["battlePlaying"].get<bool>());
+    EXPECT_TRUE(state["battle"]["result"].is_null());
+
+    EXPECT_EQ(state["result"]["result"], "outcome");
+    EXPECT_TRUE(Contains(state["result"]["texts"], "Victory") ||
+                Contains(state["result"]["texts"], "Defeated"));
+    EXPECT_TRUE(Contains(state["result"]["texts"], "Rank: #"));
+
+    EXPECT_EQ(state["rewards"]["scene"], "EmptyScene");
+    EXPECT_EQ(state["rewards"]["result"], "rewards");
+    EXPECT_TRUE(Contains(state["rewards"]["texts"], "Home"));
+}
+
+}  // namespace
