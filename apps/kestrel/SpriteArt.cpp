@@ -399,6 +399,23 @@ std::vector<SpriteArt::Entry> SpriteArt::Paint() {
                 },
                 {0.35f, 0.35f, 0.35f, 1});
         }));
+    // The boxes by their table's picture keys, each in its grade's colours.
+    struct BoxArt {
+        const char* key;
+        Colour body, band;
+    };
+    const BoxArt boxes[] = {{"box_wood", {0.62f, 0.42f, 0.24f, 1}, {0.45f, 0.3f, 0.16f, 1}},
+                            {"box_bronze", {0.8f, 0.5f, 0.25f, 1}, {0.55f, 0.32f, 0.14f, 1}},
+                            {"box_silver", {0.78f, 0.82f, 0.88f, 1}, {0.52f, 0.56f, 0.64f, 1}},
+                            {"box_gold", {1, 0.8f, 0.22f, 1}, {0.78f, 0.55f, 0.1f, 1}},
+                            {"box_epic", {0.62f, 0.32f, 0.88f, 1}, {0.4f, 0.18f, 0.62f, 1}},
+                            {"box_legendary", {1, 0.45f, 0.25f, 1}, {0.75f, 0.22f, 0.12f, 1}}};
+    for (const BoxArt& b : boxes)
+        add(b.key, paint([&](Painter& p) {
+                p.Fill([](glm::vec2 q) { return Box(q, {0, -0.15f}, {0.85f, 0.65f}, 0.08f); }, b.body);
+                p.Fill([](glm::vec2 q) { return Box(q, {0, 0.45f}, {0.92f, 0.18f}, 0.05f); }, b.band);
+                p.Fill([](glm::vec2 q) { return Box(q, {0, 0.05f}, {0.14f, 0.22f}, 0.04f); }, kDark);
+            }));
     add("lobby/league", paint([&](Painter& p) {
             p.Fill(
                 [](glm::vec2 q) {

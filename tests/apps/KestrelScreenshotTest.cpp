@@ -2,7 +2,7 @@
 // the battle drawn (not a blank or uniform frame) and the HUD's pieces in their places.
 // Run under a display (xvfb-run) by ctest.
 #include <gtest/gtest.h>
-#include "Picture.h"
+#include "support/Picture.h"
 
 #include <algorithm>
 #include <cstdlib>

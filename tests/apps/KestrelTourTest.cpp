@@ -2,7 +2,7 @@
 // and checks what a player would have seen: a picture of each screen of the path, none blank,
 // each unlike the others, each taken while the screen it is named after was up.
 // Run under a display (xvfb-run) by ctest.
-#include "Picture.h"
+#include "support/Picture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -44,7 +44,7 @@ UIBoxItem& UIBoxItem::Build(RectTransform& parent, int slot, glm::vec2 at) {
     RectTransform& rt = UIKit::Child(parent, "BoxItem" + std::to_string(slot), {0, 0}, at, {170, 124});
     Button& button = UIKit::AddButton(rt, "", Color{0.1f, 0.12f, 0.2f, 0.85f});
     RectTransform& boxRt = UIKit::Child(rt, "Box", {0.5f, 1}, {0, -8}, {64, 52});
-    Image& box = UIKit::AddImage(boxRt, BoxColor(0), "lobby/box", false);
+    Image& box = UIKit::AddImage(boxRt, BoxColor(0), kBoxSprite, false);
     Text& name = UIKit::AddText(UIKit::Child(rt, "Name", {0.5f, 0}, {0, 30}, {160, 30}), "", 22);
     Text& detail = UIKit::AddText(UIKit::Child(rt, "Detail", {0.5f, 0}, {0, 6}, {160, 24}), "", 18,
                                   Color{0.75f, 0.8f, 0.9f, 1});
@@ -74,8 +74,13 @@ void UIBoxItem::Init(const GSBoxData& record, const BoxData* box, float animatio
     }
     if (Text* t = txtDetail.get())
         t->SetText(filled ? fmt::format("{0} min", int(box->timeToOpen)) : "Win a battle");
-    if (Image* img = imgBox.get())
-        img->SetColor(BoxColor(filled ? box->boxType : 0).WithAlpha(filled ? 1.0f : 0.35f));
+    if (Image* img = imgBox.get()) {
+        // The box's own picture when the window has one (its key from the box table), else
+        // the plain box tinted by its grade.
+        img->sprite = filled && !box->sprite.empty() ? box->sprite : kBoxSprite;
+        img->SetColor(filled ? (box->sprite.empty() ? BoxColor(box->boxType) : Color::White())
+                             : BoxColor(0).WithAlpha(0.35f));
+    }
     if (GameObject* mark = objNew.get()) mark->SetActive(filled && record.show);
     if (filled && record.show) {
         // The box drops into its slot.

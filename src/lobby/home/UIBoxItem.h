@@ -18,6 +18,8 @@ struct BoxData;
 
 class UIBoxItem : public Component {
 public:
+    static constexpr const char* kBoxSprite = "lobby/box";
+
     Ref<Text> txtName;
     Ref<Text> txtDetail;
     Ref<Image> imgBox;
