@@ -436,7 +436,7 @@ void GameManager::OnEvent(const EventData& event) {
                 break;
             }
             // Only a character's owner reports its death.
-            if (RealtimeClient::OwnerOf(report.dierId) != event.sender) {
+            if (client().OwnerOfView(report.dierId) != event.sender) {
                 Log::Warning("Death of {0} reported by actor {1}, who does not own it, ignored",
                              int(report.dierId), event.sender);
                 break;
@@ -456,7 +456,7 @@ void GameManager::RankOutOrphans() {
     if (!c.isMasterClient() || !spawner || !room || currentGameMode_ == GameMode::HERO_TRAINNING) return;
     for (IBattleCharacter* character : spawner->Players()) {
         const int id = character->BattlePlayerId();
-        if (!room->GetPlayer(RealtimeClient::OwnerOf(id))) MasterNumberDeath(0, id);
+        if (!room->GetPlayer(c.OwnerOfView(id))) MasterNumberDeath(0, id);
     }
 }
 
@@ -464,10 +464,13 @@ void GameManager::OnPlayerLeftRoom(const Player&) {
     if (currentGameMode_ != GameMode::HERO_TRAINNING) RankOutOrphans();
 }
 
-void GameManager::OnMasterClientSwitched(const Player&) {
+void GameManager::OnMasterClientSwitched(const Player& newMaster) {
     RealtimeClient& c = client();
     const bool wasMaster = isMasterClient_;
     isMasterClient_ = c.isMasterClient();
+    // Every member hands the old master's bots to the new one in the same way, so the new
+    // master drives them on (they are not ranked out) and the others follow its streams.
+    if (HeroesSpawner* spawner = HeroSpawner()) spawner->HandOverOrphanBots(newMaster.actorNumber);
     // A copy: numbering a death may answer it (and end its wait) at once.
     const std::map<int, int> pending = ledger_.PendingReports();
     if (!isMasterClient_) {

@@ -8,11 +8,14 @@
 // 108 death report (to the master); remote call "LoadedSceneCompleteMasterRPC" on the
 // conductor's scene view (kSceneViewId).
 //
-// Leavers and master switches: a character whose owner has left the room is ranked out
-// as a death with killer 0, numbered and announced by the current master; a new master
-// takes over that numbering (the old master's bots are ranked out the same way), keeps
-// the death reports that were waiting for the old one, and runs the start phase again from
-// its own clock when the battle had not started yet.
+// Leavers and master switches: a player's character whose owner has left the room is
+// ranked out as a death with killer 0, numbered and announced by the current master. When
+// the master leaves, every member hands the old master's bots to the new one (their views
+// change owner, HeroesSpawner::HandOverOrphanBots), so they fight on, driven by the new
+// master from the state their copies had; the new master takes over the numbering, ranks
+// out only the old master's own hero, keeps the death reports that were waiting for the
+// old one, and runs the start phase again from its own clock when the battle had not
+// started yet.
 //
 // The count of the living and the numbered deaths are kept by a DeathLedger; the payloads
 // travel as NetLateStart, NetDeathNotice and NetDeathReport. When loading is complete,

@@ -11,6 +11,7 @@
 #include "foundation/Util.h"
 #include "platform/base/Log.h"
 #include "platform/core/World.h"
+#include "platform/realtime/NetworkView.h"
 #include "platform/realtime/RealtimeSystem.h"
 
 #include <algorithm>
@@ -235,6 +236,12 @@ Routine HeroesSpawner::CreateBots(PlayerNetworkDataList list) {
         if (bot->BattleInitiateBot(entry.viewId, hero, static_cast<std::uint8_t>(entry.heroLevel & 0xFF), name, -1)) {
             bots_.insert(entry.viewId);
             Register(*bot);
+            // A bot of a master that has left (its list came before the switch, or from the
+            // new master to a newcomer) belongs to the current master, as its others do.
+            const RealtimeClient& c = client();
+            const Room* room = c.currentRoom();
+            if (room && !room->GetPlayer(c.OwnerOfView(entry.viewId)) && room->GetPlayer(room->masterClientId))
+                HandOver(entry.viewId, room->masterClientId);
         }
     }
 }
@@ -258,6 +265,26 @@ std::vector<IBattleCharacter*> HeroesSpawner::SpawnBotsTutorial(const std::vecto
         Util::Loged(e);
     }
     return created;
+}
+
+bool HeroesSpawner::HandOver(int playerId, int actorNumber) {
+    auto it = dicPlayers_.find(playerId);
+    NetworkView* view = it != dicPlayers_.end() && it->second ? it->second->gameObject().GetComponent<NetworkView>() : nullptr;
+    return view && view->TransferOwnership(actorNumber);
+}
+
+std::vector<int> HeroesSpawner::HandOverOrphanBots(int actorNumber) {
+    std::vector<int> handed;
+    const RealtimeClient& c = client();
+    const Room* room = c.currentRoom();
+    if (!room || !room->GetPlayer(actorNumber)) return handed;
+    const std::set<int> bots = bots_;  // a bot taken over with no health left dies on the way
+    for (int id : bots) {
+        if (!dicPlayers_.count(id) || room->GetPlayer(c.OwnerOfView(id))) continue;
+        if (HandOver(id, actorNumber)) handed.push_back(id);
+    }
+    if (!handed.empty()) Log::Info("Actor {0} takes over {1} bots", actorNumber, handed.size());
+    return handed;
 }
 
 IBattleCharacter* HeroesSpawner::GetPlayer(int playerId) const {

@@ -63,6 +63,10 @@ public:
     // Living characters in registry order (by player id).
     std::vector<IBattleCharacter*> Players() const;
     bool IsBot(int playerId) const { return bots_.count(playerId) != 0; }
+    // Every member, when the master changed: the living bots whose owner is no longer in
+    // the room go to `actorNumber` (the new master), who drives them from the state their
+    // copies reached. Players' characters never change hands. Returns the ids handed over.
+    std::vector<int> HandOverOrphanBots(int actorNumber);
     // Every character object created here, in creation order (never shrinks).
     std::size_t createdCount() const { return networkViews_.size(); }
 
@@ -87,6 +91,7 @@ private:
     // Builds the hero's template at (x, positionY, z); null (logged) when there is none.
     IBattleCharacter* CreateHero(HeroType hero, float x, float z);
     void Register(IBattleCharacter& character);
+    bool HandOver(int playerId, int actorNumber);
     void Confirm(const IBattleCharacter& character);
     // A member character from its "HeroType" property, created and initiated with `viewId`.
     IBattleCharacter* CreateMemberCharacter(int actorNumber, int viewId, float x, float z);

@@ -9,6 +9,7 @@
 #include "bots/MovementAI.h"
 #include "bots/SkillAI.h"
 #include "character/PlayerManager.h"
+#include "combat/PlayerSkill.h"
 #include "data/HeroesBotConfig.h"
 #include "foundation/Util.h"
 #include "platform/base/Log.h"
@@ -82,6 +83,25 @@ void PlayerBot::OnInitiate(PlayerManager& manager) {
 
     UpdateStateTimes = StateTimesFor(tuning, level);
     ChangeState(PlayerBotState::STATE_COLLECT);
+}
+
+void PlayerBot::OnOwnerChanged(PlayerManager& manager) {
+    isBot = manager.IsBot();
+    isMine = manager.IsMine;
+    if (!isMine || !(isBot || pilot)) return;
+    IsUseSkill = false;
+    IsCollectItem = false;
+    if (AttackAI* attack = GetAttackAI()) {
+        if (auto* skills = manager.GetPlayerComponent<PlayerSkill>()) {
+            for (CommonSkillType type : AttackAI::kWeaponOrder) {
+                ISkillBase* weapon = skills->GetActiveSkill(type);
+                const CommonSkillLevel held = weapon ? weapon->GetCommonSkillLevel() : CommonSkillLevel::none;
+                if (held > CommonSkillLevel::none) attack->OnSkillActived(type, held);
+            }
+        }
+    }
+    CurrentState = PlayerBotState::STATE_NONE;
+    ChangeState(GetUpdateState());
 }
 
 void PlayerBot::OnDestroy() {

@@ -65,6 +65,10 @@ public:
     static float StateTimesFor(const HeroesBotConfig* tuning, int level);
 
     void OnInitiate(PlayerManager& manager) override;
+    // This client took the character over (a new master takes its predecessor's bots):
+    // the brain, idle while it was a copy, learns the weapons the character holds and
+    // chooses its state afresh. Handed away, it goes idle.
+    void OnOwnerChanged(PlayerManager& manager) override;
 
     bool IsBot() const { return isBot; }
     bool IsMine() const { return isMine; }

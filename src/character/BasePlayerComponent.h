@@ -3,7 +3,8 @@
 // PlayerManager (SetPlayerMgr) before the object wakes; an enabled part then registers
 // itself in the manager's registry under its class name. OnInitiate runs once, when the
 // character is initiated, and subscribes OnPlayerDead to the character's death; by default
-// a part switches itself off when its character dies.
+// a part switches itself off when its character dies. When the character's view changes
+// hands (a bot taken over by a new master), OnOwnerChanged tells every part.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -22,6 +23,9 @@ public:
 
     virtual void OnInitiate(PlayerManager& manager);
     virtual void OnPlayerDead();
+    // The character's view was handed over and this client now controls it, or no longer
+    // does (manager.IsMine tells which). Parts that cache the owner's role refresh it here.
+    virtual void OnOwnerChanged(PlayerManager&) {}
 
     void OnEnable() override;
 

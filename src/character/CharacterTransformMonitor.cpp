@@ -43,6 +43,17 @@ void CharacterTransformMonitor::OnInitiate(PlayerManager& manager) {
     isInitiate = true;
 }
 
+void CharacterTransformMonitor::OnOwnerChanged(PlayerManager& manager) {
+    NetworkView* view = manager.NetView();
+    isMine = view && view->isMine();
+    if (isMine && received_) {
+        manager.transform().SetPosition(networkPosition);
+        manager.TransBody().SetLocalRotation(rotation);
+    }
+    // The owner's next update measures its displacement from here; a copy waits here.
+    networkPosition = manager.GetPosition();
+}
+
 void CharacterTransformMonitor::OnSerializeWrite(NetworkStream& stream) {
     PlayerManager* manager = PlayerMgr();
     if (!manager) return;
@@ -61,6 +72,7 @@ void CharacterTransformMonitor::OnSerializeRead(NetworkStream& stream) {
     NetMovermentData data;
     if (!manager || !stream.ReceiveNext(data)) return;
     movermentData = data;
+    received_ = true;
     std::int64_t now = RealtimeSystem::Of(world()).ServerTimestamp();
     float lag = static_cast<float>(std::llabs(now - stream.sentServerTime())) / 1000.0f;
     networkPosition = GetPosistion(data, lag, manager->GetPosition().y);

@@ -25,6 +25,9 @@ public:
     bool isMine = false;
 
     void OnInitiate(PlayerManager& manager) override;
+    // Taken over: the character starts from the last position its old owner sent and
+    // streams from there; handed away: it follows the new owner's stream.
+    void OnOwnerChanged(PlayerManager& manager) override;
     // The owner's stream writer and the copies' reader.
     void OnSerializeWrite(NetworkStream& stream);
     void OnSerializeRead(NetworkStream& stream);
@@ -36,6 +39,7 @@ public:
 
 private:
     NetworkView* View() const;
+    bool received_ = false;  // a copy has had at least one update from its owner
 };
 
 }  // namespace kestrel

@@ -74,6 +74,11 @@ void PlayerAnimation::OnInitiate(PlayerManager& manager) {
     isInitiate = true;
 }
 
+void PlayerAnimation::OnOwnerChanged(PlayerManager& manager) {
+    NetworkView* view = manager.NetView();
+    isMine = view && view->isMine();
+}
+
 void PlayerAnimation::Moverment(glm::vec2 direction) {
     moverment = glm::length(direction) > 0 ? glm::normalize(direction) : glm::vec2(0.0f);
     tempVelo = glm::vec2(0.0f);

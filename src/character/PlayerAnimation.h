@@ -41,6 +41,7 @@ public:
     glm::vec2 tempVelo{0.0f};
 
     void OnInitiate(PlayerManager& manager) override;
+    void OnOwnerChanged(PlayerManager& manager) override;
     void Moverment(glm::vec2 direction);
     void ChangeBehaviour(CommonSkillType type);
     void PrepareSkill(CommonSkillType type);

@@ -156,6 +156,25 @@ void PlayerManager::Awake() {
             if (auto* a = self->GetPlayerComponent<SynchAnimationView>()) a->OnSerializeRead(s);
             if (auto* u = self->GetPlayerComponent<PlayerInfrequentUpdates>()) u->OnSerializeRead(s);
         });
+    view->OnOwnerChanged.Add([self](int) {
+        if (self) self->OnOwnerChanged();
+    });
+}
+
+void PlayerManager::OnOwnerChanged() {
+    const bool mine = IsMineNetView();
+    if (!isInitiate || mine == IsMine) return;
+    IsMine = mine;
+    std::vector<Ref<BasePlayerComponent>> parts;
+    for (auto& [name, ref] : myComponents_) parts.push_back(ref);
+    for (auto& part : parts) {
+        if (part) part->OnOwnerChanged(*this);
+    }
+    // The old owner's last blow arrived, its death report did not.
+    if (IsMine && !IsDead && health <= 0) {
+        Dead();
+        ReportDeath(0);
+    }
 }
 
 bool PlayerManager::OnBotInitiate(std::int32_t viewId, const UserInfoInGame& botInfo, std::int32_t healthInit) {
@@ -330,6 +349,8 @@ void PlayerManager::AddHealth(std::int16_t amount) {
 }
 
 void PlayerManager::AddHealthRPC(std::int16_t amount) {
+    // A copy mirrors the health pack its owner used (the owner's ApplyItem sends only the heal).
+    if (!IsMineNetView()) CharacterItems::Use(ItemType::hp);
     CharacterVitals::Heal(amount, MaxHealth());
     OnUpdateHealthUI.Invoke(health);
     CharacterLinks::Of(world()).OnHealNumber.Invoke(*this, amount);
@@ -429,6 +450,7 @@ void PlayerManager::DeactiveMischief() {
 }
 
 void PlayerManager::ActiveMischiefRPC() {
+    if (!IsMineNetView()) CharacterItems::Use(ItemType::mischief);  // as for the health pack
     if (IPlayerMischief* mischief = Mischief()) mischief->OnActive();
     ShowDisguise(true);
 }

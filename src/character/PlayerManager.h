@@ -149,6 +149,10 @@ public:
     // --- set-up (the spawner calls one of these once; healthInit < 1: the hero's maximum)
     bool OnInitiate(std::int32_t viewId, std::int32_t healthInit);
     bool OnBotInitiate(std::int32_t viewId, const UserInfoInGame& info, std::int32_t healthInit);
+    // The view changed hands (NetworkView::OnOwnerChanged): IsMine follows the view, every
+    // part is told, and a copy taken over with no health left dies here as its new owner.
+    // The copy's health, items and weapons are what its old owner's calls left on it.
+    void OnOwnerChanged();
 
     // --- component registry, by class name; the first registration of a name wins
     template <class T>

@@ -31,6 +31,11 @@ void PlayerMoverment::OnInitiate(PlayerManager& manager) {
     isInitiate = true;
 }
 
+void PlayerMoverment::OnOwnerChanged(PlayerManager& manager) {
+    if (auto* body = manager.gameObject().GetComponent<Rigidbody>()) body->SetKinematic(!manager.IsMine);
+    direct2D = glm::vec2(0.0f);
+}
+
 void PlayerMoverment::Moverment(glm::vec2 direction) {
     direct2D = direction;
     if (GameObject* marker = transDirectMove.get(); marker && direction != glm::vec2(0.0f)) {

@@ -23,6 +23,8 @@ public:
     glm::vec2 direct2D{0.0f};
 
     void OnInitiate(PlayerManager& manager) override;
+    // A copy's body is moved by its stream (kinematic); the owner's by physics.
+    void OnOwnerChanged(PlayerManager& manager) override;
     // The walking input; its length scales the speed (the joystick gives unit or zero).
     void Moverment(glm::vec2 direction);
     // Turns the body a step towards the direction (frame time x 10).

@@ -88,7 +88,7 @@ void BattleRecorder::OnEvent(const EventData& event) {
         entry.rank = rank;
         entry.killerId = killer;
         if (killer == 0) {
-            const bool ownerGone = !room->GetPlayer(RealtimeClient::OwnerOf(dier));
+            const bool ownerGone = !room->GetPlayer(client.OwnerOfView(dier));
             entry.cause = ownerGone ? Cause::Leaver : Cause::Zone;
         } else {
             const float now = world_.time().time;

@@ -284,23 +284,46 @@ TEST_F(RelayBattle, APlayerWhoLeavesIsRankedOutSoTheBattleStillEnds) {
     EXPECT_GE(Character(S(2), 1001)->victoryCalls, 1);
 }
 
-TEST_F(RelayBattle, NewMasterRanksOutTheOldMastersCharactersAndNumbersTheRest) {
+TEST_F(RelayBattle, NewMasterTakesTheOldMastersBotsOverAndRanksOutOnlyItsHero) {
     ASSERT_TRUE(Open(3, QuickStart(2)));
     ASSERT_TRUE(JoinAll(3));
     ASSERT_TRUE(StartNow(3, 5));
-    ASSERT_TRUE(net.client(0).LeaveRoom());
-    ASSERT_TRUE(net.Until([&] { return Deaths(1).size() == 3 && Deaths(2).size() == 3 && M(2).Ranking() == 2; }));
-    EXPECT_TRUE(M(1).IsMasterClient());
-    for (const EventData& e : logs[2]->Of(NetEventIDs::GM_HAS_PLAYER_DEAD)) EXPECT_EQ(e.sender, 2);
-    for (auto d : Deaths(2)) {
-        EXPECT_EQ(d[0], 0);
-        EXPECT_EQ(RealtimeClient::OwnerOf(d[1]), 1) << "the old master's hero and bots";
-    }
-    EXPECT_EQ(Ids(1), (std::vector<int>{2001, 3001}));
+    std::vector<int> bots;
+    for (int id : Ids(0))
+        if (S(0).IsBot(id)) bots.push_back(id);
+    ASSERT_EQ(bots.size(), 2u);
 
-    ASSERT_TRUE(KillOn(2, 3001, 2001, {1, 2}));
+    ASSERT_TRUE(net.client(0).LeaveRoom());
+    ASSERT_TRUE(net.Until([&] { return Deaths(1).size() == 1 && Deaths(2).size() == 1; }));
+    net.Frames(20);  // nothing else is ranked out
+    EXPECT_TRUE(M(1).IsMasterClient());
+    for (int i : {1, 2}) {
+        SCOPED_TRACE("client " + std::to_string(i));
+        EXPECT_EQ(Deaths(i), (std::vector<std::array<int, 3>>{{0, 1001, 5}}));
+        EXPECT_EQ(Ids(i), (std::vector<int>{bots[0], bots[1], 2001, 3001}));
+        EXPECT_EQ(M(i).Ranking(), 4);
+        for (int bot : bots) EXPECT_EQ(net.client(i).OwnerOfView(bot), 2) << bot;
+        // Players' characters keep their owners.
+        EXPECT_EQ(net.client(i).OwnerOfView(2001), 2);
+        EXPECT_EQ(net.client(i).OwnerOfView(3001), 3);
+    }
+    EXPECT_TRUE(net.client(1).IsMine(bots[0]));
+    EXPECT_FALSE(net.client(2).IsMine(bots[0]));
+
+    // The new master now owns the bots: it reports their deaths and numbers them.
+    const std::vector<int> both{1, 2};
+    ASSERT_TRUE(KillOn(1, bots[0], 3001, both));
+    ASSERT_TRUE(KillOn(1, bots[1], 0, both));
+    ASSERT_TRUE(KillOn(2, 3001, 2001, both));
     ASSERT_TRUE(net.Until([&] { return !logs[2]->Of(NetEventIDs::GM_END_GAME).empty(); }));
-    EXPECT_EQ(Deaths(1).back(), (std::array<int, 3>{2001, 3001, 2}));
+    const std::vector<std::array<int, 3>> expected{
+        {0, 1001, 5}, {3001, bots[0], 4}, {0, bots[1], 3}, {2001, 3001, 2}};
+    for (int i : both) {
+        SCOPED_TRACE("client " + std::to_string(i));
+        EXPECT_EQ(Deaths(i), expected);
+        for (const EventData& e : logs[i]->Of(NetEventIDs::GM_HAS_PLAYER_DEAD)) EXPECT_EQ(e.sender, 2);
+        EXPECT_EQ(Ids(i), std::vector<int>{2001});
+    }
     EXPECT_GE(Character(S(1), 2001)->victoryCalls, 1);
     net.Frames(110);
     EXPECT_EQ(scenes[1].screens->victories, std::vector<HeroType>{kHeroes[1]});

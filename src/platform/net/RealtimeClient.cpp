@@ -170,6 +170,7 @@ void RealtimeClient::Lost(const std::string& reason) {
     state_ = ClientState::Disconnected;
     disconnecting_ = false;
     room_.reset();
+    viewOwners_.clear();
     inLobby_ = false;
     roomList_.clear();
     disconnectReason_ = reason;
@@ -253,6 +254,7 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
         case OpCode::RoomLeft:
             room_.reset();
             localActor_ = 0;
+            viewOwners_.clear();
             state_ = ClientState::ConnectedToMaster;
             Notify([](IRealtimeListener& l) { l.OnLeftRoom(); });
             if (lobby_ && state_ == ClientState::ConnectedToMaster) JoinLobby(*lobby_);
@@ -392,6 +394,7 @@ void RealtimeClient::HandleRoomJoined(const Message& m) {
     room_ = std::move(room);
     localActor_ = actor;
     nextViewId_.clear();
+    viewOwners_.clear();
     inLobby_ = false;
     roomList_.clear();
     state_ = ClientState::Joined;
@@ -438,6 +441,9 @@ void RealtimeClient::HandleStream(const Message& m) {
     m.Get(ParamKey::SentTime, sent);
     auto it = views_.find(viewId);
     if (it == views_.end() || !it->second.reader || IsMine(viewId)) return;
+    // Only the view's owner writes its state: an update still on its way from an owner that
+    // handed the view over (or left) would pull the copy back.
+    if (sender != OwnerOfView(viewId)) return;
     NetworkStream stream(data, sent, sender);
     auto reader = it->second.reader;
     reader(stream);
@@ -568,6 +574,16 @@ int RealtimeClient::AllocateViewId(int actorNumber) {
         return 0;
     }
     return actor * kViewIdsPerActor + next++;
+}
+
+int RealtimeClient::OwnerOfView(int viewId) const {
+    auto it = viewOwners_.find(viewId);
+    return it == viewOwners_.end() ? OwnerOf(viewId) : it->second;
+}
+
+void RealtimeClient::SetViewOwner(int viewId, int actorNumber) {
+    if (actorNumber == OwnerOf(viewId)) viewOwners_.erase(viewId);
+    else viewOwners_[viewId] = actorNumber;
 }
 
 void RealtimeClient::AddRpcTarget(int viewId, const RpcTarget& target) {

@@ -108,8 +108,15 @@ public:
     // actor when `actorNumber` is 0. The master also allocates for other members and bots.
     // 0 when the range is used up or this client is in no room.
     int AllocateViewId(int actorNumber = 0);
+    // The actor whose range holds the id (who allocated it for whom): view id / 1000.
     static int OwnerOf(int viewId) { return viewId / kViewIdsPerActor; }
-    bool IsMine(int viewId) const { return room_ && OwnerOf(viewId) == localActor_; }
+    // The actor that owns the view now: the range's actor unless the view was handed to
+    // another one in this room (SetViewOwner). Every authority check reads this one.
+    int OwnerOfView(int viewId) const;
+    // Hands a view to another actor on this client (every member applies the same hand-over;
+    // nothing is sent). Forgotten when the client leaves the room.
+    void SetViewOwner(int viewId, int actorNumber);
+    bool IsMine(int viewId) const { return room_ && OwnerOfView(viewId) == localActor_; }
     void AddRpcTarget(int viewId, const RpcTarget& target);
     template <class C>
     void AddRpcTarget(int viewId, C* object) { AddRpcTarget(viewId, RpcTarget::Of(object)); }
@@ -173,6 +180,7 @@ private:
     std::optional<Room> room_;
     int localActor_ = 0;
     std::map<int, int> nextViewId_;  // per actor
+    std::map<int, int> viewOwners_;  // view id -> actor, for views handed over from their range's actor
     Properties localProperties_;
     std::map<int, View> views_;
     int rpcSender_ = 0;

@@ -25,6 +25,19 @@ void NetworkView::SetViewId(int viewId) {
     if (writer_ || reader_) client_->SetObserved(viewId_, writer_, reader_);
 }
 
+int NetworkView::ownerActorNr() const {
+    if (viewId_ == 0) return 0;
+    return client_ ? client_->OwnerOfView(viewId_) : RealtimeClient::OwnerOf(viewId_);
+}
+
+bool NetworkView::TransferOwnership(int actorNumber) {
+    if (viewId_ == 0 || !client_ || !client_->InRoom() || actorNumber <= 0) return false;
+    if (client_->OwnerOfView(viewId_) == actorNumber) return true;
+    client_->SetViewOwner(viewId_, actorNumber);
+    OnOwnerChanged.Invoke(actorNumber);
+    return true;
+}
+
 bool NetworkView::isMine() const {
     if (viewId_ == 0 || !client_ || !client_->InRoom()) return true;
     return client_->IsMine(viewId_);

@@ -4,6 +4,7 @@
 // its owner's state to the others. The view is removed from the client when its object
 // goes, and with it every target registered through it (targets must live on the same
 // object, so they cannot outlive the view).
+#include "platform/base/Event.h"
 #include "platform/core/Component.h"
 #include "platform/net/RealtimeClient.h"
 
@@ -18,10 +19,17 @@ public:
     // are registered under the new id.
     void SetViewId(int viewId);
     int viewId() const { return viewId_; }
-    // The actor that owns the object (view id / 1000); 0 for a local-only object.
-    int ownerActorNr() const { return RealtimeClient::OwnerOf(viewId_); }
+    // The actor that owns the object now: the id's range actor (view id / 1000) unless the
+    // view was handed over; 0 for a local-only object.
+    int ownerActorNr() const;
     // Owned by this client; a local-only object is always its own.
     bool isMine() const;
+    // Hands the view to another member on this client (every member makes the same call):
+    // from then on that actor writes its stream and decides for it. Raises OnOwnerChanged
+    // when the owner changed. False without an id or a room.
+    bool TransferOwnership(int actorNumber);
+    // The view's owner changed (the new owner's actor number).
+    Event<int> OnOwnerChanged;
 
     template <class C>
     void AddRpcTarget(C* target) {
