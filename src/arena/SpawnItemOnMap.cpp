@@ -312,8 +312,8 @@ void SpawnItemOnMap::SpawnDieItemRPC(NetSpawnItemDie data) {
     try {
         RealtimeClient* client = Client();
         const int sender = client ? client->currentRpcSender() : 0;
-        if (sender != 0 && client->OwnerOfView(data.playerId) != sender && !(client->currentRoom() &&
-                                                                                 client->currentRoom()->masterClientId == sender)) {
+        if (sender != 0 && client->OwnerOfView(data.playerId) != sender &&
+            !(client->currentRoom() && client->currentRoom()->masterClientId == sender)) {
             Log::Warning("Drop of {0} sent by actor {1}, who does not own it, ignored", int(data.playerId), sender);
             return;
         }

@@ -240,7 +240,8 @@ Routine HeroesSpawner::CreateBots(PlayerNetworkDataList list) {
             // new master to a newcomer) belongs to the current master, as its others do.
             const RealtimeClient& c = client();
             const Room* room = c.currentRoom();
-            if (room && !room->GetPlayer(c.OwnerOfView(entry.viewId)) && room->GetPlayer(room->masterClientId))
+            if (room && !room->GetPlayer(c.OwnerOfView(entry.viewId)) &&
+                room->GetPlayer(room->masterClientId))
                 HandOver(entry.viewId, room->masterClientId);
         }
     }
@@ -269,7 +270,9 @@ std::vector<IBattleCharacter*> HeroesSpawner::SpawnBotsTutorial(const std::vecto
 
 bool HeroesSpawner::HandOver(int playerId, int actorNumber) {
     auto it = dicPlayers_.find(playerId);
-    NetworkView* view = it != dicPlayers_.end() && it->second ? it->second->gameObject().GetComponent<NetworkView>() : nullptr;
+    NetworkView* view = it != dicPlayers_.end() && it->second
+                            ? it->second->gameObject().GetComponent<NetworkView>()
+                            : nullptr;
     return view && view->TransferOwnership(actorNumber);
 }
 

@@ -73,14 +73,15 @@ struct BotWorld : ::testing::Test {
     GameDataMgr& Data() { return *BotTunings::DataMgr(world); }
 
     // A hero at (x, z); a bot of this client unless `bot` is false (a human of this client).
-    PlayerManager& Hero(HeroType hero, glm::vec2 at, bool bot = true) {
+    // `id` 0 takes the next id of this client's range; another actor's id makes a copy.
+    PlayerManager& Hero(HeroType hero, glm::vec2 at, bool bot = true, int id = 0) {
         const Template* tmpl = TemplateRegistry::Find("Hero_" + std::string(ToString(hero)));
         EXPECT_NE(tmpl, nullptr);
         GameObject& object = world.CreateObject(tmpl->name);
         tmpl->build(object);
         object.transform().SetPosition({at.x, 0.0f, at.y});
         auto& manager = *object.GetComponent<PlayerManager>();
-        const int id = nextMine++;
+        if (id == 0) id = nextMine++;
         if (bot) {
             manager.BattleInitiateBot(id, hero, 1, "Bot" + std::to_string(id), -1);
         } else {

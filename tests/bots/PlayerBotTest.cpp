@@ -2,6 +2,9 @@
 
 #include "arena/ItemOnMap.h"
 #include "data/HeroesBotConfig.h"
+#include "platform/realtime/NetworkView.h"
+
+#include <algorithm>
 
 namespace kestrel::test {
 namespace {
@@ -75,6 +78,46 @@ TEST_F(BotWorld, NothingRunsBeforeTheStartAndTheZoneOverridesTheStateTime) {
     Seconds(1.1f);
     EXPECT_EQ(brain.CurrentState, PlayerBotState::STATE_ATTACK) << "armed: attack";
     EXPECT_TRUE(brain.GetAttackAI()->IsFindPlayer);
+}
+
+TEST_F(BotWorld, ABotTakenOverFromItsOwnerFightsOnWithTheWeaponsItsCopyHeld) {
+    // The copy of another member's bot (actor 2 is not here): it got its weapon by the
+    // owner's call, as every copy does, and its brain stays idle.
+    PlayerManager& bot = Hero(HeroType::Guzo, {0, 0}, true, 2005);
+    PlayerManager& target = Hero(HeroType::Poker, {3, 0});
+    target.health = 30000;
+    ASSERT_FALSE(bot.IsMine);
+    bot.SetActiveSkillRPC(static_cast<std::uint8_t>(CommonSkillType::longGun),
+                          static_cast<std::uint8_t>(CommonSkillLevel::silver));
+    PlayerBot& brain = Brain(bot);
+    std::vector<CommonSkillType> fired;
+    brain.OnFired.Add([&](CommonSkillType t) { fired.push_back(t); });
+    brain.DoStart();
+    const glm::vec3 start = bot.GetPosition();
+    Seconds(2);
+    EXPECT_FALSE(brain.Active());
+    EXPECT_FALSE(brain.GetAttackAI()->CanAttack()) << "a copy's brain learns nothing from the calls";
+    EXPECT_TRUE(fired.empty());
+    EXPECT_EQ(bot.GetPosition(), start);
+
+    ASSERT_TRUE(bot.NetView()->TransferOwnership(1));
+    EXPECT_TRUE(bot.IsMine);
+    EXPECT_TRUE(brain.Active());
+    EXPECT_TRUE(brain.GetAttackAI()->hasLonggun);
+    EXPECT_EQ(brain.GetAttackAI()->dictionaryCommonSkillLevels[CommonSkillType::longGun],
+              CommonSkillLevel::silver);
+    EXPECT_EQ(brain.CurrentState, PlayerBotState::STATE_ATTACK) << "armed: it attacks at once";
+    EXPECT_TRUE(brain.GetAttackAI()->IsFindPlayer);
+    Seconds(3);
+    EXPECT_NE(std::count(fired.begin(), fired.end(), CommonSkillType::longGun), 0);
+    EXPECT_LT(target.Health(), 30000) << "its shots hit, decided here";
+
+    // Handed away again, the brain goes idle.
+    ASSERT_TRUE(bot.NetView()->TransferOwnership(2));
+    EXPECT_FALSE(brain.Active());
+    const std::size_t shots = fired.size();
+    Seconds(2);
+    EXPECT_EQ(fired.size(), shots);
 }
 
 TEST_F(BotWorld, AFrozenBotStillDrinksAndChangesStateButItsBehavioursWait) {

@@ -5,6 +5,7 @@
 #include "character/PlayerAnimation.h"
 #include "character/SynchAnimationView.h"
 #include "platform/anim/Animator.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/realtime/NetworkView.h"
 #include "support/RelayWorlds.h"
 
@@ -98,6 +99,65 @@ TEST_F(CharacterSync, ACopyOneUnitFromItsTargetMovesFifteenHundredthsInTheNextFr
     net.world(1).Step(0.02f);
     EXPECT_NEAR(glm::distance(copy->GetPosition(), target), 0.85f, 1e-4f);
     EXPECT_NEAR(copy->GetPosition().x, target.x - 0.85f, 1e-4f);
+}
+
+TEST_F(CharacterSync, AHandedOverHeroIsDecidedAndStreamedByItsNewOwnerFromTheStateItsCopyHad) {
+    // Each client picks items up on its own copy; the owner's use reaches the copy as its effect.
+    for (PlayerManager* hero : {mine, copy}) {
+        World::Scope scope(hero->world());
+        hero->AddItem(ItemType::hp);
+        hero->AddItem(ItemType::hp);
+    }
+    {
+        World::Scope scope(net.world(0));
+        EXPECT_TRUE(mine->ReceivedDamage(5, 300));
+        mine->ApplyItem(ItemType::hp);
+        mine->SetActiveSkill(CommonSkillType::longGun, CommonSkillLevel::silver);
+        mine->SetPosition(6, -3);
+    }
+    ASSERT_TRUE(net.Until([&] {
+        return copy->Health() == kMaxHealth - 100 && copy->ItemCount(ItemType::hp) == 1 &&
+               copy->AnimationMgr()->lastSkillActived == CommonSkillType::longGun &&
+               glm::distance(copy->GetPosition(), glm::vec3(6, 0, -3)) < 0.01f;
+    }));
+    auto* mineBody = mine->gameObject().GetComponent<Rigidbody>();
+    auto* copyBody = copy->gameObject().GetComponent<Rigidbody>();
+    ASSERT_TRUE(mineBody && copyBody);
+    EXPECT_TRUE(copyBody->isKinematic());
+
+    // Both members hand the view to actor 2, as every member does when a master takes bots over.
+    int changes = 0;
+    copy->NetView()->OnOwnerChanged.Add([&](int actor) { changes += actor == 2 ? 1 : 100; });
+    for (PlayerManager* hero : {mine, copy}) {
+        World::Scope scope(hero->world());
+        ASSERT_TRUE(hero->NetView()->TransferOwnership(2));
+        EXPECT_TRUE(hero->NetView()->TransferOwnership(2)) << "the same owner again changes nothing";
+        EXPECT_EQ(hero->NetView()->ownerActorNr(), 2);
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(copy->IsMine);
+    EXPECT_FALSE(mine->IsMine);
+    EXPECT_FALSE(copyBody->isKinematic());
+    EXPECT_TRUE(mineBody->isKinematic());
+    EXPECT_EQ(copy->Health(), kMaxHealth - 100);
+    EXPECT_EQ(copy->ItemCount(ItemType::hp), 1);
+
+    {
+        World::Scope scope(net.world(0));
+        EXPECT_FALSE(mine->ReceivedDamage(5, 400)) << "the old owner decides nothing any more";
+    }
+    {
+        World::Scope scope(net.world(1));
+        EXPECT_TRUE(copy->ReceivedDamage(5, 200));
+        copy->ApplyItem(ItemType::hp);
+        copy->SetPosition(-4, 2);
+    }
+    EXPECT_EQ(copy->Health(), kMaxHealth - 100);
+    ASSERT_TRUE(net.Until([&] {
+        return mine->Health() == kMaxHealth - 100 && mine->ItemCount(ItemType::hp) == 0 &&
+               glm::distance(mine->GetPosition(), glm::vec3(-4, 0, 2)) < 0.01f;
+    }));
+    EXPECT_EQ(copy->ItemCount(ItemType::hp), 0);
 }
 
 TEST_F(CharacterSync, AnimationValuesAndStreamedTriggersReachTheCopy) {

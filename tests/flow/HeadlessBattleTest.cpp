@@ -1,13 +1,20 @@
+#include "battle/GameManager.h"
+#include "battle/HeroesSpawner.h"
+#include "bots/PlayerBot.h"
+#include "character/PlayerManager.h"
 #include "flow/BattleContent.h"
+#include "flow/BattleSession.h"
 #include "flow/HeadlessBattle.h"
 #include "foundation/ContentFiles.h"
 #include "platform/base/Log.h"
+#include "platform/core/GameObject.h"
 #include "platform/relaycore/LoopbackRelay.h"
 #include "support/RelayWorlds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -101,19 +108,145 @@ HeadlessBattle::Relay Loopback(int clients, const NetworkConditions& conditions 
     return options;
 }
 
-TEST(HeadlessBattle, AMasterLeavingMidBattleStillLeavesOneWinnerOnTheOthers) {
+TEST(HeadlessBattle, WhenTheMasterLeavesMidBattleItsBotsFightOnUnderTheNewMaster) {
     Log::SetEnabled(false);
     HeadlessBattle::Relay relay = Loopback(3);
     relay.leaves = {HeadlessBattle::Leave{1, 5.0f}};
-    auto outcome = HeadlessBattle::RunRelay(Content(), Quick(8, 4), relay);
+    const int bots = 8;
+    auto outcome = HeadlessBattle::RunRelay(Content(), Quick(8, bots), relay);
     ASSERT_EQ(outcome.status, HeadlessBattle::kOk) << outcome.problem << "\n" << outcome.document.dump();
     const auto& clients = outcome.document["clients"];
     EXPECT_TRUE(clients[0].value("left", false));
     EXPECT_EQ(clients[1]["winner"], clients[2]["winner"]);
-    EXPECT_FALSE(clients[1]["winner"].is_null());
-    int leavers = 0;
-    for (const auto& c : outcome.document["characters"]) leavers += c["cause"] == "leaver" ? 1 : 0;
-    EXPECT_GE(leavers, 1) << "the master's hero and its bots are ranked out as leavers";
+    EXPECT_EQ(clients[1]["ranks"], clients[2]["ranks"]);
+    ExpectRanksOfAFinishedBattle(outcome.document, 3 + bots);
+    int botDeaths = 0;
+    for (const auto& c : outcome.document["characters"]) {
+        if (c["cause"] == "leaver") {
+            EXPECT_EQ(c["playerId"], 1001) << "only the old master's own hero leaves with it: " << c.dump();
+            EXPECT_FALSE(c["bot"].get<bool>());
+        }
+        if (c["bot"].get<bool>() && c["rank"] != 1) ++botDeaths;
+    }
+    EXPECT_GE(botDeaths, bots - 1) << "every bot but a winner died fighting";
+    Log::SetEnabled(true);
+}
+
+// The same battle seen from inside: the bots' views change hands and they go on from where
+// their copies were.
+TEST(MasterTakeover, TheNewMasterDrivesTheBotsFromTheirLastStateAndTheOthersFollowIt) {
+    Log::SetEnabled(false);
+    RelayWorlds net;
+    ASSERT_TRUE(net.Start(3));
+    BattleOptions options = Quick(21, 6);
+    std::vector<std::unique_ptr<BattleSession>> sessions;
+    for (int i = 0; i < 3; ++i)
+        sessions.push_back(std::make_unique<BattleSession>(net.world(i), Content(), options, i));
+    // Each client loads its battle as soon as it is in the room, as the game does.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(i == 0 ? net.client(0).CreateRoom("takeover", RoomOptions{})
+                           : net.client(i).JoinRoom("takeover"));
+        ASSERT_TRUE(net.Until([&] { return net.client(i).InRoom(); }));
+        sessions[i]->LoadBattle();
+    }
+    // One frame of the clients from `from` on (a client that left stops).
+    auto step = [&](int from) {
+        for (int i = from; i < 3; ++i) {
+            net.world(i).Step(options.frameSeconds);
+            sessions[i]->AfterFrame();
+        }
+    };
+    auto until = [&](int from, const std::function<bool()>& done, int frames) {
+        for (int f = 0; f < frames && !done(); ++f) step(from);
+        return done();
+    };
+    auto spawner = [&](int i) {
+        World::Scope scope(net.world(i));
+        return GameManager::Instance()->HeroSpawner();
+    };
+    auto character = [&](int i, int id) -> PlayerManager* {
+        World::Scope scope(net.world(i));
+        return dynamic_cast<PlayerManager*>(spawner(i)->GetPlayer(id));
+    };
+    auto botIds = [&](int i) {
+        std::vector<int> ids;
+        for (IBattleCharacter* c : spawner(i)->Players())
+            if (spawner(i)->IsBot(c->BattlePlayerId())) ids.push_back(c->BattlePlayerId());
+        return ids;
+    };
+    ASSERT_TRUE(until(
+        0,
+        [&] {
+            for (auto& s : sessions)
+                if (!s->IsPlaying()) return false;
+            return botIds(2).size() == 6;
+        },
+        3000));
+    for (int f = 0; f < 150; ++f) step(0);  // 3 s of fighting under the first master
+
+    const std::size_t deathsBefore = sessions[2]->recorder().characters().size();
+    ASSERT_TRUE(net.client(0).LeaveRoom());
+    net.world(0).Step(options.frameSeconds);  // the goodbye goes out
+    // Both remaining clients have seen the switch (they may see it in different frames).
+    ASSERT_TRUE(until(
+        1,
+        [&] {
+            const Room* seen = net.client(2).currentRoom();
+            return net.client(1).isMasterClient() && seen &&
+                   seen->masterClientId == net.client(1).localActorNumber();
+        },
+        500));
+    const std::vector<int> taken = botIds(1);
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(botIds(2), taken);
+    std::map<int, glm::vec3> at;
+    for (int id : taken) {
+        PlayerManager* bot = character(1, id);
+        PlayerManager* copy = character(2, id);
+        ASSERT_TRUE(bot && copy);
+        EXPECT_TRUE(bot->IsMine) << id;
+        EXPECT_FALSE(copy->IsMine) << id;
+        EXPECT_EQ(net.client(2).OwnerOfView(id), net.client(1).localActorNumber()) << id;
+        EXPECT_GT(bot->Health(), 0) << id;
+        EXPECT_EQ(bot->Health(), copy->Health()) << "health goes on from the copy's: " << id;
+        auto* brain = bot->gameObject().GetComponent<PlayerBot>();
+        ASSERT_NE(brain, nullptr);
+        EXPECT_TRUE(brain->Active()) << id;
+        at[id] = bot->GetPosition();
+    }
+    for (int f = 0; f < 20; ++f) step(1);
+    // No mass rank-out: at most the old master's own hero went with it.
+    std::size_t rankedOut = 0;
+    for (const auto& [id, c] : sessions[2]->recorder().characters())
+        rankedOut += c.cause == BattleRecorder::Cause::Leaver;
+    EXPECT_LE(rankedOut, 1u);
+    EXPECT_LE(sessions[2]->recorder().characters().size(), deathsBefore + 1 + taken.size());
+
+    // The bots move under the new master, and the third client's copies follow its streams.
+    for (int f = 0; f < 150; ++f) step(1);
+    int moved = 0;
+    for (int id : taken) {
+        PlayerManager* bot = character(1, id);
+        PlayerManager* copy = character(2, id);
+        if (!bot || !copy || bot->IsDead) continue;
+        if (glm::distance(bot->GetPosition(), at[id]) > 1.0f) ++moved;
+        EXPECT_LT(glm::distance(bot->GetPosition(), copy->GetPosition()), 2.0f) << id;
+    }
+    EXPECT_GT(moved, 0);
+
+    // To the end: one winner, every character ranked once, the same on both clients.
+    ASSERT_TRUE(until(
+        1, [&] { return sessions[1]->HasWinner() && sessions[2]->HasWinner(); }, 200000));
+    EXPECT_EQ(*sessions[1]->recorder().winner(), *sessions[2]->recorder().winner());
+    std::vector<int> ranks;
+    for (const auto& [id, c] : sessions[1]->recorder().characters()) {
+        ranks.push_back(c.rank);
+        EXPECT_EQ(sessions[2]->recorder().characters().at(id).rank, c.rank) << id;
+    }
+    std::sort(ranks.begin(), ranks.end());
+    std::vector<int> expected(9);
+    for (int i = 0; i < 9; ++i) expected[i] = i + 1;
+    EXPECT_EQ(ranks, expected);
     Log::SetEnabled(true);
 }
 

@@ -582,8 +582,10 @@ int RealtimeClient::OwnerOfView(int viewId) const {
 }
 
 void RealtimeClient::SetViewOwner(int viewId, int actorNumber) {
-    if (actorNumber == OwnerOf(viewId)) viewOwners_.erase(viewId);
-    else viewOwners_[viewId] = actorNumber;
+    if (actorNumber == OwnerOf(viewId))
+        viewOwners_.erase(viewId);
+    else
+        viewOwners_[viewId] = actorNumber;
 }
 
 void RealtimeClient::AddRpcTarget(int viewId, const RpcTarget& target) {

@@ -102,6 +102,14 @@ protected:
         }
         return done();
     }
+    // Exactly n rounds of both worlds.
+    void Rounds(int n) {
+        for (int i = 0; i < n; ++i) {
+            server.Poll(1);
+            a.Step(0.02f);
+            b.Step(0.02f);
+        }
+    }
     relay::EnetRelayServer server;
     World a, b;
 };
@@ -120,6 +128,41 @@ TEST_F(TwoWorlds, CallsAndStreamsReachTheOtherCopy) {
 
     mine.state = 7.5f;
     ASSERT_TRUE(Until([&] { return copy.streamed == 7.5f; }));
+}
+
+TEST_F(TwoWorlds, AHandedOverViewTakesItsStateOnlyFromItsCurrentOwner) {
+    int id = Client(a).AllocateViewId();
+    Hero& first = MakeHero(a, id);
+    Hero& second = MakeHero(b, id);
+    NetworkView& firstView = *first.gameObject().GetComponent<NetworkView>();
+    NetworkView& secondView = *second.gameObject().GetComponent<NetworkView>();
+    first.state = 7.5f;
+    ASSERT_TRUE(Until([&] { return second.streamed == 7.5f; }));
+
+    // b's member hands the view to an actor that is not in the room: a's updates no longer count.
+    ASSERT_TRUE(secondView.TransferOwnership(9));
+    EXPECT_EQ(secondView.ownerActorNr(), 9);
+    EXPECT_EQ(RealtimeClient::OwnerOf(id), 1) << "the id's range does not change";
+    first.state = 3.0f;
+    const auto received = Client(b).messagesReceived();
+    Rounds(30);
+    EXPECT_GE(Client(b).messagesReceived(), received + 3) << "a's updates kept coming";
+    EXPECT_EQ(second.streamed, 7.5f);
+
+    // Both hand it to b's actor: b writes, a reads.
+    ASSERT_TRUE(secondView.TransferOwnership(2));
+    ASSERT_TRUE(firstView.TransferOwnership(2));
+    EXPECT_TRUE(secondView.isMine());
+    EXPECT_FALSE(firstView.isMine());
+    second.state = 4.0f;
+    ASSERT_TRUE(Until([&] { return first.streamed == 4.0f; }));
+    EXPECT_EQ(second.streamed, 7.5f) << "the owner reads no updates of its own view";
+
+    // A new room forgets every hand-over.
+    ASSERT_TRUE(Client(b).LeaveRoom());
+    ASSERT_TRUE(Until([&] { return Client(b).state() == ClientState::ConnectedToMaster; }));
+    EXPECT_EQ(Client(b).OwnerOfView(id), 1);
+    EXPECT_FALSE(secondView.TransferOwnership(2)) << "no room";
 }
 
 }  // namespace
