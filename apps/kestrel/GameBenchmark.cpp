@@ -50,7 +50,6 @@ int InView(World& world) {
 }
 
 void Gather(World& world) {
-    World::Scope scope(world);
     std::vector<PlayerManager*> heroes = Heroes(world);
     PlayerManager* mine = nullptr;
     for (PlayerManager* hero : heroes)

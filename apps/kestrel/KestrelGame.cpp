@@ -69,7 +69,6 @@ void KestrelGame::StartBattle() {
 
 void KestrelGame::Wire() {
     World& world = *world_;
-    World::Scope scope(world);
     // The session registers the heroes' battle builders; the window's heroes carry a health bar too.
     for (const HeroTemplateConfig& hero : content_->heroTemplates.heroes)
         PlayerGUI::AddToHeroTemplate(hero.TemplateName());

@@ -128,7 +128,7 @@ void ArenaSceneBuilder::Decorate(Scene& scene, const GameSceneMap& map) {
     }
 
     KestrelConfig defaults;
-    const KestrelConfig* config = KestrelConfig::Inst();
+    const KestrelConfig* config = KestrelConfig::Of(scene.world());
     const float range = (config ? *config : defaults).RANGE_RANDOM_OUTLINE;
     MapScaler::Build(scene, ZoneScaleFor(map, range));
 

@@ -3,17 +3,16 @@
 #include "foundation/ContentError.h"
 #include "foundation/ContentFiles.h"
 #include "platform/base/Log.h"
-
-#include <mutex>
+#include "platform/core/World.h"
 
 namespace kestrel {
 
 namespace {
 
-std::shared_ptr<const ItemConfigs>& Slot() {
-    static std::shared_ptr<const ItemConfigs> slot;
-    return slot;
-}
+// The table a world's items use (a world service).
+struct WorldItemConfigs {
+    std::shared_ptr<const ItemConfigs> table;
+};
 
 }  // namespace
 
@@ -87,21 +86,13 @@ void ItemConfigs::Validate(const std::string& file) const {
     }
 }
 
-const ItemConfigs& ItemConfigs::Inst() {
-    static std::once_flag loaded;
-    std::call_once(loaded, [] {
-        if (Slot()) return;
-        try {
-            Slot() = std::make_shared<const ItemConfigs>(Load(ContentFiles::ResolveDir()));
-        } catch (const std::exception& e) {
-            Log::Error("Item looks could not be read: {0}", e.what());
-            Slot() = std::make_shared<const ItemConfigs>();
-        }
-    });
-    if (!Slot()) Slot() = std::make_shared<const ItemConfigs>();
-    return *Slot();
+const ItemConfigs* ItemConfigs::Of(World& world) {
+    const WorldItemConfigs* slot = world.GetService<WorldItemConfigs>();
+    return slot ? slot->table.get() : nullptr;
 }
 
-void ItemConfigs::SetInst(std::shared_ptr<const ItemConfigs> configs) { Slot() = std::move(configs); }
+void ItemConfigs::Set(World& world, std::shared_ptr<const ItemConfigs> configs) {
+    world.GetOrAddService<WorldItemConfigs>().table = std::move(configs);
+}
 
 }  // namespace kestrel

@@ -16,6 +16,8 @@
 
 namespace kestrel {
 
+class World;
+
 class ItemConfigs {
 public:
     static constexpr const char* kFile = "items.json";
@@ -40,10 +42,9 @@ public:
     // Every weapon has a look for each grade, health packs and disguises one without a grade.
     void Validate(const std::string& file = kFile) const;
 
-    // The table the items use: the one set, else content/items.json read once (an empty
-    // table, logged, when it cannot be read).
-    static const ItemConfigs& Inst();
-    static void SetInst(std::shared_ptr<const ItemConfigs> configs);
+    // The table the items of `world` use: the one set there, else null.
+    static const ItemConfigs* Of(World& world);
+    static void Set(World& world, std::shared_ptr<const ItemConfigs> configs);
 
 private:
     const ItemDataParam* Find(ItemType type, CommonSkillLevel level, const Param** owner) const;

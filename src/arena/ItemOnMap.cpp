@@ -4,6 +4,7 @@
 #include "character/PlayerManager.h"
 #include "foundation/TagContant.h"
 #include "foundation/Util.h"
+#include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/ObjectPool.h"
@@ -75,7 +76,7 @@ void ItemOnMap::Build(GameObject& object) {
 void ItemOnMap::Awake() {
     ShowRing(0);
     if (GameObject* marker = objDoNotTake.get()) marker->SetActive(false);
-    Random& rng = Util::rng();
+    Random& rng = Util::rng(world());
     speedRotation = rng.Range(50.0f, 75.0f);
     timeEffect = rng.Range(4.0f, 10.0f);
     isDiscarded = false;
@@ -109,7 +110,12 @@ void ItemOnMap::InitType(ItemType type, std::optional<CommonSkillLevel> level) {
         skillType = static_cast<CommonSkillType>(IsWeapon() ? static_cast<int>(type) : 0);
         skillLevel = *level;
     }
-    ItemDataParam look = ItemConfigs::Inst().GetItemData(type, level.value_or(CommonSkillLevel::none));
+    ItemDataParam look;
+    if (const ItemConfigs* table = ItemConfigs::Of(world())) {
+        look = table->GetItemData(type, level.value_or(CommonSkillLevel::none));
+    } else {
+        Log::Error("No item looks in this world; item {0} is drawn without one", static_cast<int>(type));
+    }
     BoxRenderer* box = boxRenderer.get();
     CylinderRenderer* cylinder = cylinderRenderer.get();
     const bool round = look.mesh && look.mesh->shape == "cylinder";
@@ -208,7 +214,7 @@ void ItemOnMap::Update() {
         if (!isDiscarded && isVisible) {
             timeEffect -= dt;
             if (timeEffect <= 0) {
-                timeEffect = Util::rng().Range(2.0f, 4.0f);
+                timeEffect = Util::rng(world()).Range(2.0f, 4.0f);
                 Hop();
             }
         }

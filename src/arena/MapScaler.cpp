@@ -82,7 +82,7 @@ void MapScaler::Initiate(glm::vec3 c) {
         transform().SetPosition(at);
         if (GameObject* o = outline.get()) o->transform().SetPosition(at);
         if (GameObject* m = outlineMask.get()) m->transform().SetPosition(at);
-        KestrelConfig* config = KestrelConfig::Inst();
+        KestrelConfig* config = KestrelConfig::Of(world());
         KestrelConfig defaults;
         const KestrelConfig& settings = config ? *config : defaults;
         MIN_SCALE = settings.MIN_SIZE_OUTLINE;

@@ -43,9 +43,8 @@ void SpawnItemOnMap::RegisterRpcs(RealtimeClient& client) {
 
 int SpawnItemOnMap::DropItemId(int playerId, int k) { return -(1 + 2 * (std::abs(playerId) % 16000) + k); }
 
-SpawnItemOnMap* SpawnItemOnMap::Instance() {
-    World* world = World::Current();
-    return world ? world->FindObjectOfType<SpawnItemOnMap>(true) : nullptr;
+SpawnItemOnMap* SpawnItemOnMap::Of(World& world) {
+    return world.FindObjectOfType<SpawnItemOnMap>(true);
 }
 
 RealtimeClient* SpawnItemOnMap::Client() const {
@@ -73,7 +72,7 @@ void SpawnItemOnMap::Start() {
     for (GameObject* root : gameObject().scene().GetRootGameObjects()) {
         for (LandItemPositions* land : root->GetComponentsInChildren<LandItemPositions>(true)) {
             if (land->itemPostions.empty()) continue;
-            Util::shuffle(land->itemPostions);
+            Util::shuffle(Util::rng(world()), land->itemPostions);
             AddOnceLand(*land);
         }
     }
@@ -160,7 +159,7 @@ void SpawnItemOnMap::ReceiveLayout(const std::string& text) {
 
 ItemOnMap* SpawnItemOnMap::SpawnOne(ItemType type, CommonSkillLevel level, glm::vec3 at, int id, bool active) {
     const Template* tmpl = nullptr;
-    ObjectPools* pools = ObjectPools::instance();
+    ObjectPools* pools = ObjectPools::Of(world());
     if (pools && pools->itemConfigs) tmpl = pools->GetTemplate(TemplateType::item_on_map);
     if (!tmpl) tmpl = &ItemOnMap::ItemTemplate();
     GameObject& object = world().pools().Spawn(*tmpl, at, glm::quat(1, 0, 0, 0));
@@ -280,7 +279,7 @@ void SpawnItemOnMap::DropItemsOf(IBattleCharacter& dier) {
 
 void SpawnItemOnMap::SpawnItemWhenDie(PlayerManager& dier) {
     try {
-        Random& rng = Util::rng();
+        Random& rng = Util::rng(world());
         ItemType type = ItemType::mischief;
         CommonSkillLevel grade = CommonSkillLevel::none;
         if (rng.RangeInclusive(0, 99) <= 50) {

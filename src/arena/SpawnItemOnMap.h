@@ -62,8 +62,8 @@ public:
     // The dier's grade of a weapon type (common when unset or none): the weapons' side.
     std::function<CommonSkillLevel(PlayerManager&, CommonSkillType)> weaponGradeOf;
 
-    // The first spawner of the current world.
-    static SpawnItemOnMap* Instance();
+    // The first spawner of `world`, or null.
+    static SpawnItemOnMap* Of(World& world);
 
     void AddOnceLand(LandItemPositions& land);
     void RaiseEventTo(int actorNumber);

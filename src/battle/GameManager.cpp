@@ -23,9 +23,9 @@ namespace kestrel {
 
 namespace {
 
-KestrelConfig& Settings() {
+KestrelConfig& Settings(World& world) {
     static KestrelConfig defaults;
-    KestrelConfig* config = KestrelConfig::Inst();
+    KestrelConfig* config = KestrelConfig::Of(world);
     return config ? *config : defaults;
 }
 
@@ -43,12 +43,10 @@ RaiseEventOptions ToMaster() {
 
 }  // namespace
 
-GameManager* GameManager::Instance() {
-    World* world = World::Current();
-    if (!world) return nullptr;
-    Ref<Component>& slot = world->SingletonSlot(typeid(GameManager));
+GameManager* GameManager::Of(World& world) {
+    Ref<Component>& slot = world.SingletonSlot(typeid(GameManager));
     if (auto* registered = static_cast<GameManager*>(slot.get())) return registered;
-    if (auto* found = world->FindObjectOfType<GameManager>(true)) {
+    if (auto* found = world.FindObjectOfType<GameManager>(true)) {
         slot = Ref<Component>(found);
         return found;
     }
@@ -80,12 +78,12 @@ void GameManager::Awake() {
     connected_ = c.IsConnected();
     if (!connected_) {
         Log::Error("Not connected to the realtime service, back to the loading scene");
-        Util::LoadScene("LoadingScene");
+        Util::LoadScene(world(), "LoadingScene");
         return;
     }
     if (auto* zone = Find<IBattleZone>()) zone->SetZoneVisible(false);
     isMasterClient_ = c.isMasterClient();
-    currentGameMode_ = Settings().GAME_MODE;
+    currentGameMode_ = Settings(world()).GAME_MODE;
     heroSpawner_ = Ref<Component>(Find<HeroesSpawner>());
 
     c.rpcs().Register("LoadedSceneCompleteMasterRPC", &GameManager::LoadedSceneCompleteMasterRPC);
@@ -130,11 +128,12 @@ void GameManager::Start() {
 }
 
 void GameManager::ScheduleStartPhase() {
-    KestrelConfig& settings = Settings();
+    KestrelConfig& settings = Settings(world());
     ESTIMATE_TIME_SPAWN_BOT = settings.SECOND_TIME_START_PHASE;
     if (!botsSpawned_) StartRoutine(BotRoutine(ESTIMATE_TIME_SPAWN_BOT));
     if (!settings.CONTROL_START_GAME) {
-        const float t = settings.SECOND_TIME_START_PHASE + static_cast<float>(Util::RandInt(4, 9));
+        const float t =
+            settings.SECOND_TIME_START_PHASE + static_cast<float>(Util::RandInt(Util::rng(world()), 4, 9));
         Extention::DelayCall(*this, t, [this] { StartGame(); });
         Extention::DelayCall(*this, t - 5.0f, [this] { CloseTheRoom(); });
     }
@@ -142,8 +141,8 @@ void GameManager::ScheduleStartPhase() {
 }
 
 Routine GameManager::BotRoutine(float wait) {
-    KestrelConfig& settings = Settings();
-    int n = settings.GetBotBattle();
+    KestrelConfig& settings = Settings(world());
+    int n = settings.GetBotBattle(Util::rng(world()));
     if (currentGameMode_ == GameMode::HERO_TRAINNING) n = 0;
     if (currentGameMode_ == GameMode::BATTLE_TUTORIAL) n = settings.BOTS_BATTLE_TUTORIAL;
     co_await WaitSeconds(wait);
@@ -375,11 +374,11 @@ void GameManager::ReceiveWinner(const Value& content) {
 // --- zone
 
 void GameManager::ActiveMapScale() {
-    KestrelConfig& settings = Settings();
+    KestrelConfig& settings = Settings(world());
     if (!settings.ENABLE_MAP_SCALE || currentGameMode_ == GameMode::HERO_TRAINNING) return;
     if (!client().isMasterClient() || zoneAnnounced_) return;
     const float range = settings.RANGE_RANDOM_OUTLINE;
-    Random& rng = Util::rng();
+    Random& rng = Util::rng(world());
     glm::vec2 centre{rng.Range(-range, range), rng.Range(-range, range)};
     client().RaiseEvent(NetEventIDs::GM_SCALE_MAP, Value(centre), ToAll());
 }

@@ -44,8 +44,8 @@ public:
     static constexpr float kTouchInputDelay = 0.5f;
     static constexpr float kVictoryScreenDelay = 2.0f;
 
-    // The current world's conductor: the one created last, else the first in the scene.
-    static GameManager* Instance();
+    // The world's conductor: the one created last, else the first in the scene, else null.
+    static GameManager* Of(World& world);
 
     Event<bool> OnGameStart;  // cleared right after it is raised
     Event<> OnGameFinished;

@@ -24,9 +24,9 @@ namespace kestrel {
 
 namespace {
 
-KestrelConfig& Settings() {
+KestrelConfig& Settings(World& world) {
     static KestrelConfig defaults;
-    KestrelConfig* config = KestrelConfig::Inst();
+    KestrelConfig* config = KestrelConfig::Of(world);
     return config ? *config : defaults;
 }
 
@@ -49,7 +49,7 @@ RealtimeClient& HeroesSpawner::client() const { return RealtimeSystem::Of(world(
 bool HeroesSpawner::IsMaster() const { return client().isMasterClient(); }
 
 void HeroesSpawner::Awake() {
-    mode = Settings().heroSpawnMode;
+    mode = Settings(world()).heroSpawnMode;
     if (!playerPositions) playerPositions = Ref<PlayerPostions>(world().FindObjectOfType<PlayerPostions>(true));
     if (IsMaster() && playerPositions) playerPositions->Shuffer();
     client().AddListener(this);
@@ -178,7 +178,7 @@ void HeroesSpawner::SpawnHeroMasterRPC(int actorNumber) {
 
 void HeroesSpawner::SpawnBotsRPC(int amount, int fromActorId) {
     if (amount <= 0) return;
-    KestrelConfig& settings = Settings();
+    KestrelConfig& settings = Settings(world());
     const int league = settings.userData ? settings.userData->league : 0;
     std::vector<HeroType> roster = settings.GetArrayBot(league);
     if (roster.empty()) roster.push_back(HeroType::Tom);
@@ -192,13 +192,14 @@ void HeroesSpawner::SpawnBotsRPC(int amount, int fromActorId) {
         }
     }
     const int minLevel = rootLevel > 5 ? rootLevel / 2 : 1;
-    const int maxLevel = std::min(10, rootLevel + Util::RandInt(2, 4));
+    const int maxLevel = std::min(10, rootLevel + Util::RandInt(Util::rng(world()), 2, 4));
 
     PlayerNetworkDataList list;
     list.Items.resize(static_cast<std::size_t>(amount));
     int filled = 0;
     for (int i = amount - 1; i >= 0; --i) {
-        HeroType hero = roster[static_cast<std::size_t>(Util::RandInt(static_cast<int>(roster.size())))];
+        HeroType hero = roster[static_cast<std::size_t>(
+            Util::RandInt(Util::rng(world()), static_cast<int>(roster.size())))];
         glm::vec3 point = NextSpawnPoint();
         const int viewId = client().AllocateViewId(fromActorId);
         if (viewId <= 0) {
@@ -210,7 +211,7 @@ void HeroesSpawner::SpawnBotsRPC(int amount, int fromActorId) {
         entry.position2D = {point.x, point.z};
         entry.viewId = viewId;
         entry.actorNumber = static_cast<std::int32_t>(hero);
-        entry.heroLevel = Util::RandInt(minLevel, maxLevel);
+        entry.heroLevel = Util::RandInt(Util::rng(world()), minLevel, maxLevel);
         ++filled;
     }
     // Entries left empty (ids ran out) are the first ones.
@@ -223,7 +224,8 @@ void HeroesSpawner::SpawnBotsRPC(int amount, int fromActorId) {
 }
 
 Routine HeroesSpawner::CreateBots(PlayerNetworkDataList list) {
-    std::queue<std::string> names = Settings().GetBotNames(static_cast<int>(list.Items.size()));
+    std::queue<std::string> names =
+        Settings(world()).GetBotNames(Util::rng(world()), static_cast<int>(list.Items.size()));
     bool first = true;
     for (const PlayerNetworkData& entry : list.Items) {
         if (!first) co_await NextFrame{};

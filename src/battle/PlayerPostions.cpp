@@ -5,7 +5,9 @@
 
 namespace kestrel {
 
-void PlayerPostions::Shuffer() { Util::shuffle(playerPositions); }
+void PlayerPostions::Shuffer() {
+    Util::shuffle(Util::rng(world()), playerPositions);
+}
 
 glm::vec3 PlayerPostions::GetNext() {
     if (playerPositions.empty()) {

@@ -32,8 +32,7 @@ void AIPrivateSkillController::OnInit(PlayerManager& manager, MovementAI* moveme
     if (GameDataMgr* mgr = BotTunings::DataMgr(manager.world()); mgr && mgr->privateSkill) {
         privateSkillData = Record(*mgr->privateSkill);
     }
-    World::Scope scope(manager.world());
-    curTimes = static_cast<float>(Util::RandInt(0, 10));
+    curTimes = static_cast<float>(Util::RandInt(Util::rng(manager.world()), 0, 10));
 }
 
 float AIPrivateSkillController::Cooldown() const { return privateSkillData ? privateSkillData->cooldown : 0.0f; }
@@ -50,8 +49,7 @@ float AIPrivateSkillController::Range() const {
 bool AIPrivateSkillController::CanActive() {
     PlayerManager* manager = playerMgr.get();
     if (!manager) return false;
-    World::Scope scope(manager->world());
-    const float k = static_cast<float>(Util::RandInt(0, 10));
+    const float k = static_cast<float>(Util::RandInt(Util::rng(manager->world()), 0, 10));
     return Cooldown() <= manager->world().time().time - (curTimes + k);
 }
 

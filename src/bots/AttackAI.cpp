@@ -158,14 +158,13 @@ bool AttackAI::RateTest(const AttackAIData& d) {
     const int level = BotMgr().GetLevel();
     const float now = self->world().time().time;
     if (!(now - useSkillTimes > BotLevel::Value(d.minAttackRate, d.maxAttackRate, level))) return false;
-    World::Scope scope(self->world());
-    return Util::rng().Value() <= BotLevel::Value(d.minAttackSuccessRate, d.maxAttackSuccessRate, level);
+    return Util::rng(self->world()).Value() <=
+           BotLevel::Value(d.minAttackSuccessRate, d.maxAttackSuccessRate, level);
 }
 
 glm::vec2 AttackAI::AimDirection(glm::vec2 direction, const AttackAIData& d) {
     const float accuracy = BotLevel::Value(d.minAttackAccuracy, d.maxAttackAccuracy, BotMgr().GetLevel());
-    World::Scope scope(playerMgr->world());
-    const float a = Util::rng().Value();
+    const float a = Util::rng(playerMgr->world()).Value();
     return direction + glm::vec2(std::sin(a), std::cos(a)) * (1 - accuracy);
 }
 

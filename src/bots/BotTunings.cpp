@@ -16,8 +16,7 @@ GameDataMgr* BotTunings::DataMgr(World& world) {
 }
 
 GameMode BotTunings::Mode(World& world) {
-    World::Scope scope(world);
-    const KestrelConfig* settings = KestrelConfig::Inst();
+    const KestrelConfig* settings = KestrelConfig::Of(world);
     return settings ? settings->GAME_MODE : GameMode::NONE;
 }
 

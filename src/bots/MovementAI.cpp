@@ -30,8 +30,7 @@ void MovementAI::OnInitiate(PlayerManager& manager, PlayerBot& bot) {
     if (const HeroesBotConfig* tuning = BotTunings::BotConfig(manager.world())) {
         t = BotLevel::Fraction(bot.GetLevel(), tuning->MinLevel, tuning->MaxLevel);
     } else {
-        World::Scope scope(manager.world());
-        t = Util::rng().Value();
+        t = Util::rng(manager.world()).Value();
     }
     UpdateDistance = d.MinDistance + (d.MaxDisntance - d.MinDistance) * t;
 }
@@ -120,8 +119,7 @@ void MovementAI::SearchPath() {
 glm::vec3 MovementAI::Destination() {
     if (isDebug) return debugTarget;
     PlayerManager* manager = playerMgr.get();
-    World::Scope scope(manager->world());
-    Random& rng = Util::rng();
+    Random& rng = Util::rng(manager->world());
     if (Component* t = target.get()) {
         // A random point on the unit sphere.
         const float z = rng.Range(-1.0f, 1.0f);

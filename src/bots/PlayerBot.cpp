@@ -42,9 +42,8 @@ float PlayerBot::StateTimesFor(const HeroesBotConfig* tuning, int botLevel) {
 
 void PlayerBot::OnInitiate(PlayerManager& manager) {
     BasePlayerComponent::OnInitiate(manager);
-    World::Scope scope(world());
     const HeroesBotConfig* tuning = BotTunings::BotConfig(world());
-    level = LevelFor(tuning, Util::rng().Value());
+    level = LevelFor(tuning, Util::rng(world()).Value());
     UpdatePercentHP = PercentHPFor(tuning, level);
 
     isBot = manager.IsBot();
@@ -71,7 +70,7 @@ void PlayerBot::OnInitiate(PlayerManager& manager) {
     skillEnd_ = manager.OnCurrentSkillEnd.Add([self] {
         if (PlayerBot* bot = self.get()) bot->IsUseSkill = false;
     });
-    if (GameManager* battle = GameManager::Instance()) {
+    if (GameManager* battle = GameManager::Of(world())) {
         if (battle->IsPlaying()) {
             isStart = true;
         } else {

@@ -210,7 +210,7 @@ bool PlayerManager::OnInitiate(std::int32_t viewId, std::int32_t healthInit) {
         }
     }
 
-    GameDataMgr* data = GameDataMgr::instance();
+    GameDataMgr* data = GameDataMgr::Of(world());
     if (data && data->heroesData) {
         heroData = std::make_shared<HeroDataModel>(*data->heroesData->GetHeroData(heroType));
     } else {
@@ -221,7 +221,7 @@ bool PlayerManager::OnInitiate(std::int32_t viewId, std::int32_t healthInit) {
     canRotation = false;
     health = healthInit < 1 ? MaxHealth() : healthInit;
 
-    if (KestrelConfig* config = KestrelConfig::Inst()) damageOutsizeMap = config->DAMAGE_OUTLINE_MAP;
+    if (KestrelConfig* config = KestrelConfig::Of(world())) damageOutsizeMap = config->DAMAGE_OUTLINE_MAP;
     IPlayerSkill* skill = Skill();
     skillOnlyFollowPlayer = skill && !skill->IsUseDirectInput();
 
@@ -248,11 +248,10 @@ bool PlayerManager::OnInitiate(std::int32_t viewId, std::int32_t healthInit) {
 
     if (IsMineNotBot()) {
         {
-            World::Scope scope(world());
-            if (GameManager* battle = GameManager::Instance()) battle->Initiate(*this);
+            if (GameManager* battle = GameManager::Of(world())) battle->Initiate(*this);
         }
         CharacterLinks::Of(world()).OnLocalHeroInitiate.Invoke(*this);
-        KestrelConfig* config = KestrelConfig::Inst();
+        KestrelConfig* config = KestrelConfig::Of(world());
         int count = config ? config->HEALTH_ITEM_DEFAULT : 0;
         for (int i = 0; i < count; ++i) {
             AddItem(ItemType::hp);
@@ -314,8 +313,7 @@ void PlayerManager::ReceivedBulletDamageRPC(NetBulletData data) {
     if (getPlayer) {
         shooter = getPlayer(data.masterId);
     } else {
-        World::Scope scope(world());
-        if (GameManager* battle = GameManager::Instance()) {
+        if (GameManager* battle = GameManager::Of(world())) {
             shooter = dynamic_cast<PlayerManager*>(battle->GetPlayer(data.masterId));
         }
     }
@@ -325,8 +323,7 @@ void PlayerManager::ReceivedBulletDamageRPC(NetBulletData data) {
 
 void PlayerManager::ReportDeath(std::int16_t masterId) {
     CharacterLinks::Of(world()).OnDeadReport.Invoke(masterId, static_cast<std::int16_t>(PlayerId));
-    World::Scope scope(world());
-    if (GameManager* battle = GameManager::Instance()) battle->OnDeadHandle(masterId, PlayerId);
+    if (GameManager* battle = GameManager::Of(world())) battle->OnDeadHandle(masterId, PlayerId);
 }
 
 bool PlayerManager::BattleInitiateBot(int viewId, HeroType hero, std::uint8_t heroLevel, const std::string& displayName,
@@ -356,7 +353,7 @@ void PlayerManager::AddHealthRPC(std::int16_t amount) {
     CharacterLinks::Of(world()).OnHealNumber.Invoke(*this, amount);
 
     if (!objFxHealing) {
-        ObjectPools* pools = ObjectPools::instance();
+        ObjectPools* pools = ObjectPools::Of(world());
         if (GameObject* fx = pools ? pools->SpawnObject(TemplateType::fx_healing) : nullptr) {
             fx->transform().SetParent(&transform(), false);
             fx->transform().SetLocalPosition(glm::vec3(0.0f));
@@ -381,7 +378,7 @@ void PlayerManager::Dead() {
     if (GameObject* marker = mapMarker.get()) kestrel::Destroy(*marker);
     OnDeadEvent.Invoke();
     SetOutsideMap(false);
-    ObjectPools* pools = ObjectPools::instance();
+    ObjectPools* pools = ObjectPools::Of(world());
     if (GameObject* fx = pools ? pools->SpawnObject(TemplateType::player_dead, GetPosition()) : nullptr) {
         pools->DespawnObject(*fx, kDeadEffectSeconds);
     }

@@ -53,7 +53,7 @@ void BuildFallback(GameObject& object, TemplateType type) {
 
 GameObject& PlayerMischief::Child(Ref<GameObject>& slot, TemplateType type) {
     if (GameObject* existing = slot.get()) return *existing;
-    ObjectPools* pools = ObjectPools::instance();
+    ObjectPools* pools = ObjectPools::Of(world());
     const Template* tmpl = pools && (pools->itemConfigs || pools->affectConfigs) ? pools->GetTemplate(type) : nullptr;
     GameObject* object = tmpl ? &world().pools().Spawn(*tmpl) : nullptr;
     if (!object) {

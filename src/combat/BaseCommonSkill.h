@@ -44,7 +44,7 @@ public:
         skillIsActive = false;
         Log::Info("Weapon {0} of hero {1}", ToString(skillType), ToString(owner.heroType));
         skillData = nullptr;
-        GameDataMgr* data = GameDataMgr::instance();
+        GameDataMgr* data = GameDataMgr::Of(owner.world());
         if (data && data->commonSkills) {
             if (auto config = data->commonSkills->GetCommonSkillData(owner.heroType)) {
                 skillData = config->template GetSkillData<T>(skillType, owner.info.heroLevel);

@@ -47,10 +47,9 @@ void BaseItemSpawned::RemoveFrom(PlayerManager& victim, Collider& collider) {
 }
 
 void BaseItemSpawned::ShowEffect(const Template* tmpl, glm::vec3 position, glm::quat rotation, float seconds) {
-    World* world = World::Current();
-    if (!tmpl || !world) return;
-    GameObject& fx = world->pools().Spawn(*tmpl, position, rotation);
-    world->pools().Despawn(fx, seconds);
+    if (!tmpl) return;
+    GameObject& fx = world().pools().Spawn(*tmpl, position, rotation);
+    world().pools().Despawn(fx, seconds);
 }
 
 }  // namespace kestrel

@@ -39,7 +39,7 @@ public:
     // Takes `collider` off the victim's list of handled colliders, if it is there.
     static void RemoveFrom(PlayerManager& victim, Collider& collider);
     // A short-lived look from a registered template, returned to the pool after `seconds`.
-    static void ShowEffect(const Template* tmpl, glm::vec3 position, glm::quat rotation, float seconds);
+    void ShowEffect(const Template* tmpl, glm::vec3 position, glm::quat rotation, float seconds);
 
 private:
     void Contact(Collider& other);

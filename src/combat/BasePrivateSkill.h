@@ -43,7 +43,7 @@ public:
 
     void OnInitiate(PlayerManager& owner) override {
         playerMgr = Ref<PlayerManager>(&owner);
-        GameDataMgr* data = GameDataMgr::instance();
+        GameDataMgr* data = GameDataMgr::Of(owner.world());
         if (data && data->privateSkill) {
             skillData =
                 data->privateSkill->template GetSkillData<T>(static_cast<PrivateSkillType>(owner.heroType));

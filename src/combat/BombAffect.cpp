@@ -25,7 +25,7 @@ void BombAffect::Awake() {
     }
     if (AudioSource* a = audioSource.get()) {
         a->spatialBlend = 1.0f;
-        if (KestrelConfig* config = KestrelConfig::Inst()) {
+        if (KestrelConfig* config = KestrelConfig::Of(world())) {
             a->minDistance = config->AUDIO_MIN_DISTANCE;
             a->maxDistance = config->AUDIO_MAX_DISTANCE;
         }

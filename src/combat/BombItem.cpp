@@ -85,7 +85,7 @@ void BombItem::FixedUpdate() {
 }
 
 void BombItem::CreateAffect() {
-    ObjectPools* pools = ObjectPools::instance();
+    ObjectPools* pools = ObjectPools::Of(world());
     GameObject* object = pools ? pools->SpawnObject(TemplateType::affect_bomb_item, transform().position()) : nullptr;
     if (BombAffect* affect = object ? object->GetComponent<BombAffect>() : nullptr) affect->SetUp(masterId, radius, damage);
     Despawn();

@@ -77,7 +77,7 @@ void BoomSkillHandler::BombCreateAffectRPC(NetSkillData data, glm::vec3 spawn) {
 }
 
 void BoomSkillHandler::CreateAffectBomb(std::int16_t throwerId, glm::vec3 spawn, glm::vec3 target, glm::vec2 forward) {
-    ObjectPools* pools = ObjectPools::instance();
+    ObjectPools* pools = ObjectPools::Of(world());
     GameObject* object = pools ? pools->SpawnObject(TemplateType::ball_of_bomb, spawn) : nullptr;
     BombItem* ball = object ? object->GetComponent<BombItem>() : nullptr;
     if (!ball) return;

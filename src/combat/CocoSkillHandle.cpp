@@ -10,7 +10,7 @@ CocoSkillHandle::CocoSkillHandle() {
 }
 
 void CocoSkillHandle::CreateAffect(std::int16_t casterId, glm::vec3 position, glm::vec2 direction) {
-    ObjectPools* pools = ObjectPools::instance();
+    ObjectPools* pools = ObjectPools::Of(world());
     GameObject* object = pools ? pools->SpawnObject(TemplateType::affect_co_co_item, position) : nullptr;
     CocoItemAffect* affect = object ? object->GetComponent<CocoItemAffect>() : nullptr;
     if (!affect) return;

@@ -11,7 +11,7 @@ namespace kestrel {
 
 void DestroyerItem::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag(TagContant::DEAL_DAMAGE) || gameObject().destroying()) return;
-    if (ObjectPools* pools = ObjectPools::instance()) {
+    if (ObjectPools* pools = ObjectPools::Of(world())) {
         if (GameObject* fx = pools->SpawnObject(destroyTemplateType, transform().position())) {
             fx->transform().SetParent(nullptr, true);
             pools->DespawnObject(*fx, kEffectSeconds);

@@ -10,7 +10,7 @@ LongGunSkillHandler::LongGunSkillHandler() {
 }
 
 void LongGunSkillHandler::CreateItemAffect(std::int16_t shooterId, glm::vec3 position, glm::vec2 direction) {
-    ObjectPools* pools = ObjectPools::instance();
+    ObjectPools* pools = ObjectPools::Of(world());
     GameObject* object = pools ? pools->SpawnObject(TemplateType::bullet_of_longgun, position) : nullptr;
     GunBulletItem* bullet = object ? object->GetComponent<GunBulletItem>() : nullptr;
     if (!bullet) return;

@@ -24,7 +24,7 @@ std::vector<float> ShortGunSkillHandler::PelletAngles(float heading, float sprea
 }
 
 void ShortGunSkillHandler::CreateItemAffect(std::int16_t shooterId, glm::vec3 position, glm::vec2 direction) {
-    ObjectPools* pools = ObjectPools::instance();
+    ObjectPools* pools = ObjectPools::Of(world());
     if (!pools) return;
     const float heading = std::atan2(direction.x, direction.y) * 57.29578f;
     const float spread = skillData ? skillData->spreadAngle : 0.0f;

@@ -21,7 +21,7 @@ void SkillSound::Create(Component& owner, AudioType type) {
     auto& getClip = CombatLinks::Of(owner.world()).getClip;
     source.clip = getClip ? getClip(type) : nullptr;
     source.spatialBlend = 1.0f;
-    if (KestrelConfig* config = KestrelConfig::Inst()) {
+    if (KestrelConfig* config = KestrelConfig::Of(owner.world())) {
         source.minDistance = config->AUDIO_MIN_DISTANCE;
         source.maxDistance = config->AUDIO_MAX_DISTANCE;
     }

@@ -24,7 +24,7 @@ void SmashLongSkillHandle::OnRemoteAffect() {
 }
 
 void SmashLongSkillHandle::CreateAffect(std::int16_t casterId, glm::vec3 position, glm::vec2 direction) {
-    ObjectPools* pools = ObjectPools::instance();
+    ObjectPools* pools = ObjectPools::Of(world());
     GameObject* object = pools ? pools->SpawnObject(TemplateType::affect_smash_long_item, position) : nullptr;
     SmashLongItemAffect* affect = object ? object->GetComponent<SmashLongItemAffect>() : nullptr;
     if (!affect) return;

@@ -6,7 +6,7 @@
 namespace kestrel {
 
 void SpraySkillHandle::CreateAffect(std::int16_t casterId, glm::vec3 position, glm::vec2 direction) {
-    ObjectPools* pools = ObjectPools::instance();
+    ObjectPools* pools = ObjectPools::Of(world());
     GameObject* object = pools ? pools->SpawnObject(TemplateType::affect_spray_item, position) : nullptr;
     SprayItemAffect* affect = object ? object->GetComponent<SprayItemAffect>() : nullptr;
     if (!affect) return;

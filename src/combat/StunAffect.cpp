@@ -10,8 +10,8 @@ namespace kestrel {
 
 StunAffect::StunAffect(PlayerManager* originPlayer, PlayerManager* destinationPlayer, float seconds)
     : BaseAffect(originPlayer, destinationPlayer, seconds) {
-    ObjectPools* pools = ObjectPools::instance();
-    if (pools && destinationPlayer) {
+    ObjectPools* pools = destinationPlayer ? ObjectPools::Of(destinationPlayer->world()) : nullptr;
+    if (pools) {
         if (GameObject* stars = pools->SpawnObject(TemplateType::affect_stunned, destinationPlayer->GetPosition())) {
             transEffStunned = stars->ref();
         }
@@ -46,8 +46,8 @@ void StunAffect::DisposeAffect() { ReturnStars(); }
 void StunAffect::ReturnStars() {
     GameObject* stars = transEffStunned.get();
     transEffStunned = Ref<GameObject>();
-    ObjectPools* pools = ObjectPools::instance();
-    if (stars && pools) pools->DespawnObject(*stars);
+    if (!stars) return;
+    if (ObjectPools* pools = ObjectPools::Of(stars->world())) pools->DespawnObject(*stars);
 }
 
 }  // namespace kestrel

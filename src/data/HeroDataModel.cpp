@@ -55,10 +55,9 @@ void HeroDataModel::SetSkillConfigs(std::shared_ptr<AllCommonSkills> weapons,
     privateSkills = std::move(skills);
 }
 
-bool HeroDataModel::IsUnlock() const {
+bool HeroDataModel::IsUnlock(World& world) const {
     if (hasData) return true;
-    if (!World::Current()) return false;
-    DevMode* dev = DevMode::instance();
+    DevMode* dev = DevMode::Of(world);
     return dev && dev->isEnable;
 }
 
@@ -84,10 +83,10 @@ void HeroDataModel::SetGSData(std::shared_ptr<GsHeroData> record) {
     hasData = true;
 }
 
-void HeroDataModel::OnInit(const HeroesStatsConfig& stats) {
+void HeroDataModel::OnInit(const HeroesStatsConfig& stats, const KestrelConfig* settings) {
     Log::Info("Init hero data model");
     if (gsData->heroLevel == 0) gsData->heroLevel = 1;
-    if (KestrelConfig* settings = KestrelConfig::Inst(); settings && settings->UNLOCK_ALL_HEROES) hasData = true;
+    if (settings && settings->UNLOCK_ALL_HEROES) hasData = true;
     if (!statsOfHero) statsOfHero = stats.GetHeroStats(heroType, Level());
 }
 

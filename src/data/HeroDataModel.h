@@ -26,6 +26,8 @@
 namespace kestrel {
 
 class HeroesStatsConfig;
+class KestrelConfig;
+class World;
 
 class HeroDataModel {
 public:
@@ -62,8 +64,8 @@ public:
     int Level() const { return gsData->heroLevel; }
     int GetLevel() const { return Level(); }
     int GetNextLevel() const { return Level() + 1; }
-    // Owned, or developer mode is on in the current world.
-    bool IsUnlock() const;
+    // Owned, or developer mode is on in `world`.
+    bool IsUnlock(World& world) const;
     bool HasLocalData() const { return idDone; }
     void SetLocked() { hasData = false; }
     // Owned, back to level 1 with no cards or trophies.
@@ -74,9 +76,9 @@ public:
     void ResetData();
     // Takes the account's record (shared) and owns the hero.
     void SetGSData(std::shared_ptr<GsHeroData> record);
-    // Logs "Init hero data model", raises a level of 0 to 1, owns the hero when the settings
-    // unlock all heroes, and takes the content's stats record when it has none yet.
-    void OnInit(const HeroesStatsConfig& stats);
+    // Logs "Init hero data model", raises a level of 0 to 1, owns the hero when `settings`
+    // (may be null) unlock all heroes, and takes the content's stats record when it has none yet.
+    void OnInit(const HeroesStatsConfig& stats, const KestrelConfig* settings);
 
     // --- levels
     // Shares `stats` (the server's record), raises it to the account level and builds the

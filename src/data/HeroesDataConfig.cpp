@@ -34,10 +34,10 @@ void HeroesDataConfig::AddGsDatas(const std::vector<GsHeroData>& records) {
     }
 }
 
-int HeroesDataConfig::GetHeroUnlock() const {
+int HeroesDataConfig::GetHeroUnlock(World& world) const {
     int count = 0;
     for (const auto& [type, model] : dicHeroes) {
-        if (model->IsUnlock()) ++count;
+        if (model->IsUnlock(world)) ++count;
     }
     return count;
 }

@@ -22,8 +22,8 @@ public:
     // The account's records: each known hero takes its record and is owned; an unknown one
     // is skipped with "Error, You have missing hero :{0} in hero config".
     void AddGsDatas(const std::vector<GsHeroData>& records);
-    // Number of unlocked heroes.
-    int GetHeroUnlock() const;
+    // Number of unlocked heroes (developer mode of `world` unlocks all).
+    int GetHeroUnlock(World& world) const;
     // The hero's level; 1 for an unknown id.
     int GetHeroLevel(std::uint8_t heroId) const;
     // A new account: every model back to level 1 with no cards or trophies.

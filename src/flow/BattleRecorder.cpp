@@ -30,8 +30,7 @@ const char* BattleRecorder::CauseName(Cause cause) {
 }
 
 void BattleRecorder::Poll() {
-    World::Scope scope(world_);
-    GameManager* battle = GameManager::Instance();
+    GameManager* battle = GameManager::Of(world_);
     HeroesSpawner* spawner = battle ? battle->HeroSpawner() : nullptr;
     if (!spawner) return;
     for (IBattleCharacter* c : spawner->Players()) {
@@ -49,8 +48,7 @@ void BattleRecorder::Poll() {
 }
 
 void BattleRecorder::Track(int playerId) {
-    World::Scope scope(world_);
-    GameManager* battle = GameManager::Instance();
+    GameManager* battle = GameManager::Of(world_);
     auto* manager = battle ? dynamic_cast<PlayerManager*>(battle->GetPlayer(playerId)) : nullptr;
     if (!manager) return;
     auto* brain = manager->gameObject().GetComponent<PlayerBot>();
@@ -109,8 +107,7 @@ void BattleRecorder::OnEvent(const EventData& event) {
 
 void BattleRecorder::SetWinner(int playerId) {
     winner_ = playerId;
-    World::Scope scope(world_);
-    if (GameManager* battle = GameManager::Instance()) endTime_ = battle->TimePlay();
+    if (GameManager* battle = GameManager::Of(world_)) endTime_ = battle->TimePlay();
     Character& entry = characters_[playerId];
     entry.playerId = playerId;
     entry.rank = 1;

@@ -61,14 +61,13 @@ KestrelConfig BattleSession::SettingsFor(const BattleContent& content, const Bat
 }
 
 void BattleSession::Install(World& world, const BattleContent& content, bool pilot) {
-    World::Scope scope(world);
     RealtimeClient& client = RealtimeSystem::Of(world).client();
     NetCustomTypes::RegisterAll(client.types());
     PlayerManager::RegisterRpcs(client);
     CombatRpc::RegisterAll(client);
     SpawnItemOnMap::RegisterRpcs(client);
 
-    ItemConfigs::SetInst(content.items);
+    ItemConfigs::Set(world, content.items);
     content.RegisterHeroBuilders();
 
     GameObject& dataObject = world.CreateObject("GameDataMgr");
@@ -96,9 +95,8 @@ void BattleSession::Install(World& world, const BattleContent& content, bool pil
 BattleSession::BattleSession(World& world, std::shared_ptr<const BattleContent> content,
                              const BattleOptions& options, int clientIndex)
     : world_(world), content_(std::move(content)), options_(options), index_(clientIndex), recorder_(world) {
-    World::Scope scope(world_);
-    Util::SetSeed(options_.seed * 1000003ull + static_cast<std::uint64_t>(clientIndex));
-    hero_ = options_.hero ? *options_.hero : kAllHeroes[Util::RandInt(8)];
+    Util::SetSeed(world_, options_.seed * 1000003ull + static_cast<std::uint64_t>(clientIndex));
+    hero_ = options_.hero ? *options_.hero : kAllHeroes[Util::RandInt(Util::rng(world_), 8)];
 
     KestrelConfig::EnableCopy(world_, SettingsFor(*content_, options_));
     Install(world_, *content_, options_.pilot);
@@ -129,16 +127,15 @@ bool BattleSession::EnterOffline() {
 }
 
 void BattleSession::LoadBattle() {
-    World::Scope scope(world_);
     world_.scenes().LoadScene(GameSceneBuilder::kSceneName);
     world_.Step(options_.frameSeconds);
-    if (GameManager* battle = GameManager::Instance()) battle->OnLoadingComplete();
+    if (GameManager* battle = GameManager::Of(world_)) battle->OnLoadingComplete();
     DressBattleScene(world_);
     loaded_ = true;
 }
 
 void BattleSession::DressBattleScene(World& world) {
-    if (SpawnItemOnMap* items = world.FindObjectOfType<SpawnItemOnMap>(true)) {
+    if (SpawnItemOnMap* items = SpawnItemOnMap::Of(world)) {
         items->weaponGradeOf = [](PlayerManager& dier, CommonSkillType type) {
             CommonSkillLevel level = CommonSkillLevel::none;
             if (auto* skill = dier.gameObject().GetComponent<PlayerSkill>())
@@ -153,14 +150,12 @@ void BattleSession::AfterFrame() {
 }
 
 float BattleSession::BattleTime() const {
-    World::Scope scope(world_);
-    GameManager* battle = GameManager::Instance();
+    GameManager* battle = GameManager::Of(world_);
     return battle ? battle->TimePlay() : 0.0f;
 }
 
 bool BattleSession::IsPlaying() const {
-    World::Scope scope(world_);
-    GameManager* battle = GameManager::Instance();
+    GameManager* battle = GameManager::Of(world_);
     return battle && battle->IsPlaying();
 }
 

@@ -161,7 +161,7 @@ void HeadlessPlay::OnLobby() {
             const auto id = static_cast<std::uint8_t>(*options_.hero);
             auto model = mirror->heroesData ? mirror->heroesData->GetHeroData(*options_.hero) : nullptr;
             if (user.heroSelectedId == id) {
-            } else if (model && model->IsUnlock()) {
+            } else if (model && model->IsUnlock(world_)) {
                 mirror->SetHeroSelected(id);
                 if (GSHeroesMgrAPI* heroes = Registered<GSHeroesMgrAPI>(world_)) heroes->SelectHero(id);
             } else {

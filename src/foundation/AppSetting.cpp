@@ -1,6 +1,7 @@
 #include "foundation/AppSetting.h"
 
 #include "foundation/WorldGlobals.h"
+#include "platform/base/Log.h"
 #include "platform/base/NumberFormat.h"
 
 #include <fmt/format.h>

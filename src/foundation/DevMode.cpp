@@ -6,7 +6,7 @@ namespace kestrel {
 
 void DevMode::Initiate() {
     if (!IsInstance()) return;
-    KestrelConfig* config = KestrelConfig::Inst();
+    KestrelConfig* config = KestrelConfig::Of(world());
     isEnable = config && config->IS_USE_ON_GUI;
 }
 

@@ -14,7 +14,7 @@ public:
     bool isEnable = false;
     std::vector<std::pair<std::string, std::function<void()>>> actions;
 
-    // isEnable := KestrelConfig::Inst()->IS_USE_ON_GUI (false without settings).
+    // isEnable := IS_USE_ON_GUI of the world's settings (false without settings).
     void Initiate() override;
     // When enabled, records `action` under `methodName`. Nothing shows or runs the list yet.
     void TestMethod(std::string methodName, std::function<void()> action);

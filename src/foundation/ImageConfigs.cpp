@@ -59,9 +59,9 @@ Sprite ImageConfigs::GetUIButtonSkill(CommonSkillLevel level) const {
     return GetImage(static_cast<ImageType>(static_cast<std::int16_t>(level)));
 }
 
-Sprite ImageConfigs::GetRandFlag() const {
+Sprite ImageConfigs::GetRandFlag(Random& rng) const {
     if (flagsImage.empty()) return {};
-    return flagsImage[static_cast<std::size_t>(Util::RandInt(static_cast<int>(flagsImage.size())))];
+    return flagsImage[static_cast<std::size_t>(Util::RandInt(rng, static_cast<int>(flagsImage.size())))];
 }
 
 Sprite ImageConfigs::GetHeroImage(HeroType type) const {

@@ -12,6 +12,8 @@
 
 namespace kestrel {
 
+class Random;
+
 class ImageConfigs {
 public:
     static constexpr const char* kFile = "images.json";
@@ -30,8 +32,8 @@ public:
     std::map<ImageType, Sprite> GetHealthImages(bool isLocalPlayer) const;
     // The button frame whose ImageType value equals the weapon level (1..3).
     Sprite GetUIButtonSkill(CommonSkillLevel level) const;
-    // A uniformly drawn flag (Util::rng); empty when there are none.
-    Sprite GetRandFlag() const;
+    // A flag drawn uniformly with `rng`; empty when there are none.
+    Sprite GetRandFlag(Random& rng) const;
     // Logs "Missing sprite of hero :{0}" and returns an empty sprite when the hero has none.
     Sprite GetHeroImage(HeroType type) const;
 

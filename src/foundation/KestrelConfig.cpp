@@ -9,13 +9,12 @@
 
 namespace kestrel {
 
-KestrelConfig* KestrelConfig::Inst() {
-    if (KestrelConfig* config = WorldGlobals::Current().config) return config;
-    return WorldGlobals::Process().config;
+KestrelConfig* KestrelConfig::Of(World& world) {
+    return WorldGlobals::Of(world).config;
 }
 
-void KestrelConfig::Enable() {
-    WorldGlobals::Current().config = this;
+void KestrelConfig::Enable(World& world) {
+    WorldGlobals::Of(world).config = this;
     Log::Info("Enable Kestrel Config!");
     if (!serverSettings) serverSettings = ServerSettings::LoadFromResources();
     serverSettings->startInOfflineMode = BATTLE_WITH_OFFLINE;
@@ -28,21 +27,20 @@ KestrelConfig& KestrelConfig::EnableCopy(World& world, const KestrelConfig& asse
     globals.ownedConfig->serverSettings.reset();
     globals.ownedConfig->BATTLE_END_DATA.reset();
     globals.ownedConfig->userData.reset();
-    World::Scope scope(world);
-    globals.ownedConfig->Enable();
+    globals.ownedConfig->Enable(world);
     return *globals.ownedConfig;
 }
 
-void KestrelConfig::Disable() {
-    if (WorldGlobals::Current().config == this) WorldGlobals::Current().config = nullptr;
-    if (WorldGlobals::Process().config == this) WorldGlobals::Process().config = nullptr;
+void KestrelConfig::Disable(World& world) {
+    WorldGlobals& globals = WorldGlobals::Of(world);
+    if (globals.config == this) globals.config = nullptr;
 }
 
-int KestrelConfig::GetBotBattle() const {
+int KestrelConfig::GetBotBattle(Random& rng) const {
     if (BOTS_BATTLE <= 20) return BOTS_BATTLE;
-    int a = Util::RandInt(0, 5);
-    int b = Util::RandInt(0, 100);
-    int c = b > 30 ? 1 : Util::RandInt(2, 4);
+    int a = Util::RandInt(rng, 0, 5);
+    int b = Util::RandInt(rng, 0, 100);
+    int c = b > 30 ? 1 : Util::RandInt(rng, 2, 4);
     return BOTS_BATTLE - a - c;
 }
 
@@ -59,8 +57,8 @@ std::vector<HeroType> KestrelConfig::GetArrayBot(int leagueId) const {
     return {HeroType::Tom};
 }
 
-std::queue<std::string> KestrelConfig::GetBotNames(int length) {
-    Util::shuffle(botNameArray);
+std::queue<std::string> KestrelConfig::GetBotNames(Random& rng, int length) {
+    Util::shuffle(rng, botNameArray);
     std::queue<std::string> names;
     const int count = static_cast<int>(botNameArray.size());
     for (int i = 0; i < length; ++i) {

@@ -2,11 +2,10 @@
 // The global settings asset: battle tuning, matchmaking and developer switches, bot
 // rosters and names, plus three run-time slots (GAME_MODE, userData, BATTLE_END_DATA).
 //
-// Inst(): several clients may run in one process, each in its own World, and each
-// needs its own run-time slots. Enable() makes this object the settings of the world
-// that is current (World::Current()) or, outside any world, of the process; Inst()
-// answers the current world's settings and falls back to the process-wide ones.
-// The enabling code owns the object and keeps it alive while it is enabled;
+// Of(world): several clients may run in one process, each in its own World, and each
+// needs its own run-time slots. Enable(world) makes this object that world's settings;
+// Of(world) answers them, or null when the world has none (there is no process-wide
+// fallback). The enabling code owns the object and keeps it alive while it is enabled;
 // EnableCopy() lets a world own its own copy instead.
 #include "foundation/BotByLeague.h"
 #include "foundation/GameMode.h"
@@ -24,6 +23,7 @@
 
 namespace kestrel {
 
+class Random;
 class World;
 // Account records of the game-server client; complete where they are used.
 struct GSBattleEnd;
@@ -71,24 +71,24 @@ public:
     std::shared_ptr<GSBattleEnd> BATTLE_END_DATA;  // run time: last battle result, consumed once
     std::shared_ptr<GSUserData> userData;          // run time: signed-in account
 
-    // The settings of the current world (or of the process outside any world); null before any Enable.
-    static KestrelConfig* Inst();
+    // The settings enabled in `world`; null before any Enable there.
+    static KestrelConfig* Of(World& world);
 
-    // The asset's enable hook: becomes Inst, logs "Enable Kestrel Config!", finds the
-    // realtime settings when unset and sets their start-offline flag to BATTLE_WITH_OFFLINE.
-    void Enable();
+    // The asset's enable hook: becomes the settings of `world`, logs "Enable Kestrel Config!",
+    // finds the realtime settings when unset and sets their start-offline flag to BATTLE_WITH_OFFLINE.
+    void Enable(World& world);
     // Gives `world` its own copy of `asset`, enabled there.
     static KestrelConfig& EnableCopy(World& world, const KestrelConfig& asset);
-    // Stops being Inst wherever this object is.
-    void Disable();
+    // Stops being the settings of `world` (nothing when another object is).
+    void Disable(World& world);
 
-    // Bot count of a normal battle: BOTS_BATTLE up to 20, else 1..7 fewer at random.
-    int GetBotBattle() const;
+    // Bot count of a normal battle: BOTS_BATTLE up to 20, else 1..7 fewer drawn from `rng`.
+    int GetBotBattle(Random& rng) const;
     // Heroes bots may play in `leagueId`.
     std::vector<HeroType> GetArrayBot(int leagueId) const;
-    // `length` bot names in a random order (shuffles botNameArray in place). With fewer
-    // names than bots the shuffled names are used again with a number: "Pico 2".
-    std::queue<std::string> GetBotNames(int length);
+    // `length` bot names in a random order (shuffles botNameArray in place with `rng`). With
+    // fewer names than bots the shuffled names are used again with a number: "Pico 2".
+    std::queue<std::string> GetBotNames(Random& rng, int length);
 
     // Loads `settings.json` from `dir` and validates it; throws ContentError.
     static KestrelConfig Load(const std::filesystem::path& dir);

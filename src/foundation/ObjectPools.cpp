@@ -1,6 +1,7 @@
 #include "foundation/ObjectPools.h"
 
 #include "foundation/IItemPool.h"
+#include "platform/base/Log.h"
 
 namespace kestrel {
 

@@ -45,9 +45,13 @@ std::string StackTrace() {
 
 }  // namespace
 
-Random& Util::rng() { return WorldGlobals::Current().rng; }
+Random& Util::rng(World& world) {
+    return WorldGlobals::Of(world).rng;
+}
 
-void Util::SetSeed(std::uint64_t seed) { rng().Seed(seed); }
+void Util::SetSeed(World& world, std::uint64_t seed) {
+    rng(world).Seed(seed);
+}
 
 std::string Util::Describe(const std::exception& e) {
     return ReadableTypeName(typeid(e)) + ": " + e.what() + StackTrace();
@@ -66,9 +70,13 @@ void Util::Loged(std::exception_ptr e) {
     }
 }
 
-int Util::RandInt(int n) { return rng().Range(0, n); }
+int Util::RandInt(Random& rng, int n) {
+    return rng.Range(0, n);
+}
 
-int Util::RandInt(int min, int max) { return rng().Range(min, max); }
+int Util::RandInt(Random& rng, int min, int max) {
+    return rng.Range(min, max);
+}
 
 bool Util::IsVisibleFrom(const glm::vec3& boundsMin, const glm::vec3& boundsMax, const glm::mat4& viewProjection) {
     // The six clip planes of the view volume (rows of the matrix, w +/- x, y, z).
@@ -84,13 +92,8 @@ bool Util::IsVisibleFrom(const glm::vec3& boundsMin, const glm::vec3& boundsMax,
     return true;
 }
 
-void Util::LoadScene(const std::string& sceneName) {
-    World* world = World::Current();
-    if (!world) {
-        Log::Error("Cannot load scene {0} outside a world", sceneName);
-        return;
-    }
-    world->scenes().LoadScene(sceneName, LoadSceneMode::Single);
+void Util::LoadScene(World& world, const std::string& sceneName) {
+    world.scenes().LoadScene(sceneName, LoadSceneMode::Single);
 }
 
 void Util::SetDisable(Component* button, bool disable) {

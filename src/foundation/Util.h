@@ -1,9 +1,9 @@
 #pragma once
 // Shared helpers of the game code.
 //
-// rng(): one generator per World (the current one), so clients in one process draw
-// independently and a seeded world replays exactly; outside any world a process-wide
-// generator is used.
+// rng(world): one generator per World, so clients in one process draw independently and
+// a seeded world replays exactly. Code without a world is handed a generator (the Random&
+// overloads); there is no process-wide one.
 #include "foundation/Vector2D.h"
 #include "platform/base/NumberFormat.h"
 #include "platform/base/Random.h"
@@ -39,9 +39,9 @@ concept CanvasGroupLike = requires(T& group) {
 
 class Util {
 public:
-    static Random& rng();
-    // Reseeds the current world's generator (or the process-wide one).
-    static void SetSeed(std::uint64_t seed);
+    static Random& rng(World& world);
+    // Reseeds the world's generator.
+    static void SetSeed(World& world, std::uint64_t seed);
 
     // Logs "[ex] {0}" at error level: the exception's type and message and the stack
     // of the catching code (the throw site is gone by the time it is caught).
@@ -52,18 +52,18 @@ public:
     static std::string Describe(const std::exception& e);
 
     // Uniform in 0..n-1.
-    static int RandInt(int n);
+    static int RandInt(Random& rng, int n);
     // Uniform in min..max-1 (the upper bound is excluded); min when max <= min.
-    static int RandInt(int min, int max);
+    static int RandInt(Random& rng, int min, int max);
 
-    // In-place Fisher-Yates from the end with rng().
+    // In-place Fisher-Yates from the end with `rng`.
     template <class T>
-    static void shuffle(std::span<T> items) {
-        rng().Shuffle(items);
+    static void shuffle(Random& rng, std::span<T> items) {
+        rng.Shuffle(items);
     }
     template <class T>
-    static void shuffle(std::vector<T>& items) {
-        rng().Shuffle(std::span<T>(items));
+    static void shuffle(Random& rng, std::vector<T>& items) {
+        rng.Shuffle(std::span<T>(items));
     }
 
     static glm::vec2 toVector2(const glm::vec3& v) { return {v.x, v.z}; }
@@ -77,8 +77,8 @@ public:
     // given the camera's projection * view matrix.
     static bool IsVisibleFrom(const glm::vec3& boundsMin, const glm::vec3& boundsMax, const glm::mat4& viewProjection);
 
-    // Loads `sceneName` in the current world, replacing the loaded scenes.
-    static void LoadScene(const std::string& sceneName);
+    // Loads `sceneName` in `world`, replacing the loaded scenes.
+    static void LoadScene(World& world, const std::string& sceneName);
 
     // Shown: opacity 1 and touches blocked; hidden: `hiddenAlpha` and touches pass through.
     template <CanvasGroupLike G>
@@ -107,23 +107,14 @@ public:
     // `factor` and moves back to where it was in `time` seconds, with `ease` if given.
     static Tween TweenPositionX(GameObject& object, float time, float factor, std::optional<Ease> ease = std::nullopt);
     static Tween TweenPositionY(GameObject& object, float time, float factor, std::optional<Ease> ease = std::nullopt);
-    // The same with the anchored position's y of an interface element (anything with
-    // anchoredPosition() / SetAnchoredPosition(glm::vec2)).
+    // The same with the anchored position's y of an interface element of `world` (anything
+    // with anchoredPosition() / SetAnchoredPosition(glm::vec2)).
     template <class T>
-    static Tween TweenAnchorPositionY(T& element, float time, float factor, std::optional<Ease> ease = std::nullopt) {
-        World* world = nullptr;
-        if constexpr (requires { element.gameObject().world(); }) {
-            world = &element.gameObject().world();
-        } else {
-            world = World::Current();
-        }
+    static Tween TweenAnchorPositionY(World& world, T& element, float time, float factor,
+                                      std::optional<Ease> ease = std::nullopt) {
         const glm::vec2 rest = element.anchoredPosition();
         element.SetAnchoredPosition({rest.x, rest.y * factor});
-        if (!world) {
-            element.SetAnchoredPosition(rest);  // nothing would ever move it back
-            return {};
-        }
-        Tween tween = TweenSystem::Of(*world).AnchorPosY(element, rest.y, time);
+        Tween tween = TweenSystem::Of(world).AnchorPosY(element, rest.y, time);
         if (ease) tween.SetEase(*ease);
         return tween;
     }

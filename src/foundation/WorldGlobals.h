@@ -1,10 +1,10 @@
 #pragma once
-// Game state that looks process-wide but belongs to one client: the enabled settings
-// asset, the shared random generator and the application's frame settings.
+// Game state that belongs to one client but has no object of its own: the enabled settings
+// asset, the world's seeded random generator and the application's frame settings.
 //
-// Each World gets its own WorldGlobals (a world service, created on first use), so N
-// clients in one process never share run-time state. Code outside any world (tools,
-// loading before the first world) uses the process-wide instance.
+// Each World has its own WorldGlobals (a world service holding plain values, added by the
+// first Of(world)), so N clients in one process never share run-time state. There is no
+// process-wide copy: code without a world has no settings and must be given a generator.
 #include "platform/base/Random.h"
 #include "platform/core/World.h"
 
@@ -30,10 +30,7 @@ public:
     WorldGlobals(const WorldGlobals&) = delete;
     WorldGlobals& operator=(const WorldGlobals&) = delete;
 
-    // The current world's globals, or the process-wide ones outside any world.
-    static WorldGlobals& Current();
     static WorldGlobals& Of(World& world);
-    static WorldGlobals& Process();
 };
 
 }  // namespace kestrel

@@ -7,13 +7,16 @@ void GSBoxMgrAPI::Initiate() {
 }
 
 void GSBoxMgrAPI::CountdownBox(const RequestCountdownBox& request, GSRequest::Callback<ResponseCountdownBox> callback) {
-    GSRequest::SendBox<ResponseCountdownBox>("COUNTDOWN_BOX_OPEN", {{"boxId", request.boxId}, {"index", request.boxIndex}},
+    GSRequest::SendBox<ResponseCountdownBox>(world(), "COUNTDOWN_BOX_OPEN",
+                                             {{"boxId", request.boxId}, {"index", request.boxIndex}},
                                              std::move(callback));
 }
 
 void GSBoxMgrAPI::OpenBox(const RequestOpenBox& request, GSRequest::Callback<ResponseOpenBox> callback) {
     GSRequest::SendBox<ResponseOpenBox>(
-        "OPEN_BOX", {{"boxID", request.boxId}, {"index", request.boxIndex}, {"byGem", request.check}}, std::move(callback));
+        world(), "OPEN_BOX",
+        {{"boxID", request.boxId}, {"index", request.boxIndex}, {"byGem", request.check}},
+        std::move(callback));
 }
 
 }  // namespace kestrel

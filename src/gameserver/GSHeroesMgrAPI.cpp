@@ -7,17 +7,19 @@ void GSHeroesMgrAPI::Initiate() {
 }
 
 void GSHeroesMgrAPI::SelectHero(std::uint8_t heroId, GSRequest::Callback<ResponseSelectHero> callback) {
-    GSRequest::SendTyped<ResponseSelectHero>("SET_HERO_SELECTED", {{"heroId", heroId}}, std::move(callback), "Error ");
+    GSRequest::SendTyped<ResponseSelectHero>(world(), "SET_HERO_SELECTED", {{"heroId", heroId}},
+                                             std::move(callback), "Error ");
 }
 
 void GSHeroesMgrAPI::UpgradeHero(const RequestUpgradeHero& request, GSRequest::Callback<ResponseUpgradeHero> callback) {
-    GSRequest::SendTyped<ResponseUpgradeHero>("UPGRADE_HERO", {{"heroId", request.heroId}}, std::move(callback), "Error ");
+    GSRequest::SendTyped<ResponseUpgradeHero>(world(), "UPGRADE_HERO", {{"heroId", request.heroId}},
+                                              std::move(callback), "Error ");
 }
 
 void GSHeroesMgrAPI::AddHeroCard(std::int32_t heroId, std::int32_t cardNum,
                                  GSRequest::Callback<ResponseAddHeroCard> callback) {
-    GSRequest::SendTyped<ResponseAddHeroCard>("ADD_HERO_CARD", {{"heroId", heroId}, {"cardNum", cardNum}},
-                                              std::move(callback), "Error ");
+    GSRequest::SendTyped<ResponseAddHeroCard>(
+        world(), "ADD_HERO_CARD", {{"heroId", heroId}, {"cardNum", cardNum}}, std::move(callback), "Error ");
 }
 
 }  // namespace kestrel

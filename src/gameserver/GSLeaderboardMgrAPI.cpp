@@ -9,11 +9,11 @@ void GSLeaderboardMgrAPI::Initiate() {
 }
 
 void GSLeaderboardMgrAPI::UpdateGlobalLeaderboard(std::int32_t trophies) {
-    GSRequest::SendLogOnly("HIGH_TROPHIES", {{"trophies", trophies}});
+    GSRequest::SendLogOnly(world(), "HIGH_TROPHIES", {{"trophies", trophies}});
 }
 
 void GSLeaderboardMgrAPI::UpdateLocalLeaderboard(const std::string& country, std::int32_t trophies) {
-    GSRequest::SendLogOnly("ZAWE", {{"country", country}, {"trophies", trophies}});
+    GSRequest::SendLogOnly(world(), "ZAWE", {{"country", country}, {"trophies", trophies}});
 }
 
 std::string GSLeaderboardMgrAPI::LocalShortCode(const std::string& country) {
@@ -29,7 +29,7 @@ void GSLeaderboardMgrAPI::GetLocalLeaderboard(const std::string& country, GSRequ
 }
 
 void GSLeaderboardMgrAPI::Read(const std::string& shortCode, GSRequest::Callback<Rows> callback) {
-    IBackendClient* client = GSRequest::Client();
+    IBackendClient* client = GSRequest::Client(world());
     if (!client) return;
     client->ReadLeaderboard(shortCode, kEntryCount, [callback = std::move(callback)](const BackendReply& reply) {
         Log::Info("{0}", reply.JSONString());

@@ -30,7 +30,7 @@ public:
     static std::string LocalShortCode(const std::string& country);
 
 private:
-    static void Read(const std::string& shortCode, GSRequest::Callback<Rows> callback);
+    void Read(const std::string& shortCode, GSRequest::Callback<Rows> callback);
 };
 
 }  // namespace kestrel

@@ -45,29 +45,29 @@ void GSPlayerMgrAPI::EndGame(std::int32_t rank, const std::string& idempotencyKe
 }
 
 void GSPlayerMgrAPI::AddCoin(const RequestAddCoin& request, GSRequest::Callback<ResponseAddCoin> callback) {
-    GSRequest::SendAck<ResponseAddCoin>("ADD_GOLD", {{"coin", request.value}}, std::move(callback));
+    GSRequest::SendAck<ResponseAddCoin>(world(), "ADD_GOLD", {{"coin", request.value}}, std::move(callback));
 }
 
 void GSPlayerMgrAPI::AddGem(const RequestAddGem&, GSRequest::Callback<ResponseAddGem> callback) {
-    GSRequest::SendAck<ResponseAddGem>("AAA", nlohmann::json::object(), std::move(callback));
+    GSRequest::SendAck<ResponseAddGem>(world(), "AAA", nlohmann::json::object(), std::move(callback));
 }
 
-void GSPlayerMgrAPI::AddTrophies(const RequestAddTrophies& request,
-                                 GSRequest::Callback<ResponseAddTrophies> callback) {
-    GSRequest::SendAck<ResponseAddTrophies>("ADD_TROPHIES", {{"value", request.value}}, std::move(callback));
+void GSPlayerMgrAPI::AddTrophies(const RequestAddTrophies& request, GSRequest::Callback<ResponseAddTrophies> callback) {
+    GSRequest::SendAck<ResponseAddTrophies>(world(), "ADD_TROPHIES", {{"value", request.value}},
+                                            std::move(callback));
 }
 
 void GSPlayerMgrAPI::AddBox(const RequestAddBox& request, GSRequest::Callback<ResponseAddBox> callback) {
-    GSRequest::SendAck<ResponseAddBox>("ENDGAME", {{"rank", request.boxId}}, std::move(callback));
+    GSRequest::SendAck<ResponseAddBox>(world(), "ENDGAME", {{"rank", request.boxId}}, std::move(callback));
 }
 
 void GSPlayerMgrAPI::GetPlayerData(GSRequest::Callback<ResponseGetPlayerData> callback) {
-    GSRequest::SendTyped<ResponseGetPlayerData>("GET_PLAYER_DATA", nlohmann::json::object(),
+    GSRequest::SendTyped<ResponseGetPlayerData>(world(), "GET_PLAYER_DATA", nlohmann::json::object(),
                                                 std::move(callback));
 }
 
 void GSPlayerMgrAPI::DeletePlayer(const std::string& userId, std::function<void()> deleted) {
-    IBackendClient* client = GSRequest::Client();
+    IBackendClient* client = GSRequest::Client(world());
     if (!client) return;
     client->LogEvent("DELETE_PLAYER", {{"userId", userId}},
                      [deleted = std::move(deleted)](const BackendReply& reply) {

@@ -11,40 +11,42 @@ void GSProgressionMgrAPI::Initiate() {
 
 void GSProgressionMgrAPI::GetRewardOfLeagues(const RequestGetRewardOfLeagues& request,
                                              GSRequest::Callback<ResponseGetRewardOfLeagues> callback) {
-    GSRequest::SendTyped<ResponseGetRewardOfLeagues>("GET_REWARD_OF_LEAGUES", {{"pointId", request.pointId}},
-                                                     std::move(callback));
+    GSRequest::SendTyped<ResponseGetRewardOfLeagues>(world(), "GET_REWARD_OF_LEAGUES",
+                                                     {{"pointId", request.pointId}}, std::move(callback));
 }
 
 void GSProgressionMgrAPI::GetRewardOfMastery(const RequestGetRewardOfMastery& request,
                                              GSRequest::Callback<ResponseGetRewardOfMastery> callback) {
     GSRequest::SendTyped<ResponseGetRewardOfMastery>(
-        "GET_REWARD_LEAGUE_OF_HERO", {{"pointId", request.pointId}, {"heroId", request.heroId}}, std::move(callback));
+        world(), "GET_REWARD_LEAGUE_OF_HERO", {{"pointId", request.pointId}, {"heroId", request.heroId}},
+        std::move(callback));
 }
 
-int GSProgressionMgrAPI::ApplyReward(const GSProgressionRewardData& reward,
+int GSProgressionMgrAPI::ApplyReward(World& world, const GSProgressionRewardData& reward,
                                      GSRequest::Callback<ResponseOpenBox> boxOpened) {
     const int kind = reward.GetRewardType();
     if (kind >= kFirstBoxKind && kind <= kLastBoxKind) {
-        if (GSBoxMgrAPI* boxes = GSBoxMgrAPI::instance())
+        if (GSBoxMgrAPI* boxes = GSBoxMgrAPI::Of(world))
             boxes->OpenBox(RequestOpenBox::Plain(reward.rewardValue), std::move(boxOpened));
         return kind;
     }
-    if (UIDataMgr* mirror = UIDataMgr::instance()) mirror->ApplyReward(reward);
+    if (UIDataMgr* mirror = UIDataMgr::Of(world)) mirror->ApplyReward(reward);
     return kind;
 }
 
-int GSProgressionMgrAPI::ApplyLeagueReward(int pointId, const GSProgressionRewardData& reward,
+int GSProgressionMgrAPI::ApplyLeagueReward(World& world, int pointId, const GSProgressionRewardData& reward,
                                            GSRequest::Callback<ResponseOpenBox> boxOpened) {
-    UIDataMgr* mirror = UIDataMgr::instance();
+    UIDataMgr* mirror = UIDataMgr::Of(world);
     if (mirror && mirror->leagueConfigs) mirror->leagueConfigs->AddGSData(GSCheckPointData{pointId, 1});
-    return ApplyReward(reward, std::move(boxOpened));
+    return ApplyReward(world, reward, std::move(boxOpened));
 }
 
-int GSProgressionMgrAPI::ApplyMasteryReward(int heroId, int pointId, const GSProgressionRewardData& reward,
+int GSProgressionMgrAPI::ApplyMasteryReward(World& world, int heroId, int pointId,
+                                            const GSProgressionRewardData& reward,
                                             GSRequest::Callback<ResponseOpenBox> boxOpened) {
-    UIDataMgr* mirror = UIDataMgr::instance();
+    UIDataMgr* mirror = UIDataMgr::Of(world);
     if (mirror && mirror->masteryConfigs) mirror->masteryConfigs->AddGSData(heroId, pointId);
-    return ApplyReward(reward, std::move(boxOpened));
+    return ApplyReward(world, reward, std::move(boxOpened));
 }
 
 }  // namespace kestrel

@@ -25,15 +25,17 @@ public:
                             GSRequest::Callback<ResponseGetRewardOfMastery> callback);
 
     // What the progression screen does with a 200 reply: mark the point claimed, credit coins
-    // or gems or cards to the mirror, or open the box (then `boxOpened` gets its reply).
+    // or gems or cards to the mirror of `world`, or open the box (then `boxOpened` gets its reply).
     // Returns the reward kind.
-    static int ApplyLeagueReward(int pointId, const GSProgressionRewardData& reward,
+    static int ApplyLeagueReward(World& world, int pointId, const GSProgressionRewardData& reward,
                                  GSRequest::Callback<ResponseOpenBox> boxOpened = {});
-    static int ApplyMasteryReward(int heroId, int pointId, const GSProgressionRewardData& reward,
+    static int ApplyMasteryReward(World& world, int heroId, int pointId,
+                                  const GSProgressionRewardData& reward,
                                   GSRequest::Callback<ResponseOpenBox> boxOpened = {});
 
 private:
-    static int ApplyReward(const GSProgressionRewardData& reward, GSRequest::Callback<ResponseOpenBox> boxOpened);
+    static int ApplyReward(World& world, const GSProgressionRewardData& reward,
+                           GSRequest::Callback<ResponseOpenBox> boxOpened);
 };
 
 }  // namespace kestrel

@@ -1,7 +1,7 @@
 #pragma once
 // How the request managers send log events and read their replies. Every send goes to the
-// backend client of the current world (BackendSystem); without one it is logged and dropped,
-// as an unanswered request. Replies arrive on the main thread at the start of a frame.
+// backend client of the world it is given (BackendSystem); without one it is logged and
+// dropped, as an unanswered request. Replies arrive on the main thread at the start of a frame.
 //
 // Reply shapes:
 //   Typed:  errors are logged (with `errorPrefix`) and the callback is not run; otherwise the
@@ -28,9 +28,7 @@ public:
     template <class T>
     using Callback = std::function<void(const T&)>;
 
-    // The current world's backend client; null (with an error in the log) when there is none.
-    static IBackendClient* Client();
-    // The backend client of `world`; null (with an error in the log) when it has none.
+    // The world's backend client; null (with an error in the log) when there is none.
     static IBackendClient* Client(World& world);
 
     // "response" of a reply parsed into T: T's defaults when absent, nothing (logged) when malformed.
@@ -47,25 +45,25 @@ public:
     }
 
     template <class T>
-    static void SendTyped(const std::string& eventKey, nlohmann::json attributes, Callback<T> callback,
-                          std::string errorPrefix = "") {
-        IBackendClient* client = Client();
+    static void SendTyped(World& world, const std::string& eventKey, nlohmann::json attributes,
+                          Callback<T> callback, std::string errorPrefix = "") {
+        IBackendClient* client = Client(world);
         if (!client) return;
-        client->LogEvent(eventKey, attributes,
-                         [callback = std::move(callback), errorPrefix](const BackendReply& reply) {
-                             if (reply.HasErrors()) {
-                                 Log::Error("{0}{1}", errorPrefix, reply.JSONString());
-                                 return;
-                             }
-                             Log::Info("{0}", reply.GetScriptDataJSON("response"));
-                             std::optional<T> record = ParseResponse<T>(reply);
-                             if (record && callback) callback(*record);
-                         });
+        client->LogEvent(eventKey, attributes, [callback = std::move(callback), errorPrefix](const BackendReply& reply) {
+            if (reply.HasErrors()) {
+                Log::Error("{0}{1}", errorPrefix, reply.JSONString());
+                return;
+            }
+            Log::Info("{0}", reply.GetScriptDataJSON("response"));
+            std::optional<T> record = ParseResponse<T>(reply);
+            if (record && callback) callback(*record);
+        });
     }
 
     template <class T>
-    static void SendBox(const std::string& eventKey, nlohmann::json attributes, Callback<T> callback) {
-        IBackendClient* client = Client();
+    static void SendBox(World& world, const std::string& eventKey, nlohmann::json attributes,
+                        Callback<T> callback) {
+        IBackendClient* client = Client(world);
         if (!client) return;
         client->LogEvent(eventKey, attributes, [callback = std::move(callback)](const BackendReply& reply) {
             Log::Info("{0}", reply.JSONString());
@@ -74,15 +72,12 @@ public:
         });
     }
 
-    static void SendLogOnly(const std::string& eventKey, nlohmann::json attributes);
+    static void SendLogOnly(World& world, const std::string& eventKey, nlohmann::json attributes);
 
-private:
-    static IBackendClient* Client(World* world);
-
-public:
     template <class T>
-    static void SendAck(const std::string& eventKey, nlohmann::json attributes, Callback<T> callback) {
-        IBackendClient* client = Client();
+    static void SendAck(World& world, const std::string& eventKey, nlohmann::json attributes,
+                        Callback<T> callback) {
+        IBackendClient* client = Client(world);
         if (!client) return;
         client->LogEvent(eventKey, attributes, [callback = std::move(callback)](const BackendReply& reply) {
             Log::Info("{0}", reply.JSONString());

@@ -10,24 +10,29 @@ void GSShopMgrAPI::Initiate() {
 }
 
 void GSShopMgrAPI::BuyDaily(std::int32_t dailyId, GSRequest::Callback<ResponseBuyDaily> callback) {
-    GSRequest::SendTyped<ResponseBuyDaily>("GET_DAILY_REWARD", {{"boxID", dailyId}}, std::move(callback));
+    GSRequest::SendTyped<ResponseBuyDaily>(world(), "GET_DAILY_REWARD", {{"boxID", dailyId}},
+                                           std::move(callback));
 }
 
 void GSShopMgrAPI::BuyCoinPack(std::int32_t packId, GSRequest::Callback<ResponseBuyCoinPack> callback) {
-    GSRequest::SendTyped<ResponseBuyCoinPack>("BUY_COIN_PACK", {{"packId", packId}}, std::move(callback));
+    GSRequest::SendTyped<ResponseBuyCoinPack>(world(), "BUY_COIN_PACK", {{"packId", packId}},
+                                              std::move(callback));
 }
 
 void GSShopMgrAPI::BuyBox(std::int32_t boxId, GSRequest::Callback<ResponseBuyBox> callback) {
-    GSRequest::SendTyped<ResponseBuyBox>("BUY_CRATE", {{"crateId", boxId}}, std::move(callback));
+    GSRequest::SendTyped<ResponseBuyBox>(world(), "BUY_CRATE", {{"crateId", boxId}}, std::move(callback));
 }
 
 void GSShopMgrAPI::BuyAndOpenBox(std::int32_t boxId, GSRequest::Callback<ResponseBuyBox> bought,
                                  GSRequest::Callback<ResponseOpenBox> opened) {
-    BuyBox(boxId, [boxId, bought = std::move(bought), opened = std::move(opened)](const ResponseBuyBox& reply) {
+    // Replies come from this world's backend system, so the world outlives the callback.
+    World& world = this->world();
+    BuyBox(boxId, [&world, boxId, bought = std::move(bought),
+                   opened = std::move(opened)](const ResponseBuyBox& reply) {
         if (bought) bought(reply);
         if (reply.statusCode != 200) return;
-        if (UIDataMgr* mirror = UIDataMgr::instance()) mirror->ApplyPlayerData(reply.playerData);
-        if (GSBoxMgrAPI* boxes = GSBoxMgrAPI::instance()) boxes->OpenBox(RequestOpenBox::Plain(boxId), opened);
+        if (UIDataMgr* mirror = UIDataMgr::Of(world)) mirror->ApplyPlayerData(reply.playerData);
+        if (GSBoxMgrAPI* boxes = GSBoxMgrAPI::Of(world)) boxes->OpenBox(RequestOpenBox::Plain(boxId), opened);
     });
 }
 

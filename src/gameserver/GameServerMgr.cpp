@@ -119,9 +119,8 @@ Routine GameServerMgr::IRegister(std::string displayName, std::function<void()> 
         });
 }
 
-void GameServerMgr::InitiateAccount(std::uint8_t heroUsing,
-                                    std::function<void(bool, const std::string&)> OnSuccess) {
-    IBackendClient* client = GSRequest::Client();
+void GameServerMgr::InitiateAccount(std::uint8_t heroUsing, std::function<void(bool, const std::string&)> OnSuccess) {
+    IBackendClient* client = GSRequest::Client(world());
     if (!client) return;
     client->LogEvent("REGISTER", {{"heroId", heroUsing}}, [OnSuccess](const BackendReply& reply) {
         if (!OnSuccess) return;
@@ -139,7 +138,7 @@ void GameServerMgr::GetServerConfig() {
     hasConfig = true;  // before sending: a failed request is not repeated in this run
     const int version = Settings().GetInt(VERSION_CONFIG, 0);
     Log::Info("Get version config: {0}", version);
-    IBackendClient* client = GSRequest::Client();
+    IBackendClient* client = GSRequest::Client(world());
     if (!client) return;
     Ref<GameServerMgr> self(this);
     client->LogEvent("STATCONFIG", {{"version", version}}, [self](const BackendReply& reply) {
@@ -157,7 +156,7 @@ void GameServerMgr::GetServerConfig() {
             }
             mgr->gsDataConfig.ConvertData(mgr->ConfigTargets());
         }
-        KestrelConfig* settings = KestrelConfig::Inst();
+        KestrelConfig* settings = KestrelConfig::Of(mgr->world());
         if (!settings || !settings->GET_CONFIG_ON_LOAD) {
             const std::int64_t served = reply.GetScriptDataInt("version").value_or(0);
             SettingsStore& store = mgr->Settings();
@@ -185,7 +184,7 @@ GSDataConfig::Targets GameServerMgr::ConfigTargets() {
         targets.botConfig = battle->HeroesBotConfig.get();
     }
     targets.applyAIConfigs = applyAIConfigs;
-    if (KestrelConfig* settings = KestrelConfig::Inst()) targets.botNames = &settings->botNameArray;
+    if (KestrelConfig* settings = KestrelConfig::Of(world())) targets.botNames = &settings->botNameArray;
     return targets;
 }
 

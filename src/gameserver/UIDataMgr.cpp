@@ -76,7 +76,7 @@ void UIDataMgr::DecompressAuthenData(const GSAuthenticateData& data) {
     if (leagueConfigs) leagueConfigs->AddGSData(data.leaguesData);
     if (masteryConfigs) masteryConfigs->AddGSData(data.heroesLeague);
     if (boxConfigs) boxConfigs->AddGSBoxDataArray(data.boxesData);
-    if (KestrelConfig* settings = KestrelConfig::Inst()) settings->userData = userData;
+    if (KestrelConfig* settings = KestrelConfig::Of(world())) settings->userData = userData;
     if (shopConfigs) shopConfigs->AddGSDailyReward(data.dailyReward, boxConfigs ? *boxConfigs : kestrel::BoxConfigs{});
     RaiseUserData();
 }

@@ -52,7 +52,6 @@ Button& MakeButton(RectTransform& parent, const std::string& name, const std::st
 }  // namespace
 
 BattleResultPanel& BattleResultPanel::Build(World& world) {
-    World::Scope scope(world);
     GameObject& root = world.CreateObject("UIResult");
     Canvas& canvas = root.AddComponent<Canvas>();
     canvas.sortingOrder = kSortingOrder;

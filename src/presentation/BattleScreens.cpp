@@ -71,7 +71,6 @@ PlayerManager* AsHero(IBattleCharacter& character) {
 }  // namespace
 
 BattleScreens& BattleScreens::Build(World& world) {
-    World::Scope scope(world);
     BattleUI ui = BattleUIBuilder::Build(world);
     BattleResultPanel& result = BattleResultPanel::Build(world);
     GameObject& loading = BuildLoadingCover(world);
@@ -128,8 +127,7 @@ void BattleScreens::LateUpdate() {
 }
 
 void BattleScreens::SetTouchInput(bool enabled) {
-    World::Scope scope(world());
-    if (InputManager* input = InputManager::instance()) input->SetEnable(enabled);
+    if (InputManager* input = InputManager::Of(world())) input->SetEnable(enabled);
 }
 
 void BattleScreens::BindLocalCharacter(IBattleCharacter& character) {

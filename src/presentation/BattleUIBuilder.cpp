@@ -292,7 +292,6 @@ UIHealth& MakeHealthBar(RectTransform& parent) {
 }  // namespace
 
 BattleUI BattleUIBuilder::Build(World& world) {
-    World::Scope scope(world);
     BattleUI ui;
     ui.controls = BuildControls(world);
 

@@ -157,7 +157,7 @@ void BulletDirectRange::FollowDirect(glm::vec2 d) {
     float height = currRangeType == UIRangeType::point ? kRayHeightPoint : kRayHeightDirect;
     glm::vec3 origin = transform().position();
     origin.y = height;
-    auto hit = Physics::Raycast(origin, {unit.x, 0, unit.y}, range, WallMask(), false);
+    auto hit = Physics::Raycast(world(), origin, {unit.x, 0, unit.y}, range, WallMask(), false);
     if (currRangeType == UIRangeType::direct) {
         float stripLength = hit ? std::max(0.0f, hit->distance - AHEAD_OF_DIRECT) : range;
         piece->SetSizeDelta({DIRECT_RANGE_SIZE_X, stripLength});

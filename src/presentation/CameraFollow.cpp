@@ -19,12 +19,10 @@
 
 namespace kestrel {
 
-CameraFollow* CameraFollow::Instance() {
-    World* world = World::Current();
-    if (!world) return nullptr;
-    Ref<Component>& slot = world->SingletonSlot(typeid(CameraFollow));
+CameraFollow* CameraFollow::Of(World& world) {
+    Ref<Component>& slot = world.SingletonSlot(typeid(CameraFollow));
     if (Component* known = slot.get()) return static_cast<CameraFollow*>(known);
-    CameraFollow* found = world->FindObjectOfType<CameraFollow>();
+    CameraFollow* found = world.FindObjectOfType<CameraFollow>();
     if (found) slot = Ref<Component>(found);
     return found;
 }
@@ -56,7 +54,7 @@ void CameraFollow::Start() {
             house->SetVisible(visible);
             return true;
         };
-    if (GameManager* game = GameManager::Instance())
+    if (GameManager* game = GameManager::Of(world()))
         game->OnGameStart.Add([self = Ref<CameraFollow>(this)](bool isLate) {
             if (self) self->OnGameStartHandle(isLate);
         });
@@ -144,8 +142,8 @@ void CameraFollow::CheckObstruction() {
     float distance = glm::length(flat);
     std::optional<RaycastHit> hit;
     if (distance > 0)
-        hit = Physics::Raycast(camPosition, flat / distance, distance, Layers::Mask({LayerNames::HOUSE}),
-                               false);
+        hit = Physics::Raycast(world(), camPosition, flat / distance, distance,
+                               Layers::Mask({LayerNames::HOUSE}), false);
     PlayerManager* player = mainPlayer.get();
     if (hit && hit->collider && !hitHouse) {
         GameObject& object = hit->collider->gameObject();

@@ -42,8 +42,8 @@ public:
     // map's HouseObjects on the hit object or above it.
     std::function<bool(GameObject& hit, bool visible)> setHouseVisible;
 
-    // The scene's camera follower (found when not known yet), or null.
-    static CameraFollow* Instance();
+    // The world's camera follower (found when not known yet), or null.
+    static CameraFollow* Of(World& world);
     Camera* GetCamera() const;
 
     void SetTarget(Transform& transform);

@@ -47,7 +47,7 @@ void UIControlMgr::OnInitiate(PlayerManager& player) {
                 if (self) self->ApplyItem(type);
             });
     Show(false);
-    if (GameManager* game = GameManager::Instance()) {
+    if (GameManager* game = GameManager::Of(world())) {
         game->OnGameStart.Add([self](bool isLate) {
             if (self) self->OnStartGameHandle(isLate);
         });

@@ -21,7 +21,7 @@ void UIGameHud::Start() {
     SetVisible(false);
     FetchRewards();
     Ref<UIGameHud> self(this);
-    if (GameManager* game = GameManager::Instance()) {
+    if (GameManager* game = GameManager::Of(world())) {
         game->OnRankChange.Add([self](int rank) {
             if (self) self->OnRankChange(rank);
         });
@@ -35,7 +35,7 @@ void UIGameHud::Start() {
             if (self) self->SetVisible(false);
         });
     }
-    if (CameraFollow* camera = CameraFollow::Instance())
+    if (CameraFollow* camera = CameraFollow::Of(world()))
         camera->OnFollowedTarget.Add([self] {
             if (self) self->OnFollowedTarget();
         });

@@ -18,7 +18,7 @@ std::string UIGameMgr::FormatPlayTime(float seconds) {
 }
 
 void UIGameMgr::Start() {
-    if (!gameManager) gameManager = GameManager::Instance();
+    if (!gameManager) gameManager = GameManager::Of(world());
     if (GameManager* game = gameManager.get())
         game->OnGameStart.Add([self = Ref<UIGameMgr>(this)](bool) {
             if (self) self->OnGameStart();

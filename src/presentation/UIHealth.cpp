@@ -3,6 +3,7 @@
 #include "character/PlayerManager.h"
 #include "foundation/GameDataMgr.h"
 #include "foundation/ImageConfigs.h"
+#include "foundation/Util.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -63,7 +64,7 @@ void UIHealth::Initiate(PlayerManager& player) {
 
     if (Text* text = txtLevel.get()) text->SetText(std::to_string(player.info.heroLevel));
     if (ImageConfigs* images = Images(world()))
-        if (Image* flag = imgFlag.get()) flag->sprite = images->GetRandFlag().key;
+        if (Image* flag = imgFlag.get()) flag->sprite = images->GetRandFlag(Util::rng(world())).key;
     if (Image* fill = imgFillHp.get()) fill->SetColor(isMine ? mineColor : otherColor);
     InitImages(isMine);
 }

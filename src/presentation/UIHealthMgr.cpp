@@ -31,7 +31,7 @@ void UIHealthMgr::Start() {
         screenHeight = size.y;
         panel->SetSize(size);
     }
-    if (GameManager* game = GameManager::Instance())
+    if (GameManager* game = GameManager::Of(world()))
         game->OnGameStart.Add([self = Ref<UIHealthMgr>(this)](bool) {
             if (self) self->SetVisible(true);
         });

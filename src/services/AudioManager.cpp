@@ -47,7 +47,7 @@ void AudioManager::Configure() {
     } else {
         Log::Error("Missing audio configs :{0}", pathConfigs);
     }
-    if (const KestrelConfig* config = KestrelConfig::Inst()) {
+    if (const KestrelConfig* config = KestrelConfig::Of(world())) {
         isMute = config->IS_MUTE;
         IsMuteMusic = config->IS_MUTE_MUSIC;
         IsMuteSound = config->IS_MUTE_SOUND;
@@ -106,7 +106,7 @@ void AudioManager::MuteMusic(bool mute) {
 
 void AudioManager::MakePositional(AudioSource& source) {
     source.spatialBlend = 1.0f;
-    const KestrelConfig* config = KestrelConfig::Inst();
+    const KestrelConfig* config = KestrelConfig::Of(source.world());
     const KestrelConfig defaults;
     source.minDistance = (config ? config : &defaults)->AUDIO_MIN_DISTANCE;
     source.maxDistance = (config ? config : &defaults)->AUDIO_MAX_DISTANCE;

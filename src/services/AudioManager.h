@@ -36,8 +36,6 @@ public:
     bool IsMuteSound = false;
     bool IsMuteMusic = false;
 
-    static AudioManager* Instance() { return instance(); }
-
     // Puts `type`'s clip on the effects player from `startTime` seconds and plays it,
     // cutting the previous effect; nothing while muted.
     void PlaySFX(AudioType type, float startTime);

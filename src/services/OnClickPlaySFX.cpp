@@ -16,7 +16,8 @@ void OnClickPlaySFX::Awake() {
     // The button may outlive this component: the handler checks it is still here.
     clickHandler_ = found->onClick.Add([self = Ref<OnClickPlaySFX>(this)] {
         if (!self) return;
-        if (AudioManager* audio = AudioManager::instance()) audio->PlaySFX(self->AudioType, self->AudioTime);
+        if (AudioManager* audio = AudioManager::Of(self->world()))
+            audio->PlaySFX(self->AudioType, self->AudioTime);
     });
 }
 

@@ -37,7 +37,7 @@ void Vibration::StartShaking(int shakes, glm::vec3 shakeDistance, glm::quat rota
 
 void Vibration::StartShakingRandom(float minShakeDistance, float maxShakeDistance, float minRotationAmount,
                                    float maxRotationAmount) {
-    Random& random = Util::rng();
+    Random& random = Util::rng(world());
     const glm::vec3 distance{random.Range(minShakeDistance, maxShakeDistance), random.Range(minShakeDistance, maxShakeDistance),
                              random.Range(minShakeDistance, maxShakeDistance)};
     glm::quat rotation{0.0f, 0.0f, 0.0f, 0.0f};

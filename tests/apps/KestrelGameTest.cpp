@@ -72,7 +72,6 @@ TEST_F(KestrelGameTest, TheLocalHeroIsBoundWalksAndUsesItsSkillFromTheKeyboard) 
     EXPECT_NE(hero->gameObject().GetComponent<PlayerGUI>(), nullptr);
     EXPECT_NE(UIHealthMgr::HealthOf(*hero), nullptr);
 
-    World::Scope scope(game->world());
     const glm::vec3 start = hero->transform().position();
     game->desktop()->KeyDown("D");
     StepUntil(*game, 1.0f, [] { return false; });

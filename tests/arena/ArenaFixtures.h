@@ -1,9 +1,11 @@
 #pragma once
 // Small battle pieces for the arena tests: heroes with their perception parts, a fake
 // weapon holder, an offline room so that some characters belong to another actor.
+#include "arena/ItemConfigs.h"
 #include "character/IPlayerSkill.h"
 #include "character/PerceptionParts.h"
 #include "character/PlayerManager.h"
+#include "foundation/ContentFiles.h"
 #include "foundation/TagContant.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
@@ -18,11 +20,20 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace kestrel::test {
+
+// The item looks of the content folder, read once; the arena tests' worlds draw their items
+// with them as a battle's world does.
+inline std::shared_ptr<const ItemConfigs> ContentItemLooks() {
+    static const auto looks =
+        std::make_shared<const ItemConfigs>(ItemConfigs::Load(ContentFiles::ResolveDir()));
+    return looks;
+}
 
 // Holds one grade per weapon and accepts only strictly better ones.
 class FakeSkill : public Component, public IPlayerSkill {
@@ -75,10 +86,10 @@ inline void Place(PlayerManager& hero, glm::vec2 at) { hero.transform().SetPosit
 // belong to somebody else.
 struct OfflineBattle : ::testing::Test {
     World world;
-    World::Scope scope{world};
     LogCapture logs;
 
     void SetUp() override {
+        ItemConfigs::Set(world, ContentItemLooks());
         RealtimeClient& client = RealtimeSystem::Of(world).client();
         ASSERT_TRUE(client.SetOfflineMode(true));
         world.Step(0.02f);

@@ -1,3 +1,4 @@
+#include "ArenaFixtures.h"
 #include "arena/SpawnItemOnMap.h"
 #include "battle/LandItemPositions.h"
 #include "battle/NetCustomTypes.h"
@@ -11,7 +12,7 @@ namespace kestrel::test {
 namespace {
 
 SpawnItemOnMap& MakeSpawner(World& world) {
-    World::Scope scope(world);
+    ItemConfigs::Set(world, ContentItemLooks());
     auto& land = world.CreateObject("Land 1").AddComponent<LandItemPositions>();
     for (int i = 0; i < 12; ++i) land.itemPostions.push_back({static_cast<std::int16_t>(4 * i - 20), -8});
     auto& land2 = world.CreateObject("Land 2").AddComponent<LandItemPositions>();

@@ -31,7 +31,6 @@ std::vector<ItemOnMap*> SpawnedItems(World& world) {
 
 TEST(ItemLayout, TwelveItemsPerLandInTheFixedOrderOnDistinctSlots) {
     World world;
-    World::Scope scope(world);
     auto& a = MakeLand(world, 1, 12, 0);
     auto& b = MakeLand(world, 2, 12, 100);
     auto layout = SpawnItemOnMap::MakeLayout({&a, &b});
@@ -53,7 +52,6 @@ TEST(ItemLayout, TwelveItemsPerLandInTheFixedOrderOnDistinctSlots) {
 
 TEST(ItemLayout, ALandShortOfSlotsReusesThemAndSaysSo) {
     World world;
-    World::Scope scope(world);
     LogCapture logs;
     auto& land = MakeLand(world, 1, 5, 0);
     auto layout = SpawnItemOnMap::MakeLayout({&land});
@@ -174,7 +172,7 @@ TEST_F(ItemPickUp, ADeathAlwaysDropsAHealthPackAndOneOtherItemNearTheBody) {
     int weapons = 0;
     const int deaths = 300;
     for (int n = 0; n < deaths; ++n) {
-        Util::SetSeed(1000 + n);
+        Util::SetSeed(world, 1000 + n);
         dier.PlayerId = 1001 + n;
         const std::size_t before = SpawnedItems(world).size();
         spawner->SpawnItemWhenDie(dier);

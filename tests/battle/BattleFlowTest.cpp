@@ -69,10 +69,7 @@ protected:
     // With CONTROL_START_GAME: waits for the master's characters, then it starts the battle.
     bool StartNow(int players, int characters) {
         if (!net.Until([&] { return scenes[0].spawner->PlayerCount() == characters; })) return false;
-        {
-            World::Scope scope(net.world(0));
-            scenes[0].manager->StartGame();
-        }
+        { scenes[0].manager->StartGame(); }
         return net.Until([&] {
             for (int i = 0; i < players; ++i)
                 if (!scenes[i].manager->IsPlaying()) return false;
@@ -95,7 +92,6 @@ protected:
         std::vector<std::size_t> seen;
         for (int w : watch) seen.push_back(Deaths(w).size());
         {
-            World::Scope scope(net.world(owner));
             TestCharacter* c = Character(S(owner), id);
             if (!c) return false;
             c->Kill(killer);
@@ -358,17 +354,11 @@ TEST(OfflineBattle, HeroTrainingStartsWhenLoadingEndsAndCountsNoDeaths) {
     c.AddListener(&log);
     for (int i = 0; i < 50; ++i) world.Step(0.02f);
     EXPECT_FALSE(scene.manager->IsPlaying());
-    {
-        World::Scope scope(world);
-        scene.manager->OnLoadingComplete();
-    }
+    { scene.manager->OnLoadingComplete(); }
     for (int i = 0; i < 5; ++i) world.Step(0.02f);
     ASSERT_TRUE(scene.manager->IsPlaying());
     EXPECT_EQ(scene.manager->Ranking(), 1);
-    {
-        World::Scope scope(world);
-        Character(*scene.spawner, 1001)->Kill(0);
-    }
+    { Character(*scene.spawner, 1001)->Kill(0); }
     for (int i = 0; i < 100; ++i) world.Step(0.02f);
     EXPECT_TRUE(log.Of(NetEventIDs::GM_HAS_PLAYER_DEAD).empty());
     EXPECT_EQ(scene.manager->Ranking(), 1);
@@ -401,10 +391,7 @@ protected:
         client().AddListener(&log);
         for (int i = 0; i < 200 && scene.spawner->PlayerCount() < 3; ++i) world.Step(0.02f);
         ASSERT_EQ(scene.spawner->PlayerCount(), 3);
-        {
-            World::Scope scope(world);
-            scene.manager->StartGame();
-        }
+        { scene.manager->StartGame(); }
         for (int i = 0; i < 5; ++i) world.Step(0.02f);
         ASSERT_TRUE(scene.manager->IsPlaying());
         for (IBattleCharacter* c : scene.spawner->Players())
@@ -428,7 +415,6 @@ protected:
 
 TEST_F(OfflineBattleEnd, DeathsInOneFrameTakeDistinctRanksAndTheLastBotIsNamedAfterTheHeroFell) {
     {
-        World::Scope scope(world);
         Character(*scene.spawner, bots[0])->Kill(0);     // a bot falls to the zone...
         Character(*scene.spawner, 1001)->Kill(bots[1]);  // ...and the local hero, last but one, in the same frame
     }

@@ -51,7 +51,7 @@ public:
             if (auto* v = get(PlayerProp::DisplayName); v && v->Get<std::string>()) name = *v->Get<std::string>();
         }
         health = 100;
-        if (view->isMine() && GameManager::Instance()) GameManager::Instance()->Initiate(*this);
+        if (GameManager* game = GameManager::Of(world()); view->isMine() && game) game->Initiate(*this);
         return true;
     }
     bool BattleInitiateBot(int id, HeroType h, std::uint8_t l, const std::string& n, int healthInit) override {
@@ -79,7 +79,7 @@ public:
     // What an owner does when its character's health reaches 0.
     void Kill(int killerId) {
         BattleDead();
-        GameManager::Instance()->OnDeadHandle(killerId, viewId);
+        GameManager::Of(world())->OnDeadHandle(killerId, viewId);
     }
 };
 
@@ -170,7 +170,6 @@ inline std::vector<glm::vec3> TwelvePoints() {
 }
 
 inline BattleScene BuildBattleScene(World& world) {
-    World::Scope scope(world);
     BattleScene s;
     GameObject& points = world.CreateObject("PlayerPositions");
     s.points = &points.AddComponent<PlayerPostions>();

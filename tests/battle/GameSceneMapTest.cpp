@@ -23,7 +23,6 @@ class GameSceneContent : public ::testing::Test {
 protected:
     void SetUp() override {
         map = GameSceneMap::Load(ContentFiles::ResolveDir());
-        World::Scope scope(world);
         GameSceneBuilder::BuildMap(world.scenes().activeScene(), map);
     }
     std::vector<Collider*> SolidAt(glm::vec3 point, float radius) {
@@ -125,7 +124,6 @@ TEST(GameSceneBattle, LoadsTheMapWithItsConductorOrGoesBackWhenNotConnected) {
     bool loadingScene = false;
     {
         World world;
-        World::Scope scope(world);
         world.scenes().RegisterScene("LoadingScene", [&](Scene&) { loadingScene = true; });
         GameSceneBuilder::Register(world.scenes(), map);
         ASSERT_TRUE(world.scenes().LoadScene("GameScene"));

@@ -44,7 +44,6 @@ TEST_F(OfflineSpawner, FixedLocationStepsMembersAlongTheOffsetAndStacksOneBotCal
     KestrelConfig settings = ShortBattleSettings();
     settings.heroSpawnMode = SpawnMode::FixedLocation;
     Begin(settings);
-    World::Scope scope(world);
     HeroesSpawner& spawner = *scene.spawner;
     spawner.SpawnCharacter(Member(2, HeroType::Tom));
     spawner.SpawnCharacter(Member(3, HeroType::Jenny));
@@ -70,7 +69,6 @@ TEST_F(OfflineSpawner, FixedLocationStepsMembersAlongTheOffsetAndStacksOneBotCal
 
 TEST_F(OfflineSpawner, RandomPointHandsOutShuffledPointsAndBotsContinueThenWrap) {
     Begin(ShortBattleSettings());
-    World::Scope scope(world);
     HeroesSpawner& spawner = *scene.spawner;
     const std::vector<glm::vec3> order = scene.points->playerPositions;  // shuffled at spawner start
     ASSERT_NE(order, shuffledBefore);
@@ -97,7 +95,6 @@ TEST_F(OfflineSpawner, BotLevelsFollowTheMasterHeroLevel) {
             void TestBody() override {}
         } run;
         run.Begin(ShortBattleSettings(), c.root);
-        World::Scope scope(run.world);
         run.scene.spawner->SpawnBotsRPC(40, 1);
         for (int i = 0; i < 40; ++i) run.world.Step(0.02f);
         std::set<int> levels;
@@ -120,7 +117,6 @@ TEST_F(OfflineSpawner, BotLevelsFollowTheMasterHeroLevel) {
 
 TEST_F(OfflineSpawner, RegistryLookupsRemovalsAndTheLastOneStanding) {
     Begin(ShortBattleSettings());
-    World::Scope scope(world);
     HeroesSpawner& spawner = *scene.spawner;
     spawner.SpawnCharacter(Member(2, HeroType::Tom));
     LogCapture log;
@@ -142,7 +138,6 @@ TEST_F(OfflineSpawner, RegistryLookupsRemovalsAndTheLastOneStanding) {
 
 TEST_F(OfflineSpawner, TutorialBotsAndCharactersThatCannotBeMade) {
     Begin(ShortBattleSettings());
-    World::Scope scope(world);
     HeroesSpawner& spawner = *scene.spawner;
     std::vector<IBattleCharacter*> bots =
         spawner.SpawnBotsTutorial({{5, 0, 5}, {-5, 0, 5}}, HeroType::Chaipa, 300, false);

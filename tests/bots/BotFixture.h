@@ -20,6 +20,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/realtime/RealtimeSystem.h"
+#include "support/LogGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +45,12 @@ inline AttackAIData SureAttack() {
 }
 
 struct BotWorld : ::testing::Test {
+    ScopedLogOutput quiet{false};  // restored when the fixture goes, whatever failed
     World world;
-    World::Scope scope{world};
     std::unique_ptr<BattleSession> session;
     int nextMine = 1001;
 
     void SetUp() override {
-        Log::SetEnabled(false);
         world.AddSystem<RealtimeSystem>();
         BattleOptions options;
         options.seed = 7;
@@ -68,7 +68,6 @@ struct BotWorld : ::testing::Test {
             (*slot)->collectAIData.MaxRange = 15;
         }
     }
-    void TearDown() override { Log::SetEnabled(true); }
 
     GameDataMgr& Data() { return *BotTunings::DataMgr(world); }
 

@@ -34,7 +34,7 @@ TEST(BotLevels, LevelAndThresholdsFollowTheBotTuning) {
 
 TEST_F(BotWorld, ABotGetsFourBehavioursByNameAndStartsCollecting) {
     LogCapture logs;
-    Log::SetEnabled(true);
+    ScopedLogOutput loud(true);
     PlayerManager& bot = Hero(HeroType::Tom, {0, 0});
     PlayerBot& brain = Brain(bot);
     ASSERT_EQ(brain.listAI.size(), 4u);

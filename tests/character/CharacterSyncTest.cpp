@@ -31,7 +31,6 @@ protected:
     }
     PlayerManager& Spawn(int world, int viewId, glm::vec3 at) {
         PlayerManager& hero = BuildHero(net.world(world), HeroType::Jenny, at);
-        World::Scope scope(net.world(world));
         hero.OnInitiate(viewId, -1);
         return hero;
     }
@@ -44,11 +43,9 @@ protected:
 
 TEST_F(CharacterSync, DamageIsAppliedOnlyByTheOwnerAndTheCopyConverges) {
     {
-        World::Scope scope(net.world(1));
         EXPECT_FALSE(copy->ReceivedDamage(5, 400));
         copy->AddHealth(200);
     }
-    World::Scope scope(net.world(0));
     EXPECT_TRUE(mine->ReceivedDamage(5, 300));
     mine->ReceivedBulletDamage(150, 5, 1001);
     mine->AddHealth(200);
@@ -66,7 +63,6 @@ TEST_F(CharacterSync, DamageIsAppliedOnlyByTheOwnerAndTheCopyConverges) {
 }
 
 TEST_F(CharacterSync, WeaponsAndDisguiseReachTheCopy) {
-    World::Scope scope(net.world(0));
     mine->SetActiveSkill(CommonSkillType::longGun, CommonSkillLevel::silver);
     EXPECT_EQ(mine->AnimationMgr()->lastSkillActived, CommonSkillType::longGun);
     ASSERT_TRUE(net.Until([&] { return copy->AnimationMgr()->lastSkillActived == CommonSkillType::longGun; }));
@@ -80,7 +76,6 @@ TEST_F(CharacterSync, WeaponsAndDisguiseReachTheCopy) {
 
 TEST_F(CharacterSync, TheCopyFollowsPositionAndFacing) {
     {
-        World::Scope scope(net.world(0));
         mine->SetPosition(6, -3);
         mine->FollowAngle(90);
     }
@@ -104,12 +99,10 @@ TEST_F(CharacterSync, ACopyOneUnitFromItsTargetMovesFifteenHundredthsInTheNextFr
 TEST_F(CharacterSync, AHandedOverHeroIsDecidedAndStreamedByItsNewOwnerFromTheStateItsCopyHad) {
     // Each client picks items up on its own copy; the owner's use reaches the copy as its effect.
     for (PlayerManager* hero : {mine, copy}) {
-        World::Scope scope(hero->world());
         hero->AddItem(ItemType::hp);
         hero->AddItem(ItemType::hp);
     }
     {
-        World::Scope scope(net.world(0));
         EXPECT_TRUE(mine->ReceivedDamage(5, 300));
         mine->ApplyItem(ItemType::hp);
         mine->SetActiveSkill(CommonSkillType::longGun, CommonSkillLevel::silver);
@@ -129,7 +122,6 @@ TEST_F(CharacterSync, AHandedOverHeroIsDecidedAndStreamedByItsNewOwnerFromTheSta
     int changes = 0;
     copy->NetView()->OnOwnerChanged.Add([&](int actor) { changes += actor == 2 ? 1 : 100; });
     for (PlayerManager* hero : {mine, copy}) {
-        World::Scope scope(hero->world());
         ASSERT_TRUE(hero->NetView()->TransferOwnership(2));
         EXPECT_TRUE(hero->NetView()->TransferOwnership(2)) << "the same owner again changes nothing";
         EXPECT_EQ(hero->NetView()->ownerActorNr(), 2);
@@ -143,11 +135,9 @@ TEST_F(CharacterSync, AHandedOverHeroIsDecidedAndStreamedByItsNewOwnerFromTheSta
     EXPECT_EQ(copy->ItemCount(ItemType::hp), 1);
 
     {
-        World::Scope scope(net.world(0));
         EXPECT_FALSE(mine->ReceivedDamage(5, 400)) << "the old owner decides nothing any more";
     }
     {
-        World::Scope scope(net.world(1));
         EXPECT_TRUE(copy->ReceivedDamage(5, 200));
         copy->ApplyItem(ItemType::hp);
         copy->SetPosition(-4, 2);
@@ -162,7 +152,6 @@ TEST_F(CharacterSync, AHandedOverHeroIsDecidedAndStreamedByItsNewOwnerFromTheSta
 
 TEST_F(CharacterSync, AnimationValuesAndStreamedTriggersReachTheCopy) {
     {
-        World::Scope scope(net.world(0));
         mine->SetLockRotation(true);
         mine->UpdateMoverment(mine->GetForward2D());
     }

@@ -57,7 +57,6 @@ protected:
         for (int i = 0; i < n; ++i) world.Step(0.02f);
     }
     World world;
-    World::Scope scope{world};
 };
 
 TEST_F(HeroInWorld, WalksAtItsSpeedTurnsUnlessLockedAndIsStoppedByScenery) {

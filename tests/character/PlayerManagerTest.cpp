@@ -61,7 +61,7 @@ struct FakeItem : Component, IItemOnMap {
 class PlayerManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { Prepare({}); }
-    void Prepare(const CharacterWorldOptions& options) {
+    void Prepare(const HeroWorldOptions& options) {
         PrepareWorld(world, options);
         EnterOfflineRoom(world);
         links = &CharacterLinks::Of(world);
@@ -78,7 +78,6 @@ protected:
     }
 
     World world;
-    World::Scope scope{world};
     CharacterLinks* links = nullptr;
     std::vector<std::pair<std::int16_t, std::int16_t>> deaths;
 };
@@ -123,7 +122,6 @@ TEST_F(PlayerManagerTest, HumanPlayersReadTheirInfoFromTheOwnersProperties) {
                                      {"DisplayName", std::string("Mina")}});
     EnterOfflineRoom(other);
     PlayerManager& hero = BuildHero(other, HeroType::Copo);
-    World::Scope s(other);
     ASSERT_TRUE(hero.OnInitiate(client.AllocateViewId(), -1));
     EXPECT_EQ(hero.info, (UserInfoInGame{5, 9, "Mina"}));
 }
@@ -137,7 +135,6 @@ TEST_F(PlayerManagerTest, StartingItemsAreCappedAndOnlyForTheLocalHuman) {
         World w;
         PrepareWorld(w, {.healthItemDefault = c.setting});
         EnterOfflineRoom(w);
-        World::Scope s(w);
         PlayerManager& mine = BuildHero(w, HeroType::Tom);
         mine.OnInitiate(RealtimeSystem::Of(w).client().AllocateViewId(), -1);
         EXPECT_EQ(mine.ItemCount(ItemType::hp), c.expected) << c.setting;

@@ -20,15 +20,16 @@
 #include "foundation/LayerNames.h"
 #include "foundation/ObjectPools.h"
 #include "foundation/TagContant.h"
+#include "foundation/TemplateRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
-#include "foundation/TemplateRegistry.h"
 #include "platform/net/RealtimeClient.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/realtime/RealtimeSystem.h"
+#include "support/HeroWorld.h"
 
 #include <map>
 #include <memory>
@@ -119,35 +120,15 @@ struct Roster {
     std::map<std::int16_t, Ref<PlayerManager>> byId;
 };
 
-inline void PrepareWorld(World& world) {
-    World::Scope scope(world);
-    KestrelConfig settings;
-    settings.HEALTH_ITEM_DEFAULT = 0;
-    KestrelConfig::EnableCopy(world, settings);
-
-    auto heroes = std::make_shared<HeroesDataConfig>();
-    for (int h = 1; h <= 8; ++h) {
-        auto model = std::make_shared<HeroDataModel>();
-        model->heroType = static_cast<HeroType>(h);
-        model->statsOfHero = std::make_shared<HeroStatsData>();
-        model->statsOfHero->heroType = model->heroType;
-        model->statsOfHero->health = kHealth;
-        model->statsOfHero->speed = 4;
-        heroes->heroesData.push_back(model);
-        heroes->dicHeroes[model->heroType] = model;
-    }
-    GameObject& dataObject = world.CreateObject("GameDataMgr");
-    dataObject.SetActive(false);
-    auto& data = dataObject.AddComponent<GameDataMgr>();
-    data.heroesData.Set(heroes);
-    data.commonSkills.Set(TestWeapons());
-    data.privateSkill.Set(TestSkills());
-    dataObject.SetActive(true);
-
-    auto basics = std::make_shared<TemplateConfigs>();
-    basics->Add(TemplateType::fx_healing, Template{"test.fx_healing", [](GameObject&) {}});
-    basics->Add(TemplateType::player_dead, Template{"test.player_dead", [](GameObject&) {}});
-    world.CreateObject("Pools").AddComponent<ObjectPools>(basics, Effects().RegisterTemplates());
+// The shared hero world (tests/support/HeroWorld.h) with kHealth heroes, the test weapons and
+// skills, the content's pooled effects, and characters found by player id through the Roster.
+inline void PrepareCombatWorld(World& world) {
+    HeroWorldOptions options;
+    options.heroHealth = kHealth;
+    options.weapons = TestWeapons();
+    options.skills = TestSkills();
+    options.affects = Effects().RegisterTemplates();
+    PrepareWorld(world, options);
 
     auto& roster = world.GetOrAddService<Roster>();
     CharacterLinks::Of(world).getPlayer = [&roster](std::int16_t id) -> PlayerManager* {
@@ -168,8 +149,8 @@ inline void EnterOfflineRoom(World& world) {
 
 // A hero of the content's template with its combat parts, initiated with `viewId` (a bot
 // when `bot`, so it needs no player properties).
-inline PlayerManager& SpawnHero(World& world, HeroType hero, int viewId, glm::vec3 position, bool bot = true) {
-    World::Scope scope(world);
+inline PlayerManager& SpawnHero(World& world, HeroType hero, int viewId, glm::vec3 position,
+                                bool bot = true) {
     GameObject& object = world.CreateObject("Hero" + std::to_string(viewId));
     object.SetActive(false);
     object.transform().SetPosition(position);
@@ -190,7 +171,6 @@ inline PlayerManager& SpawnHero(World& world, HeroType hero, int viewId, glm::ve
 
 // A wall of scenery (tagged and layered "StaticObject") centred at `center`.
 inline GameObject& Wall(World& world, glm::vec3 center, glm::vec3 size) {
-    World::Scope scope(world);
     GameObject& wall = world.CreateObject("Wall");
     wall.tag = TagContant::STATIC_OBJECT;
     wall.layer = Layers::NameToLayer(LayerNames::STATIC_OBJECT);
@@ -221,7 +201,7 @@ struct OfflineBattle {
     World world;
     OfflineBattle() {
         world.AddSystem<RealtimeSystem>();
-        PrepareWorld(world);
+        PrepareCombatWorld(world);
         EnterOfflineRoom(world);
     }
 };

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(net.Start(2, [](RealtimeClient& c) { RegisterCalls(c); }));
         ASSERT_TRUE(net.JoinRoom("combat"));
-        for (int i = 0; i < 2; ++i) PrepareWorld(net.world(i));
+        for (int i = 0; i < 2; ++i) PrepareCombatWorld(net.world(i));
     }
     // The same character in both worlds.
     std::pair<PlayerManager*, PlayerManager*> Both(HeroType hero, int viewId, glm::vec3 at) {
@@ -53,15 +53,11 @@ TEST_F(CombatSync, OwnersReportRemovesTheBulletOnOtherClients) {
     auto* gun = shooter0->gameObject().GetComponent<LongGunSkillHandler>();
     gun->SetActive(CommonSkillLevel::common);
     {
-        World::Scope scope(net.world(0));
         gun->CreateItemAffect(1001, {0, 1, 0}, {-1, 0});  // flies away from everyone
     }
     ASSERT_EQ(gun->dicBullets.count(0), 1u);
     GunBulletItem* bullet = gun->dicBullets[0].get();
-    {
-        World::Scope scope(net.world(1));
-        victim1->ReceivedBulletDamage(kLongGunDamage, 1001, 0);
-    }
+    { victim1->ReceivedBulletDamage(kLongGunDamage, 1001, 0); }
     ASSERT_TRUE(net.Until([&] { return victim0->health == kHealth - kLongGunDamage; }));
     EXPECT_FALSE(bullet->gameObject().activeSelf());
     EXPECT_TRUE(gun->dicBullets.empty());

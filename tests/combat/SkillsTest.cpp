@@ -92,8 +92,7 @@ TEST(EffectTimingTest, CoCoArmsLateAndSmashLongStrikesEarly) {
         SpawnHero(b.world, HeroType::Copo, 1001, {0, 0, -5});
         PlayerManager& victim = SpawnHero(b.world, HeroType::Tom, 1002, {10, 0, 3});
         {
-            World::Scope scope(b.world);
-            GameObject* o = ObjectPools::instance()->SpawnObject(c.type, glm::vec3(0.0f));
+            GameObject* o = ObjectPools::Of(b.world)->SpawnObject(c.type, glm::vec3(0.0f));
             if (auto* coco = o->GetComponent<CocoItemAffect>()) coco->Initiate(1001, kSkillDamage, {0, 0, 1});
             if (auto* smash = o->GetComponent<SmashLongItemAffect>()) {
                 smash->InitiateStats(1001, 2, kSkillDamage, 8, {0, 0, 1});
@@ -132,7 +131,6 @@ TEST(StunTest, TwoStunsRunSideBySide) {
     int locks = 0, unlocks = 0;
     victim.OnSkillsLocked.Add([&](bool locked) { (locked ? locks : unlocks)++; });
     {
-        World::Scope scope(b.world);
         affects->Stunned(1001, 0.5f);
         affects->Stunned(1001, 1.0f);
     }
@@ -160,10 +158,7 @@ TEST(StunTest, StunEndsADash) {
     SpawnHero(b.world, HeroType::Jenny, 1002, {5, 0, 0});
     tom.UseSkill(CommonSkillType::default_skill, CommonSkillLevel::none, {0, 1});
     Steps(b.world, 0.2f);
-    {
-        World::Scope scope(b.world);
-        tom.GetPlayerComponent<PlayerAffects>()->Stunned(1002, 0.5f);
-    }
+    { tom.GetPlayerComponent<PlayerAffects>()->Stunned(1002, 0.5f); }
     b.world.Step(0.02f);
     float stoppedAt = tom.GetPosition().z;
     EXPECT_FALSE(tom.gameObject().GetComponent<DashSkillHandle>()->isDashing);

@@ -66,10 +66,7 @@ TEST(LongGunTest, BulletOfRangeTenFliesForPointFourSeconds) {
     OfflineBattle b;
     auto* handler = SpawnHero(b.world, HeroType::Tom, 1001, {0, 0, 0}).gameObject().GetComponent<LongGunSkillHandler>();
     handler->SetActive(CommonSkillLevel::gold);
-    {
-        World::Scope scope(b.world);
-        handler->CreateItemAffect(1001, {0, 1, 0}, {0, 1});
-    }
+    { handler->CreateItemAffect(1001, {0, 1, 0}, {0, 1}); }
     auto bullets = Live<GunBulletItem>(b.world);
     ASSERT_EQ(bullets.size(), 1u);
     GunBulletItem* bullet = bullets[0];
@@ -89,10 +86,7 @@ TEST(LongGunTest, BulletStopsAtAWallAndLeavesAHitEffect) {
     auto* handler = SpawnHero(b.world, HeroType::Tom, 1001, {0, 0, 0}).gameObject().GetComponent<LongGunSkillHandler>();
     handler->SetActive(CommonSkillLevel::common);
     Wall(b.world, {0, 1, 4}, {6, 2, 0.5f});
-    {
-        World::Scope scope(b.world);
-        handler->CreateItemAffect(1001, {0, 1, 0}, {0, 1});
-    }
+    { handler->CreateItemAffect(1001, {0, 1, 0}, {0, 1}); }
     GunBulletItem* bullet = Live<GunBulletItem>(b.world).at(0);
     Steps(b.world, 0.2f);
     EXPECT_FALSE(bullet->gameObject().activeSelf());
@@ -168,10 +162,7 @@ TEST(BombTest, BallFliesUnderItsGravityAndExplodesWhereItRests) {
     OfflineBattle b;
     auto* handler = SpawnHero(b.world, HeroType::Tom, 1001, {0, 0, 0}).gameObject().GetComponent<BoomSkillHandler>();
     handler->SetActive(CommonSkillLevel::common);
-    {
-        World::Scope scope(b.world);
-        handler->CreateAffectBomb(1001, {0, 1, 0}, {0, 0, 6}, {0, 1});
-    }
+    { handler->CreateAffectBomb(1001, {0, 1, 0}, {0, 0, 6}, {0, 1}); }
     BombItem* ball = Live<BombItem>(b.world).at(0);
     EXPECT_EQ(ball->gravity, glm::vec3(0, -19.62f, 0));
     const float v = BombItem::LaunchSpeed(19.62f, glm::radians(10.0f), 1, 0, glm::length(glm::vec3(0, -1, 6)));
@@ -204,10 +195,7 @@ TEST(BombTest, BallBouncesOffAWall) {
     auto* handler = SpawnHero(b.world, HeroType::Tom, 1001, {0, 0, 0}).gameObject().GetComponent<BoomSkillHandler>();
     handler->SetActive(CommonSkillLevel::common);
     Wall(b.world, {0, 1, 3}, {6, 2, 0.5f});
-    {
-        World::Scope scope(b.world);
-        handler->CreateAffectBomb(1001, {0, 1, 0}, {0, 0, 6}, {0, 1});
-    }
+    { handler->CreateAffectBomb(1001, {0, 1, 0}, {0, 0, 6}, {0, 1}); }
     Explosion e = RunUntilExplosion(b.world, 4);
     ASSERT_NE(e.affect, nullptr);
     EXPECT_LT(e.affect->transform().position().z, 2.75f);
@@ -220,8 +208,8 @@ TEST(BombTest, ExplosionIsQuietThenHurtsEveryoneButTheThrowerOnceThenFades) {
     PlayerManager& far = SpawnHero(b.world, HeroType::Copo, 1003, {6, 0, 0});
     BombAffect* blast = nullptr;
     {
-        World::Scope scope(b.world);
-        GameObject* o = ObjectPools::instance()->SpawnObject(TemplateType::affect_bomb_item, glm::vec3(0.5f, 0, 0));
+        GameObject* o =
+            ObjectPools::Of(b.world)->SpawnObject(TemplateType::affect_bomb_item, glm::vec3(0.5f, 0, 0));
         blast = o->GetComponent<BombAffect>();
         blast->SetUp(1001, kBombRadius, kBombDamage);
     }
@@ -257,15 +245,11 @@ TEST(DisguiseTest, BulletOnlyRemovesItAndExplosionRemovesItAndHurts) {
     OfflineBattle b;
     PlayerManager& shooter = SpawnHero(b.world, HeroType::Tom, 1001, {0, 0, 0});
     PlayerManager& victim = SpawnHero(b.world, HeroType::Jenny, 1002, {0, 0, 3});
-    {
-        World::Scope scope(b.world);
-        victim.gameObject().AddComponent<PlayerMischief>().SetPlayerMgr(&victim);
-    }
+    { victim.gameObject().AddComponent<PlayerMischief>().SetPlayerMgr(&victim); }
     auto* gun = shooter.gameObject().GetComponent<LongGunSkillHandler>();
     gun->SetActive(CommonSkillLevel::common);
 
     {
-        World::Scope scope(b.world);
         victim.ActiveMischief();
         ASSERT_TRUE(victim.IsMischief());
         gun->CreateItemAffect(1001, {0, 1, 0}, {0, 1});
@@ -276,9 +260,9 @@ TEST(DisguiseTest, BulletOnlyRemovesItAndExplosionRemovesItAndHurts) {
     EXPECT_TRUE(Live<GunBulletItem>(b.world).empty()) << "the bullet is used up";
 
     {
-        World::Scope scope(b.world);
         victim.ActiveMischief();
-        GameObject* o = ObjectPools::instance()->SpawnObject(TemplateType::affect_bomb_item, glm::vec3(0, 0, 3));
+        GameObject* o =
+            ObjectPools::Of(b.world)->SpawnObject(TemplateType::affect_bomb_item, glm::vec3(0, 0, 3));
         o->GetComponent<BombAffect>()->SetUp(1001, kBombRadius, kBombDamage);
     }
     Steps(b.world, 0.5f);

@@ -66,7 +66,6 @@ TEST(HeroContent, DataManagerBuildsTheLookupsOfTheSlottedTables) {
     content.heroesStats->dicStats.clear();
     content.privateSkills->dicSkillsData.clear();
     World world;
-    World::Scope scope(world);
     GameObject& object = world.CreateObject("data");
     object.SetActive(false);
     GameDataMgr& manager = object.AddComponent<GameDataMgr>();

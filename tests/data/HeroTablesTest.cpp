@@ -110,7 +110,8 @@ TEST_F(Registry, InitDicResetsAndLocksEveryHeroAndTheFirstOfATypeWins) {
         EXPECT_EQ(m->Level(), 1);
         EXPECT_EQ(m->gsData->heroCard, 0);
     }
-    EXPECT_EQ(config.GetHeroUnlock(), 0);
+    World world;
+    EXPECT_EQ(config.GetHeroUnlock(world), 0);
 }
 
 TEST_F(Registry, AccountRecordsUnlockKnownHeroesAndSkipUnknownOnes) {
@@ -122,8 +123,9 @@ TEST_F(Registry, AccountRecordsUnlockKnownHeroesAndSkipUnknownOnes) {
     EXPECT_TRUE(jenny->hasData);
     EXPECT_EQ(jenny->Level(), 4);
     EXPECT_EQ(jenny->gsData->trophies, 30);
-    EXPECT_FALSE(config.GetHeroData(HeroType::Tom)->IsUnlock());  // absent from the account: locked
-    EXPECT_EQ(config.GetHeroUnlock(), 1);
+    World world;
+    EXPECT_FALSE(config.GetHeroData(HeroType::Tom)->IsUnlock(world));  // absent from the account: locked
+    EXPECT_EQ(config.GetHeroUnlock(world), 1);
     EXPECT_EQ(config.GetHeroLevel(2), 4);
     EXPECT_EQ(config.GetHeroLevel(9), 1);
 
@@ -163,10 +165,8 @@ TEST(HeroDataModel, UnlockCardsAndInitialisation) {
     jenny->gsData->heroLevel = 0;
     KestrelConfig settings;
     settings.UNLOCK_ALL_HEROES = true;
-    settings.Enable();
     LogCapture log;
-    jenny->OnInit(stats);
-    settings.Disable();
+    jenny->OnInit(stats, &settings);
     EXPECT_TRUE(log.Contains("Init hero data model"));
     EXPECT_EQ(jenny->Level(), 1);
     EXPECT_TRUE(jenny->hasData);
@@ -175,15 +175,15 @@ TEST(HeroDataModel, UnlockCardsAndInitialisation) {
 
 TEST(HeroDataModel, DeveloperModeShowsLockedHeroesAsUnlocked) {
     auto tom = Hero(HeroType::Tom, "Tom");
-    EXPECT_FALSE(tom->IsUnlock());  // outside any world
-    World world;
-    World::Scope scope(world);
+    World world, other;
+    EXPECT_FALSE(tom->IsUnlock(world));  // no developer mode in the world
     GameObject& object = world.CreateObject("dev");
     DevMode& dev = object.AddComponent<DevMode>();
     dev.isEnable = false;
-    EXPECT_FALSE(tom->IsUnlock());
+    EXPECT_FALSE(tom->IsUnlock(world));
     dev.isEnable = true;
-    EXPECT_TRUE(tom->IsUnlock());
+    EXPECT_TRUE(tom->IsUnlock(world));
+    EXPECT_FALSE(tom->IsUnlock(other)) << "another world's developer mode unlocks nothing here";
     EXPECT_FALSE(tom->hasData);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/base/Log.h"
 #include "platform/core/World.h"
 #include "platform/realtime/RealtimeSystem.h"
+#include "support/LogGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ EventData Death(int killer, int dier, int rank) {
 
 // Deaths give ranks, killers and causes; the winner is the one the conductor names, once.
 TEST(BattleRecorder, RanksComeFromNumberedDeathsAndTheWinnerFromTheAnnouncement) {
-    Log::SetEnabled(false);
+    ScopedLogOutput quiet(false);
     World world;
     world.AddSystem<RealtimeSystem>();
     BattleOptions options;
@@ -64,7 +65,6 @@ TEST(BattleRecorder, RanksComeFromNumberedDeathsAndTheWinnerFromTheAnnouncement)
     recorder.OnEvent(Death(0, ids[1], 1));  // the winner later dies in the zone: it stays the winner
     EXPECT_EQ(recorder.characters().at(ids[1]).rank, 1);
     EXPECT_EQ(recorder.characters().at(ids[1]).cause, BattleRecorder::Cause::None);
-    Log::SetEnabled(true);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "flow/HeadlessBattle.h"
 #include "foundation/ContentFiles.h"
 #include "platform/base/Log.h"
+#include "support/LogGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -50,19 +51,11 @@ std::string Canonical(nlohmann::json document) {
     return document.dump();
 }
 
-class LogOff {
-public:
-    LogOff() : was_(Log::Enabled()) { Log::SetEnabled(false); }
-    ~LogOff() { Log::SetEnabled(was_); }
-
-private:
-    bool was_;
-};
-
 class GoldenBattle : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(GoldenBattle, DocumentHashIsUnchanged) {
     const Golden golden = GetParam();
+    ScopedLogOutput quiet(false);
     static const std::shared_ptr<const BattleContent> content =
         BattleContent::Load(ContentFiles::ResolveDir());
     BattleOptions options;  // the program's defaults: 14 bots, a random hero for the seed

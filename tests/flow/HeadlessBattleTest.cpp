@@ -9,6 +9,7 @@
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/relaycore/LoopbackRelay.h"
+#include "support/LogGuards.h"
 #include "support/RelayWorlds.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ nlohmann::json WithoutWallTime(nlohmann::json doc) {
 }
 
 TEST(HeadlessBattle, OfflineWithFourteenBotsEndsWithEveryoneRankedAndReplaysBySeed) {
-    Log::SetEnabled(false);
+    ScopedLogOutput quiet(false);
     auto first = HeadlessBattle::RunOffline(Content(), Quick(11, 14));
     ASSERT_EQ(first.status, HeadlessBattle::kOk) << first.problem;
     ExpectRanksOfAFinishedBattle(first.document, 15);
@@ -77,11 +78,10 @@ TEST(HeadlessBattle, OfflineWithFourteenBotsEndsWithEveryoneRankedAndReplaysBySe
     EXPECT_EQ(WithoutWallTime(again.document), WithoutWallTime(first.document));
     auto other = HeadlessBattle::RunOffline(Content(), Quick(12, 14));
     EXPECT_NE(WithoutWallTime(other.document), WithoutWallTime(first.document));
-    Log::SetEnabled(true);
 }
 
 TEST(HeadlessBattle, TwoClientsThroughTheRelaySeeTheSameRanksAndWinner) {
-    Log::SetEnabled(false);
+    ScopedLogOutput quiet(false);
     RelayWorlds net(RelayWorlds::Network::Udp);
     ASSERT_TRUE(net.Start(0));
     HeadlessBattle::Relay relay;
@@ -96,7 +96,6 @@ TEST(HeadlessBattle, TwoClientsThroughTheRelaySeeTheSameRanksAndWinner) {
     EXPECT_EQ(clients[0]["winner"], clients[1]["winner"]);
     EXPECT_EQ(clients[0]["ranks"].size(), 8u);
     ExpectRanksOfAFinishedBattle(outcome.document, 8);
-    Log::SetEnabled(true);
 }
 
 // Clients on transports of one in-process relay whose links have `conditions`.
@@ -109,7 +108,7 @@ HeadlessBattle::Relay Loopback(int clients, const NetworkConditions& conditions 
 }
 
 TEST(HeadlessBattle, WhenTheMasterLeavesMidBattleItsBotsFightOnUnderTheNewMaster) {
-    Log::SetEnabled(false);
+    ScopedLogOutput quiet(false);
     HeadlessBattle::Relay relay = Loopback(3);
     relay.leaves = {HeadlessBattle::Leave{1, 5.0f}};
     const int bots = 8;
@@ -129,13 +128,12 @@ TEST(HeadlessBattle, WhenTheMasterLeavesMidBattleItsBotsFightOnUnderTheNewMaster
         if (c["bot"].get<bool>() && c["rank"] != 1) ++botDeaths;
     }
     EXPECT_GE(botDeaths, bots - 1) << "every bot but a winner died fighting";
-    Log::SetEnabled(true);
 }
 
 // The same battle seen from inside: the bots' views change hands and they go on from where
 // their copies were.
 TEST(MasterTakeover, TheNewMasterDrivesTheBotsFromTheirLastStateAndTheOthersFollowIt) {
-    Log::SetEnabled(false);
+    ScopedLogOutput quiet(false);
     RelayWorlds net;
     ASSERT_TRUE(net.Start(3));
     BattleOptions options = Quick(21, 6);
@@ -161,11 +159,9 @@ TEST(MasterTakeover, TheNewMasterDrivesTheBotsFromTheirLastStateAndTheOthersFoll
         return done();
     };
     auto spawner = [&](int i) {
-        World::Scope scope(net.world(i));
-        return GameManager::Instance()->HeroSpawner();
+        return GameManager::Of(net.world(i))->HeroSpawner();
     };
     auto character = [&](int i, int id) -> PlayerManager* {
-        World::Scope scope(net.world(i));
         return dynamic_cast<PlayerManager*>(spawner(i)->GetPlayer(id));
     };
     auto botIds = [&](int i) {
@@ -247,13 +243,12 @@ TEST(MasterTakeover, TheNewMasterDrivesTheBotsFromTheirLastStateAndTheOthersFoll
     std::vector<int> expected(9);
     for (int i = 0; i < 9; ++i) expected[i] = i + 1;
     EXPECT_EQ(ranks, expected);
-    Log::SetEnabled(true);
 }
 
 // Over the in-process relay the network runs on the battle's clock, so a battle of several
 // clients replays by seed like an offline one, also through a slow and lossy link.
 TEST(HeadlessBattle, ClientsThroughTheLoopbackRelayReplayBySeed) {
-    Log::SetEnabled(false);
+    ScopedLogOutput quiet(false);
     NetworkConditions slow;
     slow.latencyMs = 30;
     slow.jitterMs = 10;
@@ -263,7 +258,6 @@ TEST(HeadlessBattle, ClientsThroughTheLoopbackRelayReplayBySeed) {
     ExpectRanksOfAFinishedBattle(first.document, 4);
     auto again = HeadlessBattle::RunRelay(Content(), Quick(21, 2), Loopback(2, slow));
     EXPECT_EQ(WithoutWallTime(again.document), WithoutWallTime(first.document));
-    Log::SetEnabled(true);
 }
 
 TEST(HeadlessBattle, LeaveArgumentsAreClientAtSeconds) {

@@ -3,16 +3,12 @@
 
 #include "platform/base/Log.h"
 #include "platform/core/World.h"
+#include "support/LogGuards.h"
 
 #include <gtest/gtest.h>
 
 namespace kestrel::test {
 namespace {
-
-struct LogSwitchRestore {
-    bool was = Log::Enabled();
-    ~LogSwitchRestore() { Log::SetEnabled(was); }
-};
 
 TEST(AppSetting, FrameRateCounterAveragesAndColours) {
     struct Row {
@@ -61,7 +57,7 @@ TEST(AppSetting, TheCounterStaysOffUnlessAsked) {
 }
 
 TEST(AppSetting, InitiateSwitchesTheEngineLogAndSurvivesSceneLoads) {
-    LogSwitchRestore restore;
+    ScopedLogOutput restore(Log::Enabled());  // AppSetting switches the log; this puts it back
     World world;
     world.scenes().RegisterScene("Next", [](Scene&) {});
     GameObject& object = world.CreateObject("App");

@@ -23,7 +23,6 @@ namespace {
 class GameDataMgrTest : public ::testing::Test {
 protected:
     World world;
-    World::Scope scope{world};
     LogCapture log;
     std::vector<std::string> journal;
 
@@ -100,10 +99,9 @@ TEST_F(GameDataMgrTest, InitiateDataRunsLeaguesThenHeroesAndSkipsAbsentTables) {
 TEST(DevMode, FollowsTheSettingsAndRecordsActionsOnlyWhenEnabled) {
     for (bool onGui : {true, false}) {
         World world;
-        World::Scope scope(world);
         KestrelConfig config;
         config.IS_USE_ON_GUI = onGui;
-        config.Enable();
+        config.Enable(world);
         DevMode& dev = world.CreateObject("Dev").AddComponent<DevMode>();
         EXPECT_EQ(dev.isEnable, onGui);
         dev.TestMethod("ShowNotification", [] {});
@@ -111,7 +109,7 @@ TEST(DevMode, FollowsTheSettingsAndRecordsActionsOnlyWhenEnabled) {
         if (onGui) {
             EXPECT_EQ(dev.actions[0].first, "ShowNotification");
         }
-        config.Disable();
+        config.Disable(world);
     }
 }
 

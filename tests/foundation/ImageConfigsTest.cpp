@@ -65,13 +65,12 @@ TEST(ImageConfigs, MissingImagesAreLoggedAndGiveNothing) {
 }
 
 TEST(ImageConfigs, RandomFlagsComeFromTheList) {
-    World world;
-    World::Scope scope(world);
+    Random rng(4);
     ImageConfigs images = Sample();
     std::set<std::string> seen;
-    for (int i = 0; i < 200; ++i) seen.insert(images.GetRandFlag().key);
+    for (int i = 0; i < 200; ++i) seen.insert(images.GetRandFlag(rng).key);
     EXPECT_EQ(seen, (std::set<std::string>{"flag/a", "flag/b", "flag/c"}));
-    EXPECT_FALSE(ImageConfigs{}.GetRandFlag());
+    EXPECT_FALSE(ImageConfigs{}.GetRandFlag(rng));
 }
 
 }  // namespace

@@ -77,14 +77,14 @@ TEST(KestrelConfig, EveryAuthoredFieldIsReadFromTheAsset) {
     EXPECT_TRUE(read.IS_USE_ON_GUI);  // absent: keeps its default
 }
 
-TEST(KestrelConfig, EnableBecomesInstAndSetsTheStartOfflineFlag) {
+TEST(KestrelConfig, EnableBecomesTheWorldsSettingsAndSetsTheStartOfflineFlag) {
     World world;
-    World::Scope scope(world);
     LogCapture log;
+    EXPECT_EQ(KestrelConfig::Of(world), nullptr) << "no settings until some are enabled";
     KestrelConfig config;
     config.BATTLE_WITH_OFFLINE = true;
-    config.Enable();
-    EXPECT_EQ(KestrelConfig::Inst(), &config);
+    config.Enable(world);
+    EXPECT_EQ(KestrelConfig::Of(world), &config);
     EXPECT_EQ(log.Count(LogLevel::Info, "Enable Kestrel Config!"), 1u);
     ASSERT_TRUE(config.serverSettings);
     EXPECT_TRUE(config.serverSettings->startInOfflineMode);
@@ -93,55 +93,51 @@ TEST(KestrelConfig, EnableBecomesInstAndSetsTheStartOfflineFlag) {
     auto settings = config.serverSettings;
     settings->startInOfflineMode = true;
     config.BATTLE_WITH_OFFLINE = false;
-    config.Enable();
+    config.Enable(world);
     EXPECT_EQ(config.serverSettings, settings);
     EXPECT_FALSE(settings->startInOfflineMode);
 
-    config.Disable();
-    EXPECT_NE(KestrelConfig::Inst(), &config);
+    // Disabling other settings leaves these; disabling these leaves the world without any.
+    KestrelConfig other;
+    other.Disable(world);
+    EXPECT_EQ(KestrelConfig::Of(world), &config);
+    config.Disable(world);
+    EXPECT_EQ(KestrelConfig::Of(world), nullptr);
 }
 
 TEST(KestrelConfig, EachWorldHasItsOwnSettings) {
     KestrelConfig asset;
     asset.VERSION = "asset";
-    World a, b;
+    World a, b, bare;
     KestrelConfig& inA = KestrelConfig::EnableCopy(a, asset);
     KestrelConfig& inB = KestrelConfig::EnableCopy(b, asset);
-    {
-        World::Scope scope(a);
-        ASSERT_EQ(KestrelConfig::Inst(), &inA);
-        KestrelConfig::Inst()->GAME_MODE = GameMode::BATTLE_TUTORIAL;
-    }
-    {
-        World::Scope scope(b);
-        ASSERT_EQ(KestrelConfig::Inst(), &inB);
-        EXPECT_EQ(KestrelConfig::Inst()->GAME_MODE, GameMode::NONE);
-        EXPECT_EQ(KestrelConfig::Inst()->VERSION, "asset");
-    }
+    ASSERT_EQ(KestrelConfig::Of(a), &inA);
+    ASSERT_EQ(KestrelConfig::Of(b), &inB);
+    KestrelConfig::Of(a)->GAME_MODE = GameMode::BATTLE_TUTORIAL;
+    EXPECT_EQ(KestrelConfig::Of(b)->GAME_MODE, GameMode::NONE);
+    EXPECT_EQ(KestrelConfig::Of(b)->VERSION, "asset");
     EXPECT_NE(inA.serverSettings, inB.serverSettings);
+    EXPECT_EQ(KestrelConfig::Of(bare), nullptr) << "a world without settings borrows none";
 }
 
 TEST(KestrelConfig, BotBattleUpToTwentyIsUnchanged) {
-    World world;
-    World::Scope scope(world);
+    Random rng(1);
     KestrelConfig config;
     for (int count : {0, 14, 20}) {
         config.BOTS_BATTLE = count;
-        for (int i = 0; i < 50; ++i) ASSERT_EQ(config.GetBotBattle(), count);
+        for (int i = 0; i < 50; ++i) ASSERT_EQ(config.GetBotBattle(rng), count);
     }
 }
 
 TEST(KestrelConfig, BotBattleAboveTwentyIsOneToSevenLower) {
-    World world;
-    World::Scope scope(world);
-    Util::SetSeed(7);
+    Random rng(7);
     KestrelConfig config;
     config.BOTS_BATTLE = 21;
     std::map<int, int> seen;
     const int draws = 20000;
     long long total = 0;
     for (int i = 0; i < draws; ++i) {
-        int n = config.GetBotBattle();
+        int n = config.GetBotBattle(rng);
         ASSERT_GE(n, 14);
         ASSERT_LE(n, 20);
         ++seen[n];
@@ -172,11 +168,9 @@ TEST(KestrelConfig, ArrayBotByLeague) {
 
 TEST(KestrelConfig, BotNamesAreAShuffledPrefixAndRepeatForASeed) {
     auto draw = [](std::uint64_t seed, int length) {
-        World world;
-        World::Scope scope(world);
-        Util::SetSeed(seed);
+        Random rng(seed);
         KestrelConfig config = WithNames(10);
-        auto names = Drain(config.GetBotNames(length));
+        auto names = Drain(config.GetBotNames(rng, length));
         // The array itself is shuffled in place, and the queue is its front.
         EXPECT_TRUE(std::equal(names.begin(), names.end(), config.botNameArray.begin()));
         return names;
@@ -195,10 +189,9 @@ TEST(KestrelConfig, BotNamesAreAShuffledPrefixAndRepeatForASeed) {
 }
 
 TEST(KestrelConfig, MoreBotsThanNamesReuseNamesWithANumber) {
-    World world;
-    World::Scope scope(world);
+    Random rng(3);
     KestrelConfig config = WithNames(3);
-    auto names = Drain(config.GetBotNames(7));
+    auto names = Drain(config.GetBotNames(rng, 7));
     ASSERT_EQ(names.size(), 7u);
     const auto& shuffled = config.botNameArray;
     EXPECT_EQ(names[3], shuffled[0] + " 2");
@@ -207,7 +200,7 @@ TEST(KestrelConfig, MoreBotsThanNamesReuseNamesWithANumber) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 7u);
 
     KestrelConfig none;
-    EXPECT_EQ(Drain(none.GetBotNames(2)), (std::vector<std::string>{"Bot 1", "Bot 2"}));
+    EXPECT_EQ(Drain(none.GetBotNames(rng, 2)), (std::vector<std::string>{"Bot 1", "Bot 2"}));
 }
 
 }  // namespace

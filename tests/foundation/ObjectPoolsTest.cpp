@@ -32,7 +32,6 @@ std::shared_ptr<TemplateConfigs> Table(std::vector<std::pair<TemplateType, Templ
 class ObjectPoolsTest : public ::testing::Test {
 protected:
     World world;
-    World::Scope scope{world};
     LogCapture log;
 
     ObjectPools& Make(std::shared_ptr<TemplateConfigs> items, std::shared_ptr<TemplateConfigs> affects) {

@@ -23,85 +23,64 @@ public:
 
 namespace {
 
-TEST(SingletonComponent, ATemporaryInstanceIsCreatedOnceWithAWarning) {
+TEST(SingletonComponent, AWorldWithoutTheManagerAnswersNullAndCreatesNothing) {
     World world;
-    World::Scope scope(world);
     LogCapture log;
-    SoundBoard* first = SoundBoard::instance();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->gameObject().name, "Temp Instance of SoundBoard");
-    EXPECT_TRUE(SoundBoard::isTemporaryInstance());
-    EXPECT_EQ(first->initiated, 1);
-    EXPECT_EQ(SoundBoard::instance(), first);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "No instance of SoundBoard, a temporary one is created."), 1u);
-    EXPECT_EQ(log.Entries().size(), 1u);
-
-    // Once it is gone the next request makes (and announces) a new one.
-    Destroy(first->gameObject());
-    world.Step(0.02f);
-    SoundBoard* second = SoundBoard::instance();
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->initiated, 1);
-    EXPECT_EQ(log.Count("No instance of SoundBoard"), 2u);
+    EXPECT_EQ(SoundBoard::Of(world), nullptr);
+    EXPECT_EQ(SoundBoard::Of(world), nullptr) << "asking twice still creates nothing";
+    EXPECT_EQ(world.objectCount(), 0u);
+    EXPECT_TRUE(log.Entries().empty());
 }
 
 TEST(SingletonComponent, TheFirstComponentRegistersAndADuplicateDoesNotReplaceIt) {
     World world;
-    World::Scope scope(world);
-    LogCapture log;
     SoundBoard& original = world.CreateObject("Audio").AddComponent<SoundBoard>();
     SoundBoard& duplicate = world.CreateObject("Audio 2").AddComponent<SoundBoard>();
-    EXPECT_EQ(SoundBoard::instance(), &original);
-    EXPECT_FALSE(SoundBoard::isTemporaryInstance());
+    EXPECT_EQ(SoundBoard::Of(world), &original);
     EXPECT_TRUE(original.IsInstance());
     EXPECT_FALSE(duplicate.IsInstance());
     EXPECT_EQ(original.initiated, 1);
     EXPECT_EQ(duplicate.initiated, 0);
-    EXPECT_EQ(log.Count("No instance"), 0u);
 
     // The slot empties with its instance; the duplicate left in the scene is found then.
     Destroy(original.gameObject());
     world.Step(0.02f);
-    EXPECT_EQ(SoundBoard::instance(), &duplicate);
-    EXPECT_EQ(log.Count("No instance"), 0u);
+    EXPECT_EQ(SoundBoard::Of(world), &duplicate);
+    EXPECT_TRUE(duplicate.IsInstance());
+
+    // Once every instance is gone the world has none.
+    Destroy(duplicate.gameObject());
+    world.Step(0.02f);
+    EXPECT_EQ(SoundBoard::Of(world), nullptr);
 }
 
 TEST(SingletonComponent, AnInactiveObjectRegistersWhenItWakes) {
     World world;
-    World::Scope scope(world);
     GameObject& object = world.CreateObject("Audio");
     object.SetActive(false);
     SoundBoard& board = object.AddComponent<SoundBoard>();
     EXPECT_FALSE(board.IsInstance());
+    EXPECT_EQ(SoundBoard::Of(world), nullptr) << "an inactive manager is not found";
     object.SetActive(true);
     EXPECT_TRUE(board.IsInstance());
     EXPECT_EQ(board.initiated, 1);
+    EXPECT_EQ(SoundBoard::Of(world), &board);
 }
 
 TEST(SingletonComponent, EachWorldHasItsOwnInstance) {
-    World a, b;
+    World a, b, c;
     SoundBoard& inA = a.CreateObject("Audio").AddComponent<SoundBoard>();
     SoundBoard& inB = b.CreateObject("Audio").AddComponent<SoundBoard>();
-    {
-        World::Scope scope(a);
-        EXPECT_EQ(SoundBoard::instance(), &inA);
-    }
-    {
-        World::Scope scope(b);
-        EXPECT_EQ(SoundBoard::instance(), &inB);
-    }
+    EXPECT_EQ(SoundBoard::Of(a), &inA);
+    EXPECT_EQ(SoundBoard::Of(b), &inB);
+    EXPECT_EQ(SoundBoard::Of(c), nullptr) << "no world borrows another's manager";
 }
 
-TEST(SingletonComponent, FailuresAreLoggedAndGiveNothing) {
-    LogCapture log;
-    EXPECT_EQ(SoundBoard::instance(), nullptr);  // outside any world
-    EXPECT_EQ(log.Count(LogLevel::Error, "Problem during the creation of SoundBoard"), 1u);
-
+TEST(SingletonComponent, AManagerThatFailsToConstructLeavesTheSlotEmpty) {
     World world;
-    World::Scope scope(world);
-    EXPECT_EQ(Refuses::instance(), nullptr);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "No instance of Refuses, a temporary one is created."), 1u);
-    EXPECT_EQ(log.Count(LogLevel::Error, "Problem during the creation of Refuses"), 1u);
+    GameObject& object = world.CreateObject("Refuses");
+    EXPECT_THROW(object.AddComponent<Refuses>(), std::runtime_error);
+    EXPECT_EQ(Refuses::Of(world), nullptr);
 }
 
 }  // namespace

@@ -39,9 +39,8 @@ TEST(TweenHelpers, PositionJumpsByTheFactorAndReturns) {
 
 TEST(TweenHelpers, AnchoredYJumpsAndReturnsWithTheDefaultEase) {
     World world;
-    World::Scope scope(world);
     Panel panel;
-    Tween tween = Util::TweenAnchorPositionY(panel, 0.5f, 0.0f);
+    Tween tween = Util::TweenAnchorPositionY(world, panel, 0.5f, 0.0f);
     EXPECT_EQ(panel.position, glm::vec2(30, 0));
     EXPECT_TRUE(tween.IsActive());
     for (int i = 0; i < 6; ++i) world.Step(0.1f);

@@ -22,56 +22,49 @@ struct Pair {
 KESTREL_RECORD(Pair, id, name)
 
 TEST(Util, RandIntExcludesTheUpperBound) {
-    World world;
-    World::Scope scope(world);
-    Util::SetSeed(3);
+    Random rng(3);
     std::set<int> twoToFour, below5;
     for (int i = 0; i < 2000; ++i) {
-        ASSERT_EQ(Util::RandInt(1, 2), 1);
-        twoToFour.insert(Util::RandInt(2, 4));
-        below5.insert(Util::RandInt(5));
+        ASSERT_EQ(Util::RandInt(rng, 1, 2), 1);
+        twoToFour.insert(Util::RandInt(rng, 2, 4));
+        below5.insert(Util::RandInt(rng, 5));
     }
     EXPECT_EQ(twoToFour, (std::set<int>{2, 3}));
     EXPECT_EQ(below5, (std::set<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(Util::RandInt(4, 4), 4);  // empty range
+    EXPECT_EQ(Util::RandInt(rng, 4, 4), 4);  // empty range
 }
 
-TEST(Util, EachWorldDrawsFromItsOwnGenerator) {
+TEST(Util, EachWorldDrawsFromItsOwnSeededGenerator) {
     auto sequence = [](World& world) {
-        World::Scope scope(world);
         std::vector<int> out;
-        for (int i = 0; i < 8; ++i) out.push_back(Util::RandInt(1000));
+        for (int i = 0; i < 8; ++i) out.push_back(Util::RandInt(Util::rng(world), 1000));
         return out;
     };
-    World a, b;
-    {
-        World::Scope scope(a);
-        Util::SetSeed(99);
-    }
-    {
-        World::Scope scope(b);
-        Util::SetSeed(99);
-    }
+    World a, b, c;
+    Util::SetSeed(a, 99);
+    Util::SetSeed(b, 99);
+    Util::SetSeed(c, 99);
     auto first = sequence(a);
-    // Drawing in the process-wide generator in between does not move either world's.
-    Util::RandInt(1000);
+    // Drawing in one world does not move another's generator.
+    Util::RandInt(Util::rng(c), 1000);
     EXPECT_EQ(sequence(b), first);
+    EXPECT_NE(sequence(c), first);
+    EXPECT_NE(&Util::rng(a), &Util::rng(b));
 }
 
 TEST(Util, ShuffleIsAPermutationAndLeavesTinyArraysAlone) {
-    World world;
-    World::Scope scope(world);
+    Random rng(5);
     std::vector<int> empty;
-    Util::shuffle(empty);
+    Util::shuffle(rng, empty);
     EXPECT_TRUE(empty.empty());
     std::vector<int> one{42};
-    Util::shuffle(one);
+    Util::shuffle(rng, one);
     EXPECT_EQ(one, std::vector<int>{42});
 
     std::vector<int> values(20);
     std::iota(values.begin(), values.end(), 0);
     auto shuffled = values;
-    Util::shuffle(shuffled);
+    Util::shuffle(rng, shuffled);
     EXPECT_NE(shuffled, values);
     EXPECT_TRUE(std::is_permutation(shuffled.begin(), shuffled.end(), values.begin()));
 }
@@ -151,7 +144,6 @@ TEST(Util, InterfaceHelpers) {
     Util::showCurrency<FieldLabel>(nullptr, 5);
 
     World world;
-    World::Scope scope(world);
     struct Button : Component {};
     Button& button = world.CreateObject("btn").AddComponent<Button>();
     Util::SetDisable(&button, true);
@@ -167,10 +159,7 @@ TEST(Util, LoadSceneReplacesTheCurrentScene) {
     world.scenes().RegisterScene("Next", [&](Scene&) { ++built; });
     GameObject& old = world.CreateObject("old");
     Ref<GameObject> oldRef = old.ref();
-    {
-        World::Scope scope(world);
-        Util::LoadScene("Next");
-    }
+    Util::LoadScene(world, "Next");
     world.Step(1.0f / 60);
     EXPECT_EQ(built, 1);
     EXPECT_EQ(world.scenes().activeScene().name(), "Next");

@@ -133,8 +133,8 @@ TEST_F(GameServerMgrTest, DeviceWithoutGameAccountCreatesItAndLoadsAgain) {
     EXPECT_EQ(gs.settings->GetInt(TutorialContant::PREF_TUTORIAL_STEP), GameServerMgr::kTutorialFinishedStep);
     EXPECT_TRUE(loadingBuilt);
     EXPECT_EQ(gs.world.scenes().activeScene().name(), "LoadingScene");
-    EXPECT_NE(GameServerMgr::instance(), nullptr);
-    EXPECT_EQ(GameServerMgr::instance(), mgr) << "the manager survives the scene load";
+    EXPECT_NE(GameServerMgr::Of(gs.world), nullptr);
+    EXPECT_EQ(GameServerMgr::Of(gs.world), mgr) << "the manager survives the scene load";
 }
 
 TEST_F(GameServerMgrTest, BadSignInRepliesChangeNothing) {

@@ -30,7 +30,6 @@ struct GameServerWorld {
     TempFolder temp;
     std::filesystem::path folder = temp.path;
     World world;
-    World::Scope scope{world};
     std::shared_ptr<FakeBackendClient> backend = std::make_shared<FakeBackendClient>();
     SettingsStore* settings = nullptr;
     KestrelConfig* config = nullptr;

@@ -149,9 +149,9 @@ TEST_F(RequestManagersTest, TrackRewardsApplyByKind) {
     auto jenny = gs.mirror->heroesData->GetHeroData(HeroType::Jenny);
     const int cardsBefore = jenny->gsData->heroCard;
 
-    EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(0, {1, 30, 0}), 1);
-    EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(1, {2, 7, 0}), 2);
-    EXPECT_EQ(GSProgressionMgrAPI::ApplyMasteryReward(2, 0, {3, 5, 2}), 3);
+    EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(gs.world, 0, {1, 30, 0}), 1);
+    EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(gs.world, 1, {2, 7, 0}), 2);
+    EXPECT_EQ(GSProgressionMgrAPI::ApplyMasteryReward(gs.world, 2, 0, {3, 5, 2}), 3);
     EXPECT_EQ(gs.mirror->userData->coin, 130);
     EXPECT_EQ(gs.mirror->userData->gem, 57);
     EXPECT_EQ(jenny->gsData->heroCard, cardsBefore + 5);
@@ -159,10 +159,10 @@ TEST_F(RequestManagersTest, TrackRewardsApplyByKind) {
     EXPECT_TRUE(gs.mirror->leagueConfigs->checkPoints[1].isClamped) << "server point 0 is list point 1";
 
     // Kind 4 names its box by value: 4 + 1 = kind 5, box 1.
-    EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(2, {4, 1, 0}), 5);
+    EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(gs.world, 2, {4, 1, 0}), 5);
     ASSERT_EQ(gs.backend->calls.size(), 1u);
     EXPECT_EQ(gs.backend->last().attributes, (nlohmann::json{{"boxID", 1}, {"index", 0}, {"byGem", 0}}));
-    EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(3, {12, 1, 0}), 12);
+    EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(gs.world, 3, {12, 1, 0}), 12);
     EXPECT_EQ(gs.backend->calls.size(), 1u) << "an unknown kind applies nothing";
     EXPECT_EQ(gs.mirror->userData->coin, 130);
 }

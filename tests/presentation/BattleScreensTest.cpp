@@ -28,7 +28,6 @@ protected:
     void SetUp() override {
         PrepareWorld(world);
         EnterOfflineRoom(world);
-        scope.emplace(world);
         world.FindObjectOfType<GameDataMgr>()->commonSkills.Set(TestWeapons());
         screens = &BattleScreens::Build(world);
         Frames(1);
@@ -54,7 +53,6 @@ protected:
     }
 
     World world;
-    std::optional<World::Scope> scope;
     BattleScreens* screens = nullptr;
     PlayerGUI* gui = nullptr;
 };

@@ -88,7 +88,6 @@ protected:
     void SetUp() override {
         PrepareWorld(world);
         EnterOfflineRoom(world);
-        scope.emplace(world);
         world.FindObjectOfType<GameDataMgr>()->commonSkills.Set(TestWeapons());
         ui = BattleUIBuilder::Build(world);
     }
@@ -114,7 +113,6 @@ protected:
     UISystem& Ui() { return UISystem::Of(world); }
 
     World world;
-    std::optional<World::Scope> scope;  // calls made between frames act in this world
     BattleUI ui;
     RecordingSkill* skill = nullptr;
     StubAutoTarget* autoTarget = nullptr;

@@ -27,7 +27,7 @@ std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file) {
 
 class AnalyticsTest : public ::testing::Test {
 protected:
-    AnalyticsTest() : scope(world) {}
+    AnalyticsTest() = default;
 
     AnalyticsManager& Manager(std::filesystem::path file) {
         GameObject& object = world.CreateObject("AnalyticsManager");
@@ -39,7 +39,6 @@ protected:
 
     TempFolder folder;
     World world;
-    World::Scope scope;
 };
 
 TEST_F(AnalyticsTest, StartsReadyAndSendsTheAppOpenEventsAtTheEndOfItsFirstFrame) {

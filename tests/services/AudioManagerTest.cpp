@@ -27,7 +27,7 @@ std::shared_ptr<const AudioClip> Clip(const char* name) {
 // temporary folder.
 class AudioManagerTest : public ::testing::Test {
 protected:
-    AudioManagerTest() : scope(world) {
+    AudioManagerTest() {
         world.AddSystem<AudioSystem>(device);
         settings = &world.AddService<SettingsStore>(folder.path());
         asset.IS_MUTE = false;
@@ -55,7 +55,6 @@ protected:
     TempFolder folder;
     std::shared_ptr<SilentAudioDevice> device = std::make_shared<SilentAudioDevice>();
     World world;
-    World::Scope scope;
     SettingsStore* settings = nullptr;
     KestrelConfig asset;
 };
@@ -113,7 +112,6 @@ TEST_F(AudioManagerTest, TheGlobalMuteFlagsGateTheOperations) {
 
 TEST_F(AudioManagerTest, TheMuteSwitchIsOnUntilConfiguredOtherwise) {
     World bare;
-    World::Scope inner(bare);
     bare.AddSystem<AudioSystem>(device);
     auto& audio = bare.CreateObject("AudioManager").AddComponent<AudioManager>();
     EXPECT_TRUE(audio.isMute);
@@ -176,7 +174,6 @@ TEST_F(AudioManagerTest, AStoredSwitchIsReadBackByTheNextRunOfTheGame) {
     ASSERT_TRUE(settings->Save());
 
     World next;
-    World::Scope inner(next);
     auto nextDevice = std::make_shared<SilentAudioDevice>();
     next.AddSystem<AudioSystem>(nextDevice);
     next.AddService<SettingsStore>(folder.path());

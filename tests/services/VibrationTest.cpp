@@ -18,7 +18,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class VibrationTest : public ::testing::Test {
 protected:
-    VibrationTest() : scope(world) {
+    VibrationTest() {
         GameObject& camera = world.CreateObject("Camera");
         camera.transform().SetLocalPosition(rest);
         camera.transform().SetLocalEulerAngles({45, 30, 0});
@@ -33,7 +33,6 @@ protected:
     }
 
     World world;
-    World::Scope scope;
     const glm::vec3 rest{1.0f, 12.0f, -8.0f};
     glm::quat restRotation;
     Vibration* shaker = nullptr;
@@ -104,7 +103,7 @@ TEST_F(VibrationTest, ARandomShakeDrawsItsCountSpeedAndAmountsWithinTheirBounds)
     world.Step(kFrame);  // the shake on awake
     std::set<int> counts;
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
-        Util::SetSeed(seed);
+        Util::SetSeed(world, seed);
         shaker->StartShakingRandom(0.1f, 0.2f, 0.01f, 0.02f);
         counts.insert(shaker->actualNumberOfShakes);
         ASSERT_GE(shaker->actualShakeSpeed, 48.0f);
@@ -121,17 +120,16 @@ TEST_F(VibrationTest, ARandomShakeDrawsItsCountSpeedAndAmountsWithinTheirBounds)
     EXPECT_EQ(counts, (std::set<int>{6, 7, 8, 9}));
 
     // The same seed gives the same shake.
-    Util::SetSeed(77);
+    Util::SetSeed(world, 77);
     shaker->StartShakingRandom(0.1f, 0.2f, 0.01f, 0.02f);
     const float speed = shaker->actualShakeSpeed;
-    Util::SetSeed(77);
+    Util::SetSeed(world, 77);
     shaker->StartShakingRandom(0.1f, 0.2f, 0.01f, 0.02f);
     EXPECT_EQ(shaker->actualShakeSpeed, speed);
 }
 
 TEST(Vibration, WithoutVibrateOnAwakeNothingMovesUntilAsked) {
     World world;
-    World::Scope scope(world);
     GameObject& camera = world.CreateObject("Camera");
     auto& shaker = camera.AddComponent<Vibration>();
     shaker.vibrateOnAwake = false;

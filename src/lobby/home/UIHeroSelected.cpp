@@ -15,7 +15,7 @@ std::vector<std::uint8_t> UIHeroSelected::OwnedHeroes() const {
     std::vector<std::uint8_t> owned;
     if (!heroes) return owned;
     for (const auto& model : heroes->heroesData)
-        if (model && model->IsUnlock()) owned.push_back(static_cast<std::uint8_t>(model->heroType));
+        if (model && model->IsUnlock(world())) owned.push_back(static_cast<std::uint8_t>(model->heroType));
     return owned;
 }
 
@@ -28,7 +28,7 @@ void UIHeroSelected::ReplaceModel(std::uint8_t heroId) {
         bool unlocked = true;
         if (heroes) {
             auto data = heroes->dicHeroes.find(static_cast<HeroType>(heroId));
-            unlocked = data != heroes->dicHeroes.end() && data->second->IsUnlock();
+            unlocked = data != heroes->dicHeroes.end() && data->second->IsUnlock(world());
         }
         model->OnInit(unlocked);
     }

@@ -50,7 +50,6 @@ GameObject& ObjectPool::Build(const Template& tmpl, bool active, const glm::vec3
     if (position) object.transform().SetPosition(*position);
     if (rotation) object.transform().SetRotation(*rotation);
     if (tmpl.build) {
-        World::Scope scope(world_);
         try {
             tmpl.build(object);
         } catch (const std::exception& e) {

@@ -75,7 +75,6 @@ RoutineId RoutineRunner::Start(Component& owner, Routine routine) {
 }
 
 void RoutineRunner::Advance(detail::RoutineTask& task) {
-    World::Scope scope(world_);
     task.wait = detail::WaitKind::None;
     task.until = nullptr;
     task.running = true;

@@ -133,7 +133,6 @@ void SceneManager::ApplyPending() {
                 Scene* fresh = &scene;
                 CloseScenes([keep, fresh](const Scene& s) { return &s != keep && &s != fresh; }, scene);
             }
-            World::Scope scope(world_);
             Guarded([&] { build(scene); });
             Guarded([&] { sceneLoaded.Invoke(scene, p.mode); });
         }

@@ -10,8 +10,6 @@
 namespace kestrel {
 namespace {
 
-thread_local World* gCurrent = nullptr;
-
 // Timers compare against accumulated float frame times; this slack keeps a wait of exactly
 // n frames from slipping to n + 1 through rounding.
 constexpr double kTimeSlack = 1e-5;
@@ -20,29 +18,14 @@ using detail::Guarded;
 
 }  // namespace
 
-World* World::Current() {
-    return gCurrent;
-}
-
-World::Scope::Scope(World& world) : previous_(gCurrent) {
-    gCurrent = &world;
-}
-World::Scope::~Scope() {
-    gCurrent = previous_;
-}
-
 World::World() : routines_(*this), scenes_(*this), pools_(*this) {}
 
 World::~World() {
-    {
-        Scope scope(*this);
-        DestroyAll();
-        while (!systems_.empty()) systems_.pop_back();
-        systemIndex_.clear();
-        while (!services_.empty()) services_.pop_back();
-        serviceIndex_.clear();
-    }
-    if (gCurrent == this) gCurrent = nullptr;
+    DestroyAll();
+    while (!systems_.empty()) systems_.pop_back();
+    systemIndex_.clear();
+    while (!services_.empty()) services_.pop_back();
+    serviceIndex_.clear();
 }
 
 GameObject& World::CreateObject(std::string name) {
@@ -61,7 +44,6 @@ void World::Register(Component& component) {
 
 void World::RefreshActivation(Component& c) {
     if (c.doomed_) return;
-    Scope scope(*this);
     GameObject& object = *c.gameObject_;
     if (!c.awoken_) {
         if (!object.activeInHierarchy_) return;
@@ -87,7 +69,6 @@ void World::RefreshHierarchy(GameObject& object) {
     Transform* parent = object.transform_.parent_;
     bool now = object.activeSelf_ && (!parent || parent->gameObject_->activeInHierarchy_);
     if (now == object.activeInHierarchy_) return;
-    Scope scope(*this);
     object.activeInHierarchy_ = now;
     if (!now) {
         for (std::size_t i = 0; i < object.components_.size(); ++i) object.components_[i]->StopAllRoutines();
@@ -194,7 +175,6 @@ void World::Step(float frameSeconds) {
         Log::Error("World::Step called from inside a frame; ignored");
         return;
     }
-    Scope scope(*this);
     stepping_ = true;
     if (!(frameSeconds > 0) || !std::isfinite(frameSeconds)) frameSeconds = 0;
     if (!(time_.timeScale >= 0) || !std::isfinite(time_.timeScale)) time_.timeScale = 0;
@@ -252,7 +232,6 @@ void World::RunDestroyDue() {
 
 void World::RunDestruction() {
     if (pendingObjects_.empty() && pendingComponents_.empty()) return;
-    Scope scope(*this);
     std::vector<GameObject*> doomedObjects;
     std::vector<Component*> doomedComponents;
     // Callbacks may destroy more (or add components to doomed objects): repeat until quiet.

@@ -11,7 +11,8 @@
 //   6. end-of-frame routines, systems' OnEndOfFrame
 //   7. due delayed despawns and destroys, then destruction (OnDisable, OnDestroy, deletion),
 //      then queued scene loads (SceneManager.h)
-// World::Current() is this world during Step and during every callback the world makes.
+// There is no current world: code reaches its world explicitly, components through their
+// own world(), per-world state through X::Of(world) (systems, services, managers).
 //
 // What game code may do from any callback (component, system, routine, scene builder):
 // - create objects and add components: they wake at once (if active) but join the phases
@@ -48,19 +49,6 @@ public:
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
-
-    // The world being stepped or made current by a Scope; null outside any.
-    static World* Current();
-    class Scope {
-    public:
-        explicit Scope(World& world);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        World* previous_;
-    };
 
     void Step(float frameSeconds);
     bool stepping() const { return stepping_; }
@@ -130,7 +118,7 @@ public:
         return AddService<T>();
     }
 
-    // The per-type instance slot of process-wide managers (empty once its component is gone).
+    // The per-type instance slot of this world's managers (empty once its component is gone).
     Ref<Component>& SingletonSlot(std::type_index type) { return singletons_[type]; }
 
 private:

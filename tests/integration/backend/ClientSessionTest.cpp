@@ -38,7 +38,6 @@ struct Folder {
 struct ClientWorld {
     Folder folder;
     World world;
-    World::Scope scope{world};
     std::shared_ptr<kestrel::BackendClient> backend;
     SettingsStore& settings;
     KestrelConfig& config;

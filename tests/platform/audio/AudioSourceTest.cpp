@@ -18,7 +18,7 @@ std::shared_ptr<const AudioClip> Clip(const char* name, float seconds) {
 
 class AudioSourceTest : public ::testing::Test {
 protected:
-    AudioSourceTest() : scope(world) {
+    AudioSourceTest() {
         world.AddSystem<AudioSystem>(device);
         ears = &world.CreateObject("Ears").AddComponent<AudioListener>();
     }
@@ -41,7 +41,6 @@ protected:
 
     std::shared_ptr<SilentAudioDevice> device = std::make_shared<SilentAudioDevice>();
     World world;
-    World::Scope scope;
     AudioListener* ears = nullptr;
 };
 
@@ -176,7 +175,6 @@ TEST_F(AudioSourceTest, BusSwitchesSilenceEverySourceOfTheirBusOnly) {
 
 TEST(AudioSystem, AWorldWithoutADeviceGetsASilentOne) {
     World world;
-    World::Scope scope(world);
     auto& source = world.CreateObject("S").AddComponent<AudioSource>();
     source.clip = Clip("c", 0.5f);
     source.Play();

@@ -1,4 +1,5 @@
 #include "platform/base/Log.h"
+#include "support/LogGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,13 @@ namespace {
 
 TEST(Log, CaptureSeesMessagesEvenWhenOutputIsOff) {
     LogCapture capture;
-    Log::SetEnabled(false);
-    Log::Error("[ex] {0}", "boom");
-    Log::Info("hello {}", 3);
-    Log::SetEnabled(true);
+    {
+        ScopedLogOutput off(false);
+        EXPECT_FALSE(Log::Enabled());
+        Log::Error("[ex] {0}", "boom");
+        Log::Info("hello {}", 3);
+    }
+    EXPECT_TRUE(Log::Enabled()) << "the guard puts the switch back";
     EXPECT_EQ(capture.Count(LogLevel::Error, "[ex] boom"), 1u);
     EXPECT_EQ(capture.Count(LogLevel::Warning, "hello 3"), 0u);
     EXPECT_TRUE(capture.Contains("hello 3"));
@@ -18,10 +22,13 @@ TEST(Log, CaptureSeesMessagesEvenWhenOutputIsOff) {
 
 TEST(Log, LevelFiltersMessages) {
     LogCapture capture;
-    Log::SetLevel(LogLevel::Warning);
-    Log::Info("dropped");
-    Log::Warning("kept");
-    Log::SetLevel(LogLevel::Info);
+    const LogLevel before = Log::Level();
+    {
+        ScopedLogLevel warnings(LogLevel::Warning);
+        Log::Info("dropped");
+        Log::Warning("kept");
+    }
+    EXPECT_EQ(Log::Level(), before) << "the guard puts the level back";
     EXPECT_FALSE(capture.Contains("dropped"));
     EXPECT_TRUE(capture.Contains("kept"));
 }

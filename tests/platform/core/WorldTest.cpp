@@ -9,35 +9,32 @@
 namespace kestrel::test {
 namespace {
 
-class SeesCurrent : public Component {
+class SeesItsWorld : public Component {
 public:
-    void Awake() override { atAwake = World::Current(); }
-    void Update() override { atUpdate = World::Current(); }
+    void Awake() override { atAwake = &world(); }
+    void Update() override {
+        atUpdate = &world();
+        ++updates;
+    }
     World* atAwake = nullptr;
     World* atUpdate = nullptr;
+    int updates = 0;
 };
 
-TEST(Worlds, EachWorldIsCurrentWhileItRunsItsObjects) {
+TEST(Worlds, EachWorldRunsOnlyItsOwnObjects) {
     World first, second;
-    auto& a = first.CreateObject("a").AddComponent<SeesCurrent>();
-    auto& b = second.CreateObject("b").AddComponent<SeesCurrent>();
+    auto& a = first.CreateObject("a").AddComponent<SeesItsWorld>();
+    auto& b = second.CreateObject("b").AddComponent<SeesItsWorld>();
     EXPECT_EQ(a.atAwake, &first);
     EXPECT_EQ(b.atAwake, &second);
-    EXPECT_EQ(World::Current(), nullptr);
-    {
-        World::Scope outer(first);
-        second.Step(0.02f);
-        EXPECT_EQ(World::Current(), &first) << "restored after the other world's frame";
-        {
-            World::Scope inner(second);
-            EXPECT_EQ(World::Current(), &second);
-        }
-        EXPECT_EQ(World::Current(), &first);
-    }
+    second.Step(0.02f);
+    EXPECT_EQ(a.updates, 0) << "stepping one world leaves the other's objects alone";
+    EXPECT_EQ(b.updates, 1);
     first.Step(0.02f);
     EXPECT_EQ(a.atUpdate, &first);
     EXPECT_EQ(b.atUpdate, &second);
-    EXPECT_EQ(World::Current(), nullptr);
+    EXPECT_EQ(a.updates, 1);
+    EXPECT_EQ(b.updates, 1);
 }
 
 struct Tally : IWorldSystem {
@@ -85,7 +82,7 @@ TEST(Worlds, HandlesConvertAndCompare) {
     Ref<Component> base = typed;
     EXPECT_EQ(base, typed);
     EXPECT_EQ(base.As<Manager>().get(), &manager);
-    EXPECT_FALSE(base.As<SeesCurrent>());
+    EXPECT_FALSE(base.As<SeesItsWorld>());
     Ref<Component> copy = base;
     Ref<Component> moved = std::move(copy);
     EXPECT_FALSE(copy);

@@ -293,17 +293,13 @@ TEST(ColliderShapes, BoundsFollowTheTransform) {
     EXPECT_NEAR(glm::distance(b.extents, glm::vec3(2, 0.5f, 1)), 0, 1e-4f);
 }
 
-TEST(PhysicsFacade, UsesTheCurrentWorld) {
-    World world;
+TEST(PhysicsFacade, QueriesTheWorldItIsGiven) {
+    World world, empty;
     MakeWall(world, "W", {0, 0, 0}, {1, 1, 1});
-    {
-        LogCapture capture;
-        EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 1).empty());
-        EXPECT_TRUE(capture.Contains("outside a World"));
-    }
-    World::Scope scope(world);
-    EXPECT_EQ(NamesOf(Physics::OverlapSphere({0, 0, 0}, 1)), Names{"W"});
-    ASSERT_TRUE(Physics::Raycast({-5, 0, 0}, {1, 0, 0}).has_value());
+    EXPECT_TRUE(Physics::OverlapSphere(empty, {0, 0, 0}, 1).empty()) << "another world's wall is not there";
+    EXPECT_FALSE(Physics::Raycast(empty, {-5, 0, 0}, {1, 0, 0}).has_value());
+    EXPECT_EQ(NamesOf(Physics::OverlapSphere(world, {0, 0, 0}, 1)), Names{"W"});
+    ASSERT_TRUE(Physics::Raycast(world, {-5, 0, 0}, {1, 0, 0}).has_value());
 }
 
 }  // namespace
