@@ -1,5 +1,5 @@
 #pragma once
-// The global settings asset: battle tuning, matchmaking and developer switches, bot
+// The settings asset (each world enables its own): battle tuning, matchmaking and developer switches, bot
 // rosters and names, plus three run-time slots (GAME_MODE, userData, BATTLE_END_DATA).
 //
 // Of(world): several clients may run in one process, each in its own World, and each

@@ -15,7 +15,7 @@
 namespace kestrel {
 
 namespace {
-// The world's registered manager of type T, without making a temporary one.
+// The world's registered manager of type T (null when none has registered).
 template <class T>
 T* Registered(World& world) {
     return static_cast<T*>(world.SingletonSlot(typeid(T)).get());

@@ -83,7 +83,7 @@ public:
     bool ApplyBattleEnd(GSBattleEnd& result);
 
     // --- patches after a 200 reply
-    // Purchases and box openings: the user record is replaced (the global settings keep theirs).
+    // Purchases and box openings: the user record is replaced (the world's settings keep theirs).
     void ApplyPlayerData(const GSUserData& playerData);
     // An accepted upgrade: coins and gems copied, the hero raised and its record copied.
     void ApplyUpgrade(const ResponseUpgradeHero& reply);

@@ -4,7 +4,7 @@
 //
 // When enabled it takes `audioConfig` (or the bank at `pathConfigs`, or the synthesised
 // bank when both are unset), indexes the clips by type (the first clip of a type wins),
-// copies isMute / IsMuteMusic / IsMuteSound from the global settings, and applies the
+// copies isMute / IsMuteMusic / IsMuteSound from the world's settings asset, and applies the
 // stored switches "IS_MUTE_SOUND" and "IS_MUTE_MUSIC" (1 = muted) of the world's
 // persistent settings (its SettingsStore service, when it has one).
 // The switches mute the effects and music buses of the world's audio, so the positional
@@ -49,7 +49,7 @@ public:
     void MuteMusic(bool mute);
 
     // Makes `source` a positional one: fully 3-D with the near and far distances of the
-    // global settings (AUDIO_MIN_DISTANCE, AUDIO_MAX_DISTANCE).
+    // settings of the source's world (AUDIO_MIN_DISTANCE, AUDIO_MAX_DISTANCE).
     static void MakePositional(AudioSource& source);
 
     void Initiate() override;
