@@ -25,9 +25,7 @@ namespace kestrel {
 namespace {
 
 KestrelConfig& Settings(World& world) {
-    static KestrelConfig defaults;
-    KestrelConfig* config = KestrelConfig::Of(world);
-    return config ? *config : defaults;
+    return KestrelConfig::OrDefaults(world);
 }
 
 std::optional<HeroType> MemberHero(const Player& member) {

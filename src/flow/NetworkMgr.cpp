@@ -25,9 +25,7 @@ namespace kestrel {
 namespace {
 
 KestrelConfig& Settings(World& world) {
-    static KestrelConfig defaults;
-    KestrelConfig* config = FlowSettings(world);
-    return config ? *config : defaults;
+    return KestrelConfig::OrDefaults(world);
 }
 
 template <class T>

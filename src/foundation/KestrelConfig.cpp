@@ -13,6 +13,14 @@ KestrelConfig* KestrelConfig::Of(World& world) {
     return WorldGlobals::Of(world).config;
 }
 
+KestrelConfig& KestrelConfig::OrDefaults(World& world) {
+    if (KestrelConfig* config = Of(world)) return *config;
+    Log::Error("No settings enabled in this world: default settings are used");
+    KestrelConfig& defaults = world.AddService<KestrelConfig>();
+    WorldGlobals::Of(world).config = &defaults;
+    return defaults;
+}
+
 void KestrelConfig::Enable(World& world) {
     WorldGlobals::Of(world).config = this;
     Log::Info("Enable Kestrel Config!");

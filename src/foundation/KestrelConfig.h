@@ -73,6 +73,9 @@ public:
 
     // The settings enabled in `world`; null before any Enable there.
     static KestrelConfig* Of(World& world);
+    // The settings enabled in `world`; a world without any gets its own default settings,
+    // enabled there with an error in the log (never settings shared with another world).
+    static KestrelConfig& OrDefaults(World& world);
 
     // The asset's enable hook: becomes the settings of `world`, logs "Enable Kestrel Config!",
     // finds the realtime settings when unset and sets their start-offline flag to BATTLE_WITH_OFFLINE.
