@@ -104,7 +104,7 @@ void NetworkMgr::OnJoinedLobby() {
 void NetworkMgr::OnDisconnected(const std::string& reason) {
     IsJoinLobby = false;
     isJoinedRoom_ = false;
-    if (searching_ && !client().offlineMode()) Fail("disconnected: " + reason);
+    if (searching_ && !goingOffline_ && !client().offlineMode()) Fail("disconnected: " + reason);
 }
 
 void NetworkMgr::UpdateUserInfo() {
@@ -139,10 +139,25 @@ Routine NetworkMgr::Search(bool offline) {
     RealtimeClient& c = client();
     if (offline) {
         if (!c.offlineMode()) {
+            // Leaving the relay for the offline one: this disconnect is not a failure.
+            goingOffline_ = true;
+            if (c.InRoom()) c.LeaveRoom();
             if (c.InLobby()) c.LeaveLobby();
             c.Disconnect();
             co_await Until([&c] { return c.state() == ClientState::Disconnected; });
-            c.SetOfflineMode(true);
+            goingOffline_ = false;
+            if (!c.SetOfflineMode(true)) {
+                search_ = 0;
+                Fail("offline play is not available");
+                co_return;
+            }
+        }
+        // The offline relay welcomes the client like any other before it takes a join.
+        co_await Until([&c] { return c.state() != ClientState::Connecting; });
+        if (c.state() != ClientState::ConnectedToMaster) {
+            search_ = 0;
+            Fail("the offline relay did not answer");
+            co_return;
         }
     } else {
         if (c.offlineMode()) {
@@ -240,6 +255,9 @@ void NetworkMgr::OnJoinedRoom() {
         return;
     }
     Log::Info("Joined Room");
+    // A room from an earlier request may complete a search still waiting to send its own.
+    if (search_) StopRoutine(search_);
+    search_ = 0;
     searching_ = false;
     isJoinedRoom_ = true;
     const Room* room = c.currentRoom();
@@ -297,6 +315,9 @@ void NetworkMgr::LeaveGame() {
 
 void NetworkMgr::Fail(const std::string& reason) {
     Log::Error("Room search failed: {0}", reason);
+    if (search_) StopRoutine(search_);
+    search_ = 0;
+    goingOffline_ = false;
     searching_ = false;
     withdrawn_ = false;
     FlowLinks::Of(world()).ShowDialog(

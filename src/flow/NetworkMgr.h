@@ -87,7 +87,8 @@ private:
     std::uint8_t heroUsing_ = 0;
     bool isJoinedRoom_ = false;
     bool searching_ = false;
-    bool withdrawn_ = false;  // cancelled: the next room joined is left at once
+    bool withdrawn_ = false;     // cancelled: the next room joined is left at once
+    bool goingOffline_ = false;  // disconnecting from the relay to play offline
     int createAttempts_ = 0;
     RoutineId search_ = 0;
     bool listening_ = false;

@@ -11,6 +11,7 @@
 #include "platform/net/EnetClientTransport.h"
 #include "platform/net/RealtimeClient.h"
 #include "platform/realtime/RealtimeSystem.h"
+#include "platform/relaycore/LoopbackRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,8 @@ public:
         bool passTutorial = true;
         float startPhase = 3;
         std::unique_ptr<RealtimeClient> client;  // null: no transport (offline battles only)
+        // A relay in this process: the client gets a link to it (client and relayHost unset).
+        std::shared_ptr<relay::LoopbackRelay> loopback;
         std::string relayHost;
         std::uint16_t relayPort = 0;
         std::uint64_t seed = 1;
@@ -68,6 +71,12 @@ public:
     FlowWorld() : FlowWorld(Setup{}) {}
     explicit FlowWorld(Setup setup) : backend(std::make_shared<FakeBackendClient>()) {
         world = std::make_unique<World>();
+        if (setup.loopback) {
+            auto link = setup.loopback->NewTransport();
+            this->link = link.get();
+            setup.client = std::make_unique<RealtimeClient>(std::move(link));
+            setup.relayHost = "loopback";
+        }
         world->AddService<SettingsStore>(folder.path);
         world->AddSystem<BackendSystem>(backend);
         world->AddSystem<RealtimeSystem>(std::move(setup.client));
@@ -116,6 +125,7 @@ public:
 
     TempFolder folder;
     std::shared_ptr<FakeBackendClient> backend;
+    relay::LoopbackTransport* link = nullptr;  // with Setup::loopback; owned by the client
     std::unique_ptr<World> world;
 };
 
