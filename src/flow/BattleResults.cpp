@@ -70,8 +70,21 @@ std::shared_ptr<GSBattleEnd> BattleResults::Store(const std::string& key,
     auto [it, added] = answered_.emplace(key, record);
     // Handed to the lobby once, whichever send was answered first.
     if (added)
-        if (KestrelConfig* settings = FlowSettings(world_)) settings->BATTLE_END_DATA = record;
+        if (KestrelConfig* settings = FlowSettings(world_)) HandToLobby(settings->BATTLE_END_DATA, *record);
     return it->second;
+}
+
+void BattleResults::HandToLobby(std::shared_ptr<GSBattleEnd>& slot, const GSBattleEnd& record) {
+    auto handed = std::make_shared<GSBattleEnd>(record);  // the lobby's own copy: it marks it applied
+    if (slot && !slot->isEmpty) {
+        // Battles played one after the other ("Battle again") before the lobby applied the
+        // first: the figures add up, the tracks are the latest, the first box won stays.
+        handed->coin += slot->coin;
+        handed->trophies += slot->trophies;
+        handed->star += slot->star;
+        if (slot->boxDetail.boxId != 0) handed->boxDetail = slot->boxDetail;
+    }
+    slot = std::move(handed);
 }
 
 void BattleResults::Send(int rank, const std::string& key,

@@ -43,6 +43,10 @@ public:
     // The record answered for `key` (the first answer), or null.
     std::shared_ptr<GSBattleEnd> Record(const std::string& key) const;
 
+    // Puts `record` into the lobby's slot; a record there the lobby has not applied yet is
+    // added to, not replaced.
+    static void HandToLobby(std::shared_ptr<GSBattleEnd>& slot, const GSBattleEnd& record);
+
 private:
     void RemovePending(const std::string& key);
     std::shared_ptr<GSBattleEnd> Store(const std::string& key, const std::shared_ptr<GSBattleEnd>& record);

@@ -66,6 +66,8 @@ public:
         std::uint16_t relayPort = 0;
         std::uint64_t seed = 1;
         std::int64_t wallSeconds = 1'700'000'000;
+        // The device's settings folder (a later run of the same device); empty: a fresh one.
+        std::filesystem::path dataFolder;
     };
 
     FlowWorld() : FlowWorld(Setup{}) {}
@@ -77,7 +79,7 @@ public:
             setup.client = std::make_unique<RealtimeClient>(std::move(link));
             setup.relayHost = "loopback";
         }
-        world->AddService<SettingsStore>(folder.path);
+        world->AddService<SettingsStore>(setup.dataFolder.empty() ? folder.path : setup.dataFolder);
         world->AddSystem<BackendSystem>(backend);
         world->AddSystem<RealtimeSystem>(std::move(setup.client));
         FlowLinks& links = FlowLinks::Of(*world);
