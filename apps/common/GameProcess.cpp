@@ -1,5 +1,6 @@
 #include "GameProcess.h"
 
+#include "data/GSAuthenticateData.h"
 #include "flow/FlowLinks.h"
 #include "foundation/TutorialContant.h"
 #include "platform/backend/BackendClient.h"
@@ -20,7 +21,9 @@
 #include "services/AnalyticsService.h"
 
 #include <chrono>
+#include <optional>
 #include <random>
+#include <thread>
 
 namespace kestrel {
 
@@ -117,6 +120,7 @@ std::unique_ptr<GameProcess> GameProcess::Open(GameProcessOptions options, std::
         code = kServers;
         return nullptr;
     }
+    process->deviceId_ = *deviceId;
     BackendSettings backend;
     backend.url = backendUrl;
     backend.deviceId = *deviceId;
@@ -167,6 +171,47 @@ std::unique_ptr<GameProcess> GameProcess::Open(GameProcessOptions options, std::
                   ? (process->servers_->owner() ? " (embedded here)" : " (embedded by another game)")
                   : "");
     return process;
+}
+
+nlohmann::json GameProcess::ReadBackendAccount(std::string& error) const {
+    BackendSettings settings;
+    settings.url = backendUrl_;
+    settings.deviceId = deviceId_;
+    std::optional<BackendReply> reply;
+    try {
+        BackendClient client(settings);
+        client.AuthenticateDevice("", [&reply](const BackendReply& r) { reply = r; });
+        const auto deadline =
+            std::chrono::steady_clock::now() + settings.connectTimeout + settings.readTimeout;
+        while (!reply && std::chrono::steady_clock::now() < deadline) {
+            client.DeliverReplies();
+            if (!reply) std::this_thread::yield();
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+    if (!reply) {
+        error = "no answer to the sign-in";
+        return nullptr;
+    }
+    if (reply->HasErrors()) {
+        error = "the sign-in failed: " + reply->ErrorsJSONString();
+        return nullptr;
+    }
+    const std::string text = reply->GetScriptDataJSON("authenticateData");
+    try {
+        const auto data = json::FromJsonText<GSAuthenticateData>(text);
+        nlohmann::json boxes = nlohmann::json::array();
+        for (const GSBoxData& slot : data.boxesData) boxes.push_back(slot.boxId);
+        return {{"coins", data.userData.coin},
+                {"gems", data.userData.gem},
+                {"trophies", data.userData.trophies},
+                {"boxes", boxes}};
+    } catch (const std::exception& e) {
+        error = std::string("the account in the sign-in reply: ") + e.what();
+        return nullptr;
+    }
 }
 
 GameProcess::~GameProcess() {

@@ -7,6 +7,8 @@
 #include "flow/GameFlow.h"
 #include "foundation/HeroType.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -50,6 +52,10 @@ public:
     const std::string& relayAddress() const { return relayAddress_; }
     bool embedded() const { return servers_ != nullptr; }
 
+    // The account as the backend has it, read by a sign-in of its own (not the game's session):
+    // {"coins", "gems", "trophies", "boxes"}, or null with `error` set.
+    nlohmann::json ReadBackendAccount(std::string& error) const;
+
     // "HOST:PORT" -> host, port; false for anything else.
     static bool SplitAddress(const std::string& address, std::string& host, std::uint16_t& port);
 
@@ -60,6 +66,7 @@ private:
     std::unique_ptr<World> world_;
     std::string backendUrl_;
     std::string relayAddress_;
+    std::string deviceId_;
 };
 
 }  // namespace kestrel

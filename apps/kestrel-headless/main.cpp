@@ -151,6 +151,9 @@ int RunPlay(const std::filesystem::path& dir, const PlayArguments& args) {
         std::cerr << "play: " << error << "\n";
         return code;
     }
+    // "final" must be what the backend holds, as a separate request reads it.
+    kestrel::GameProcess* game = process.get();
+    play.readBackendAccount = [game](std::string& error) { return game->ReadBackendAccount(error); };
     HeadlessPlay::Outcome outcome = HeadlessPlay::Run(process->world(), play);
     std::cout << outcome.document.dump() << "\n";
     if (outcome.status != HeadlessPlay::kOk)

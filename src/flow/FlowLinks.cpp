@@ -11,6 +11,7 @@ FlowLinks& FlowLinks::Of(World& world) {
 
 void FlowLinks::ShowDialog(FlowDialog dialog) {
     ++dialogsShown;
+    lastDialogTitle = dialog.title;
     Log::Warning("Dialog \"{0}\": {1} [{2}]", dialog.title, dialog.text, dialog.button);
     if (dialogs) {
         dialogs->ShowDialog(dialog);

@@ -33,6 +33,7 @@ public:
     // The player's dialogs; unset, dialogs are logged and kept in `openDialog` for a script.
     std::shared_ptr<IFlowDialogs> dialogs;
     std::optional<FlowDialog> openDialog;
+    std::string lastDialogTitle;
     std::string lastToast;
     int dialogsShown = 0;
 

@@ -147,6 +147,18 @@ nlohmann::json HeadlessPlay::Final() const {
             {"boxes", boxes}};
 }
 
+void HeadlessPlay::CheckBackendAccount() {
+    if (!options_.readBackendAccount) return;
+    std::string error;
+    const nlohmann::json account = options_.readBackendAccount(error);
+    if (account.is_null()) {
+        Fail(kMirror, "the backend's account could not be read: " + error);
+    } else if (account != outcome_.document["final"]) {
+        Fail(kMirror, "\"final\" is " + outcome_.document["final"].dump() + ", the backend's account is " +
+                          account.dump());
+    }
+}
+
 void HeadlessPlay::OnLobby() {
     UIDataMgr* mirror = Registered<UIDataMgr>(world_);
     if (!mirror || !mirror->userData) {
@@ -189,6 +201,7 @@ void HeadlessPlay::OnLobby() {
         stage_ = Stage::Done;
         outcome_.document["battles"] = battles_;
         outcome_.document["final"] = Final();
+        CheckBackendAccount();
         return;
     }
     trophiesBefore_ = user.trophies;
@@ -319,21 +332,54 @@ public:
 
 HeadlessPlay::Outcome HeadlessPlay::Run(World& world, Options options,
                                         const std::function<void()>& beforeFrame) {
+    return RunTogether({&world}, {std::move(options)}, {}, beforeFrame).front();
+}
+
+std::vector<HeadlessPlay::Outcome> HeadlessPlay::RunTogether(const std::vector<World*>& worlds,
+                                                             const std::vector<Options>& options,
+                                                             const std::function<bool(std::size_t)>& mayStart,
+                                                             const std::function<void()>& beforeFrame) {
     using Clock = std::chrono::steady_clock;
-    world.scenes().LoadScene(Constant::SCENE_LOADING);
-    HeadlessPlay play(world, options);
-    GameObject& driverObject = world.CreateObject("HeadlessPlay");
-    PlayDriver& driver = driverObject.AddComponent<PlayDriver>();
-    driver.play = &play;
-    world.scenes().DontDestroyOnLoad(driverObject);
-    const auto frame = std::chrono::duration<double>(options.frameSeconds);
+    struct Session {
+        World* world;
+        std::unique_ptr<HeadlessPlay> play;
+        PlayDriver* driver = nullptr;
+    };
+    std::vector<Session> sessions;
+    for (World* world : worlds) sessions.push_back(Session{world, nullptr});
+    auto start = [&options](Session& s, std::size_t i) {
+        s.play = std::make_unique<HeadlessPlay>(*s.world, options.at(i));
+        s.play->stageStart_ = s.world->time().time;
+        s.world->scenes().LoadScene(Constant::SCENE_LOADING);
+        GameObject& driverObject = s.world->CreateObject("HeadlessPlay");
+        s.driver = &driverObject.AddComponent<PlayDriver>();
+        s.driver->play = s.play.get();
+        s.world->scenes().DontDestroyOnLoad(driverObject);
+    };
+    const float frameSeconds = options.front().frameSeconds;
+    const double wantedSpeed = options.front().speed;
+    const auto frame = std::chrono::duration<double>(frameSeconds);
     auto next = Clock::now();
     for (;;) {
+        // A session waits for its start unless every started one is over.
+        bool anyStarted = false, startedDone = true;
+        for (Session& s : sessions) {
+            anyStarted = anyStarted || s.driver;
+            startedDone = startedDone && (!s.driver || s.driver->done);
+        }
+        startedDone = anyStarted && startedDone;
+        for (std::size_t i = 0; i < sessions.size(); ++i)
+            if (!sessions[i].driver && (startedDone || !mayStart || mayStart(i))) start(sessions[i], i);
         if (beforeFrame) beforeFrame();
-        world.Step(options.frameSeconds);
-        if (driver.done) break;
-        double speed = options.speed;
-        if (play.WaitingOnServers() && (speed <= 0 || speed > 1)) speed = 1;
+        bool done = true, waiting = false;
+        for (Session& s : sessions) {
+            s.world->Step(frameSeconds);
+            done = done && s.driver->done;
+            waiting = waiting || s.play->WaitingOnServers();
+        }
+        if (done) break;
+        double speed = wantedSpeed;
+        if (waiting && (speed <= 0 || speed > 1)) speed = 1;
         if (speed <= 0) {
             next = Clock::now();
             continue;
@@ -345,11 +391,15 @@ HeadlessPlay::Outcome HeadlessPlay::Run(World& world, Options options,
         else if (now - next > std::chrono::milliseconds(250))
             next = now;  // a slow frame does not make the next ones rush
     }
-    driver.play = nullptr;
-    ::kestrel::Destroy(driverObject);
-    GameFlow::Quit(world);
-    world.Step(options.frameSeconds);  // the goodbye goes out
-    return play.outcome();
+    std::vector<Outcome> outcomes;
+    for (Session& s : sessions) {
+        s.driver->play = nullptr;
+        ::kestrel::Destroy(s.driver->gameObject());
+        GameFlow::Quit(*s.world);
+        s.world->Step(frameSeconds);  // the goodbye goes out
+        outcomes.push_back(s.play->outcome());
+    }
+    return outcomes;
 }
 
 }  // namespace kestrel

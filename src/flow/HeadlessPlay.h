@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 
@@ -49,6 +50,9 @@ public:
         float stepSeconds = 120.0f;        // game time allowed to each lobby step
         float maxBattleSeconds = 1800.0f;  // game time allowed to one battle
         int patience = 3;                  // dialogs answered per step before giving up
+        // Reads the account from the backend by a request of its own, in the shape of "final"
+        // (null with a reason on failure); a session whose "final" differs fails at "mirror".
+        std::function<nlohmann::json(std::string& error)> readBackendAccount;
     };
     struct Outcome {
         int status = kOk;
@@ -69,6 +73,12 @@ public:
     // Loads "LoadingScene" and steps the world until the session is over, pacing frames to
     // options.speed; `beforeFrame` runs before every frame.
     static Outcome Run(World& world, Options options, const std::function<void()>& beforeFrame = {});
+    // Several sessions in one loop, each world one frame per round, paced together. Session i
+    // starts (loads "LoadingScene") once `mayStart(i)` holds; unset, all start at once.
+    static std::vector<Outcome> RunTogether(const std::vector<World*>& worlds,
+                                            const std::vector<Options>& options,
+                                            const std::function<bool(std::size_t)>& mayStart = {},
+                                            const std::function<void()>& beforeFrame = {});
 
 private:
     enum class Stage { Lobby, Searching, Battle, Result, Rewards, Home, Done };
@@ -78,6 +88,7 @@ private:
     void Enter(Stage stage);
     void OnLobby();
     void Account();
+    void CheckBackendAccount();
     nlohmann::json Final() const;
 
     World& world_;
