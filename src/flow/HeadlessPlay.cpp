@@ -373,9 +373,9 @@ std::vector<HeadlessPlay::Outcome> HeadlessPlay::RunTogether(const std::vector<W
         if (beforeFrame) beforeFrame();
         bool done = true, waiting = false;
         for (Session& s : sessions) {
-            s.world->Step(frameSeconds);
-            done = done && s.driver->done;
-            waiting = waiting || s.play->WaitingOnServers();
+            s.world->Step(frameSeconds);  // a session not started yet still keeps its connection
+            done = done && s.driver && s.driver->done;
+            waiting = waiting || (s.play && s.play->WaitingOnServers());
         }
         if (done) break;
         double speed = wantedSpeed;
