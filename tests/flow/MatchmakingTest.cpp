@@ -115,7 +115,7 @@ bool Tap(FlowWorld& f, Ref<Button> button) {
 // one after the join found none. Either way the room is left at once and nothing starts.
 class LateJoinTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(LateJoinTest, AJoinCompletingAfterACancelLeavesTheRoomAndStartsNothing) {
+TEST_P(LateJoinTest, ALateRoomIsLeftAtOnceAndStartsNothingWhenTheSearchWasCancelled) {
     const bool openRoom = GetParam();
     auto relay = relay::LoopbackRelay::Create();
     auto host = InLobby(relay, 3);
