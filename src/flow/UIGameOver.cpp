@@ -23,6 +23,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 
@@ -142,7 +143,8 @@ void UIGameOver::Initiate(int rank, IBattleCharacter* killer) {
     if (killer) {
         killerName_ = killer->BattleDisplayName();
         if (GameObject* group = objKiller.get()) group->SetActive(true);
-        if (Text* text = txtKiller.get()) text->SetText(fmt::format("Killed by: {0}", killerName_));
+        if (Text* text = txtKiller.get())
+            text->SetText(fmt::format("Killed by: {0}", RichText::Escape(killerName_)));
     } else {
         killerName_.clear();
         if (GameObject* group = objKiller.get()) group->SetActive(false);

@@ -9,6 +9,7 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 
@@ -92,7 +93,7 @@ BattleResultPanel& BattleResultPanel::Build(World& world) {
 
 void BattleResultPanel::ShowDefeat(int rank, const std::string& killerName) {
     std::string detail = fmt::format("Rank #{0}", rank);
-    if (!killerName.empty()) detail += fmt::format(" - defeated by {0}", killerName);
+    if (!killerName.empty()) detail += fmt::format(" - defeated by {0}", RichText::Escape(killerName));
     Show(false, "Defeat", std::move(detail));
 }
 

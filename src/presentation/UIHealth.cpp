@@ -11,6 +11,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "platform/visual/Camera.h"
@@ -36,7 +37,7 @@ void UIHealth::Initiate(PlayerManager& player) {
     if (Image* fill = imgFillHp.get()) fill->SetFillAmount(1);
     if (Image* fill = imgFillHpAfter.get()) fill->SetFillAmount(1);
     if (Text* text = txtHealth.get()) text->SetText(std::to_string(currentHp));
-    if (Text* text = txtDisplayName.get()) text->SetText(player.info.displayName);
+    if (Text* text = txtDisplayName.get()) text->SetText(RichText::Escape(player.info.displayName));
     if (!isMine) {
         player.OnInvisibleEvent.Add([self = Ref<UIHealth>(this)](bool invisible) {
             if (self) self->IsVisible(!invisible);

@@ -4,6 +4,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/tween/TweenSystem.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 #include "presentation/INotifyInGame.h"
 
@@ -16,8 +17,8 @@ void UINotifyItem::Show(const INotifyInGame& notify) {
     for (int i = 0; i < static_cast<int>(notifyObjs.size()); ++i)
         if (GameObject* layout = notifyObjs[i].get()) layout->SetActive(i == index);
     if (index == 0) {
-        if (Text* killer = txtKiller.get()) killer->SetText(notify.GetKillerName());
-        if (Text* dier = txtDier.get()) dier->SetText(notify.GetDierName());
+        if (Text* killer = txtKiller.get()) killer->SetText(RichText::Escape(notify.GetKillerName()));
+        if (Text* dier = txtDier.get()) dier->SetText(RichText::Escape(notify.GetDierName()));
     } else if (Text* content = txtNotifyContent.get()) {
         content->SetText(notify.GetContent());
     }

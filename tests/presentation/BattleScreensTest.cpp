@@ -162,6 +162,10 @@ TEST_F(BattleScreensTest, ResultPanelSaysWhoWonAndItsButtonsWorkEvenWithBattleIn
 
     screens->ShowDefeat(2, nullptr);  // the zone or a leaver: no killer to name
     EXPECT_EQ(panel.Detail(), "Rank #2");
+
+    killer.info.displayName = "<color=#FF0000>Rex</color>";  // a name is drawn as typed
+    screens->ShowDefeat(3, &killer);
+    EXPECT_EQ(panel.Detail(), "Rank #3 - defeated by <color=#FF0000>Rex</color>");
 }
 
 TEST_F(BattleScreensTest, MinimapCameraDrawsInsideTheScaledFrameAtEverySize) {

@@ -74,6 +74,27 @@ TEST_F(HudTest, ThreeNotificationsShowTwoAndTheThirdWhenTheFirstCloses) {
     EXPECT_EQ(ui.notify->queueItems.size(), 2u);
 }
 
+TEST_F(HudTest, NamesInTheKillFeedAndOverTheHeroesDrawAsTyped) {
+    const std::string typed = "<color=#FF0000>Ann</color>";
+    ui.notify->PushNotify(std::make_shared<NotifyKiller>(typed, "Bob&lt;"));
+    Frames(1);
+    UINotifyItem* shown = nullptr;
+    for (auto& item : ui.notify->objItems)
+        if (item->gameObject().activeSelf()) shown = item.get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->txtKiller->plainText(), typed);
+    EXPECT_EQ(shown->txtDier->plainText(), "Bob&lt;");
+
+    PlayerManager& hero = BuildHero(world, HeroType::Jenny);
+    hero.OnInitiate(RealtimeSystem::Of(world).client().AllocateViewId(), 900);
+    hero.info.displayName = typed;
+    UIHealth* bar = ui.healthMgr->InstantiateHealth(hero);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->txtDisplayName->plainText(), typed);
+    ASSERT_EQ(bar->txtDisplayName->runs().size(), 1u);
+    EXPECT_FALSE(bar->txtDisplayName->runs()[0].tagged);
+}
+
 TEST_F(HudTest, HealthBarDividersPerThreeHundredAndHealthNeverBelowZero) {
     struct Case {
         std::int32_t health;

@@ -18,6 +18,7 @@
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 #include "platform/visual/Camera.h"
 
@@ -210,7 +211,8 @@ void ScreenHome::OnShow() {
     ScreenBase::OnShow();
     UIDataMgr* mirror = LobbyLinks::Registered<UIDataMgr>(world());
     const GSUserData* account = mirror ? mirror->UserData().get() : nullptr;
-    if (Text* t = txtUserName.get()) t->SetText(account ? account->displayName : std::string());
+    if (Text* t = txtUserName.get())
+        t->SetText(account ? RichText::Escape(account->displayName) : std::string());
     if (UIHeroSelected* hero = uiHeroSelected.get()) {
         hero->heroes = mirror ? mirror->heroesData.get() : nullptr;
         std::uint8_t selected = account ? account->heroSelectedId : 0;

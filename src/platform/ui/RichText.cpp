@@ -29,7 +29,8 @@ std::optional<Color> MatchOpen(std::string_view text, std::size_t at, std::size_
     std::size_t digits = 0;
     std::size_t i = at + kOpen.size();
     while (i + digits < text.size() && HexValue(text[i + digits]) >= 0) ++digits;
-    if ((digits != 6 && digits != 8) || i + digits >= text.size() || text[i + digits] != '>') return std::nullopt;
+    if ((digits != 6 && digits != 8) || i + digits >= text.size() || text[i + digits] != '>')
+        return std::nullopt;
     auto channel = [&](std::size_t k) {
         return float(HexValue(text[i + 2 * k]) * 16 + HexValue(text[i + 2 * k + 1])) / 255.0f;
     };
@@ -38,6 +39,8 @@ std::optional<Color> MatchOpen(std::string_view text, std::size_t at, std::size_
 }
 
 constexpr std::string_view kClose = "</color>";
+constexpr std::string_view kLt = "&lt;";
+constexpr std::string_view kAmp = "&amp;";
 
 }  // namespace
 
@@ -75,6 +78,18 @@ std::vector<TextRun> RichText::Parse(std::string_view text, Color baseColor) {
                 continue;
             }
         }
+        if (text[i] == '&') {
+            if (text.substr(i, kLt.size()) == kLt) {
+                pending += '<';
+                i += kLt.size();
+                continue;
+            }
+            if (text.substr(i, kAmp.size()) == kAmp) {
+                pending += '&';
+                i += kAmp.size();
+                continue;
+            }
+        }
         pending += text[i++];
     }
     flush();
@@ -84,6 +99,20 @@ std::vector<TextRun> RichText::Parse(std::string_view text, Color baseColor) {
 std::string RichText::StripTags(std::string_view text) {
     std::string out;
     for (const TextRun& run : Parse(text, Color::White())) out += run.text;
+    return out;
+}
+
+std::string RichText::Escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<')
+            out += kLt;
+        else if (c == '&')
+            out += kAmp;
+        else
+            out += c;
+    }
     return out;
 }
 

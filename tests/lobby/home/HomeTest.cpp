@@ -52,6 +52,16 @@ TEST_F(Home, EntryShowsTheAccount) {
     EXPECT_TRUE(lobby.heroModels->shown());
 }
 
+TEST_F(Home, TheNameDrawsAsTyped) {
+    GSAuthenticateData account = Account({1}, 100, 0, 0, 1);
+    account.userData.displayName = "<color=#FF0000>Rob</color>&amp;";
+    SignIn(account);
+    ScreenHome* home = Enter();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->txtUserName);
+    EXPECT_EQ(home->txtUserName->plainText(), "<color=#FF0000>Rob</color>&amp;");
+}
+
 TEST_F(Home, LeagueStripFollowsTheCheckPointIndex) {
     struct Case {
         int index;

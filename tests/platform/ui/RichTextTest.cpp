@@ -30,7 +30,11 @@ TEST(RichText, ColourTagsBecomeRunsAndMalformedTagsStayText) {
         {"<COLOR=#acff00>lower</Color>!", {{"lower", kLime, true}, {"!", kBase, false}}},
         {"<color=#FF000080>half</color>", {{"half", kRedHalf, true}}},
         {"a<color=#61FF00>b<color=#0000FF>c</color>d</color>e",
-         {{"a", kBase, false}, {"b", kGreen, true}, {"c", kBlue, true}, {"d", kGreen, true}, {"e", kBase, false}}},
+         {{"a", kBase, false},
+          {"b", kGreen, true},
+          {"c", kBlue, true},
+          {"d", kGreen, true},
+          {"e", kBase, false}}},
         {"<color=#61FF00>to the end", {{"to the end", kGreen, true}}},
         {"<color=#61FF00>x</color><color=#61FF00>y</color>", {{"xy", kGreen, true}}},
         {"<color=#61FF00></color>", {}},
@@ -67,13 +71,32 @@ TEST(RichText, EveryCutOfATaggedTextKeepsThePartialTagAsText) {
         std::string cut = full.substr(0, n);
         std::string expected = cut;
         for (const char* tag : {"<color=#61FF00>", "<color=#FF000080>", "</color>"}) {
-            for (std::size_t at; (at = expected.find(tag)) != std::string::npos;) expected.erase(at, std::strlen(tag));
+            for (std::size_t at; (at = expected.find(tag)) != std::string::npos;)
+                expected.erase(at, std::strlen(tag));
         }
         std::string joined;
         for (const TextRun& run : RichText::Parse(cut, Color::White())) joined += run.text;
         EXPECT_EQ(joined, expected) << cut;
     }
     EXPECT_EQ(RichText::StripTags(full), "abcd");
+}
+
+TEST(RichText, EscapedNamesDrawExactlyAsTyped) {
+    const char* names[] = {"<color=#FF0000>Red</color>", "</color>x", "a&lt;b", "&amp;&",
+                           "<<color=#61FF00>",           "plain",     ""};
+    for (const char* name : names) {
+        std::string escaped = RichText::Escape(name);
+        std::vector<TextRun> runs = RichText::Parse("<color=#0000FF>" + escaped + "</color> took it", kBase);
+        std::string drawn;
+        for (const TextRun& run : runs) drawn += run.text;
+        EXPECT_EQ(drawn, std::string(name) + " took it") << name;
+        // The name cannot open or close a colour: the text after it keeps the base colour.
+        ASSERT_FALSE(runs.empty()) << name;
+        EXPECT_FALSE(runs.back().tagged) << name;
+        EXPECT_EQ(RichText::StripTags(escaped), name);
+    }
+    // Unescaped, the same name would recolour the line: what the escape is for.
+    EXPECT_EQ(RichText::StripTags("<color=#FF0000>Red</color>"), "Red");
 }
 
 TEST(Text, LabelsGiveRunsInTheirColourAndCanTurnTagsOff) {
