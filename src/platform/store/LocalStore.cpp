@@ -3,10 +3,12 @@
 #include "platform/base/DataFolder.h"
 #include "platform/base/Log.h"
 
-#include <nlohmann/json.hpp>
 #include <sodium.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 
 namespace kestrel {
 
@@ -18,7 +20,7 @@ struct Currency {
     bool symbolFirst;
 };
 constexpr Currency kCurrencies[] = {
-    {"USD", "$", 2, true},  {"EUR", "\xE2\x82\xAC", 2, true}, {"GBP", "\xC2\xA3", 2, true},
+    {"USD", "$", 2, true},        {"EUR", "\xE2\x82\xAC", 2, true},  {"GBP", "\xC2\xA3", 2, true},
     {"JPY", "\xC2\xA5", 0, true}, {"VND", "\xE2\x82\xAB", 0, false},
 };
 
@@ -44,7 +46,8 @@ std::string NewOrderId() {
 LocalStore::LocalStore(LocalStoreOptions options) : options_(std::move(options)) {
     if (!options_.clock)
         options_.clock = [] {
-            return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            return std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
                 .count();
         };
 }
@@ -69,7 +72,8 @@ std::string LocalStore::FormatPrice(std::int64_t priceMinor, const std::string& 
 }
 
 void LocalStore::RegisterProduct(const StoreProductDefinition& definition) {
-    products_[definition.id] = StoreProduct{definition, FormatPrice(definition.priceMinor, definition.currencyCode)};
+    products_[definition.id] =
+        StoreProduct{definition, FormatPrice(definition.priceMinor, definition.currencyCode)};
 }
 
 void LocalStore::Initialize(StoreListener listener) {
@@ -78,16 +82,20 @@ void LocalStore::Initialize(StoreListener listener) {
         std::optional<std::filesystem::path> folder = options_.dataFolder;
         if (!folder) folder = DataFolder::Ensure();
         if (folder) key_ = StoreKeyPair::LoadOrCreate(*folder);
+        if (key_) folder_ = folder;
     }
+    if (key_) LoadPending();
     if (!key_) {
         answers_.push_back([this] {
-            if (listener_.onInitializeFailed) listener_.onInitializeFailed(InitializationFailureReason::PurchasingUnavailable);
+            if (listener_.onInitializeFailed)
+                listener_.onInitializeFailed(InitializationFailureReason::PurchasingUnavailable);
         });
         return;
     }
     if (products_.empty()) {
         answers_.push_back([this] {
-            if (listener_.onInitializeFailed) listener_.onInitializeFailed(InitializationFailureReason::NoProductsAvailable);
+            if (listener_.onInitializeFailed)
+                listener_.onInitializeFailed(InitializationFailureReason::NoProductsAvailable);
         });
         return;
     }
@@ -95,8 +103,15 @@ void LocalStore::Initialize(StoreListener listener) {
         initialized_ = true;
         if (listener_.onInitialized) listener_.onInitialized();
         // Purchases the game left pending are offered again, as a real store does after a restart.
-        for (const StorePurchase& purchase : std::vector<StorePurchase>(pending_))
-            if (listener_.processPurchase) listener_.processPurchase(purchase);
+        for (const StorePurchase& purchase : std::vector<StorePurchase>(pending_)) {
+            if (!listener_.processPurchase) continue;
+            if (listener_.processPurchase(purchase) == PurchaseProcessingResult::Complete) {
+                std::erase_if(pending_, [&](const StorePurchase& p) {
+                    return p.transactionId == purchase.transactionId;
+                });
+                SavePending();
+            }
+        }
     });
 }
 
@@ -122,12 +137,14 @@ void LocalStore::Report(const std::string& productId, PurchaseFailureReason reas
 
 StorePurchase LocalStore::MakePurchase(const StoreProduct& product, const std::string& accountId) {
     const std::string orderId = NewOrderId();
-    const std::string signedData = nlohmann::json{{"orderId", orderId},
-                                                  {"productId", product.id()},
-                                                  {"accountId", accountId},
-                                                  {"purchaseTime", options_.clock()}}
-                                       .dump();
-    const std::string payload = nlohmann::json{{"json", signedData}, {"signature", key_->SignBase64(signedData)}}.dump();
+    const std::string signedData = nlohmann::json{
+        {"orderId", orderId},
+        {"productId", product.id()},
+        {"accountId", accountId},
+        {"purchaseTime",
+         options_.clock()}}.dump();
+    const std::string payload =
+        nlohmann::json{{"json", signedData}, {"signature", key_->SignBase64(signedData)}}.dump();
     const std::string receipt =
         nlohmann::json{{"Store", "LocalStore"}, {"TransactionID", orderId}, {"Payload", payload}}.dump();
     return StorePurchase{product.id(), orderId, receipt};
@@ -136,8 +153,10 @@ StorePurchase LocalStore::MakePurchase(const StoreProduct& product, const std::s
 void LocalStore::InitiatePurchase(const std::string& productId, const std::string& accountId) {
     if (!initialized()) return Fail(productId, PurchaseFailureReason::PurchasingUnavailable);
     const StoreProduct* product = GetProduct(productId);
-    if (!product || !product->availableToPurchase()) return Fail(productId, PurchaseFailureReason::ProductUnavailable);
-    if (purchaseQueued_ || !pending_.empty()) return Fail(productId, PurchaseFailureReason::ExistingPurchasePending);
+    if (!product || !product->availableToPurchase())
+        return Fail(productId, PurchaseFailureReason::ProductUnavailable);
+    if (purchaseQueued_ || !pending_.empty())
+        return Fail(productId, PurchaseFailureReason::ExistingPurchasePending);
     if (product->definition.type != ProductType::Consumable && owned_.count(productId))
         return Fail(productId, PurchaseFailureReason::DuplicateTransaction);
     if (accountId.empty()) return Fail(productId, PurchaseFailureReason::Unknown);
@@ -151,14 +170,69 @@ void LocalStore::InitiatePurchase(const std::string& productId, const std::strin
             return Report(productId, PurchaseFailureReason::UserCancelled);
         StorePurchase purchase = MakePurchase(*current, accountId);
         if (current->definition.type != ProductType::Consumable) owned_[productId] = purchase;
+        // Paid: on disk before the game hears of it, so no ending of this run loses it.
+        pending_.push_back(purchase);
+        SavePending();
         PurchaseProcessingResult result = PurchaseProcessingResult::Complete;
         if (listener_.processPurchase) result = listener_.processPurchase(purchase);
-        if (result == PurchaseProcessingResult::Pending) pending_.push_back(std::move(purchase));
+        if (result == PurchaseProcessingResult::Complete) {
+            std::erase_if(pending_,
+                          [&](const StorePurchase& p) { return p.transactionId == purchase.transactionId; });
+            SavePending();
+        }
     });
 }
 
 void LocalStore::ConfirmPendingPurchase(const std::string& productId) {
-    std::erase_if(pending_, [&](const StorePurchase& p) { return p.productId == productId; });
+    if (std::erase_if(pending_, [&](const StorePurchase& p) { return p.productId == productId; }) > 0)
+        SavePending();
+}
+
+void LocalStore::LoadPending() {
+    if (pendingLoaded_ || !folder_) return;
+    pendingLoaded_ = true;
+    const std::filesystem::path file = *folder_ / kPendingFile;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return;
+    try {
+        nlohmann::json list = nlohmann::json::parse(in);
+        for (const nlohmann::json& entry : list) {
+            StorePurchase purchase{entry.at("productId").get<std::string>(),
+                                   entry.at("transactionId").get<std::string>(),
+                                   entry.at("receipt").get<std::string>()};
+            const bool known = std::any_of(pending_.begin(), pending_.end(), [&](const StorePurchase& p) {
+                return p.transactionId == purchase.transactionId;
+            });
+            if (!known) pending_.push_back(std::move(purchase));
+        }
+    } catch (const std::exception& e) {
+        // Kept aside rather than overwritten: it may hold a paid purchase someone must look at.
+        Log::Error("Unreadable {0} ({1}); moved to {0}.bad", file.string(), e.what());
+        std::error_code ec;
+        std::filesystem::rename(file, file.string() + ".bad", ec);
+    }
+}
+
+void LocalStore::SavePending() const {
+    if (!folder_) return;
+    nlohmann::json list = nlohmann::json::array();
+    for (const StorePurchase& p : pending_)
+        list.push_back(
+            {{"productId", p.productId}, {"transactionId", p.transactionId}, {"receipt", p.receipt}});
+    const std::filesystem::path file = *folder_ / kPendingFile;
+    const std::filesystem::path temp = file.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << list.dump();
+        out.flush();
+        if (!out) {
+            Log::Error("Cannot write {0}", temp.string());
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) Log::Error("Cannot replace {0}: {1}", file.string(), ec.message());
 }
 
 void LocalStore::RestoreTransactions(std::function<void(bool)> done) {

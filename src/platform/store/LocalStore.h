@@ -7,6 +7,11 @@
 //
 // One purchase at a time: a second one while a purchase is queued or pending fails with
 // ExistingPurchasePending. A non-consumable already owned fails with DuplicateTransaction.
+//
+// A paid purchase is written to "store_pending.json" in the data folder before the game is
+// told of it, and leaves that file only when the game reports it Complete or confirms it: a
+// run that ends in between (a crash, a killed process) finds it again at its next Initialize,
+// which offers it to the game once more, as a real store does with unfinished transactions.
 #include "platform/core/IWorldSystem.h"
 #include "platform/store/StoreKeyPair.h"
 #include "platform/store/StoreListener.h"
@@ -35,6 +40,8 @@ struct LocalStoreOptions {
 
 class LocalStore : public IWorldSystem {
 public:
+    static constexpr const char* kPendingFile = "store_pending.json";
+
     explicit LocalStore(LocalStoreOptions options = {});
 
     // Adds or replaces a product; products registered after Initialize are known at once.
@@ -72,10 +79,15 @@ private:
     // Queued for the next poll / told at once.
     void Fail(const std::string& productId, PurchaseFailureReason reason);
     void Report(const std::string& productId, PurchaseFailureReason reason);
+    // The unfinished purchases on disk, read once; written after every change.
+    void LoadPending();
+    void SavePending() const;
 
     LocalStoreOptions options_;
     std::map<std::string, StoreProduct> products_;
     std::optional<StoreKeyPair> key_;
+    std::optional<std::filesystem::path> folder_;
+    bool pendingLoaded_ = false;
     bool initialized_ = false;
     StoreListener listener_;
     std::deque<std::function<void()>> answers_;

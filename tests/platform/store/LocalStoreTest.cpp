@@ -3,9 +3,11 @@
 #include "StoreTestFolder.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sodium.h>
+#include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -20,13 +22,13 @@ struct Recorder {
     PurchaseProcessingResult answer = PurchaseProcessingResult::Complete;
 
     StoreListener Listener() {
-        return StoreListener{[this] { ++initialized; },
-                             [this](InitializationFailureReason r) { initFailures.push_back(r); },
-                             [this](const StorePurchase& p) {
-                                 purchases.push_back(p);
-                                 return answer;
-                             },
-                             [this](const std::string& id, PurchaseFailureReason r) { failures.emplace_back(id, r); }};
+        return StoreListener{
+            [this] { ++initialized; }, [this](InitializationFailureReason r) { initFailures.push_back(r); },
+            [this](const StorePurchase& p) {
+                purchases.push_back(p);
+                return answer;
+            },
+            [this](const std::string& id, PurchaseFailureReason r) { failures.emplace_back(id, r); }};
     }
 };
 
@@ -77,11 +79,14 @@ TEST_F(StoreFixture, ReceiptIsSignedForTheAccountInTheFormatTheBackendReads) {
     unsigned char pk[crypto_sign_PUBLICKEYBYTES], sig[crypto_sign_BYTES];
     const std::string pkText = store->PublicKeyBase64(), sigText = payload["signature"];
     ASSERT_EQ(sodium_base642bin(pk, sizeof pk, pkText.data(), pkText.size(), nullptr, nullptr, nullptr,
-                                sodium_base64_VARIANT_ORIGINAL), 0);
+                                sodium_base64_VARIANT_ORIGINAL),
+              0);
     ASSERT_EQ(sodium_base642bin(sig, sizeof sig, sigText.data(), sigText.size(), nullptr, nullptr, nullptr,
-                                sodium_base64_VARIANT_ORIGINAL), 0);
+                                sodium_base64_VARIANT_ORIGINAL),
+              0);
     EXPECT_EQ(crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(signedData.data()),
-                                          signedData.size(), pk), 0);
+                                          signedData.size(), pk),
+              0);
 
     // Every purchase of a consumable is a new order (copy the id: the next purchase may move `p`).
     const std::string firstOrder = p.transactionId;
@@ -170,6 +175,62 @@ TEST_F(StoreFixture, PendingPurchaseIsOfferedAgainUntilConfirmed) {
     EXPECT_EQ(recorder.purchases.size(), 3u);
 }
 
+TEST_F(StoreFixture, UnfinishedPurchaseOutlivesTheRunAndIsOfferedAtTheNextStart) {
+    Ready();
+    // The game is told of the purchase and the run ends before it answers.
+    std::optional<std::string> order;
+    auto crashing = recorder.Listener();
+    crashing.processPurchase = [&](const StorePurchase& p) {
+        order = p.transactionId;
+        EXPECT_TRUE(std::filesystem::exists(folder.path / LocalStore::kPendingFile))
+            << "on disk before the game hears of it";
+        return PurchaseProcessingResult::Pending;
+    };
+    store->Initialize(crashing);
+    store->Poll();
+    store->InitiatePurchase("kestrel.gem_200", "u7");
+    store->Poll();
+    ASSERT_TRUE(order);
+    store.reset();
+
+    struct Case {
+        PurchaseProcessingResult answer;
+        std::size_t offeredAfter;  // what a third run is offered
+    };
+    // Pending again: offered at every start; Complete: the third run is offered nothing.
+    for (Case c : {Case{PurchaseProcessingResult::Pending, 1}, Case{PurchaseProcessingResult::Complete, 0}}) {
+        Recorder next, third;
+        next.answer = c.answer;
+        third.answer = PurchaseProcessingResult::Pending;
+        {
+            LocalStore run(LocalStoreOptions{folder.path, {}, {}});
+            run.RegisterProduct({"kestrel.gem_200", ProductType::Consumable, 499, "USD", "200 gems", true});
+            run.Initialize(next.Listener());
+            run.Poll();
+            ASSERT_EQ(next.purchases.size(), 1u);
+            EXPECT_EQ(next.purchases[0].transactionId, *order) << "the same paid purchase, not a new one";
+            EXPECT_EQ(next.purchases[0].productId, "kestrel.gem_200");
+            EXPECT_FALSE(next.purchases[0].receipt.empty());
+        }
+        LocalStore run(LocalStoreOptions{folder.path, {}, {}});
+        run.RegisterProduct({"kestrel.gem_200", ProductType::Consumable, 499, "USD", "200 gems", true});
+        run.Initialize(third.Listener());
+        run.Poll();
+        EXPECT_EQ(third.purchases.size(), c.offeredAfter);
+    }
+
+    // Confirmed purchases are gone for good; a damaged file is kept aside, not trusted.
+    std::ofstream(folder.path / LocalStore::kPendingFile) << "[{\"productId\":";
+    Recorder fourth;
+    LocalStore run(LocalStoreOptions{folder.path, {}, {}});
+    run.RegisterProduct({"kestrel.gem_200", ProductType::Consumable, 499, "USD", "200 gems", true});
+    run.Initialize(fourth.Listener());
+    run.Poll();
+    EXPECT_EQ(fourth.initialized, 1);
+    EXPECT_TRUE(fourth.purchases.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.path / (std::string(LocalStore::kPendingFile) + ".bad")));
+}
+
 TEST_F(StoreFixture, RestoreDeliversOwnedNonConsumablesOnly) {
     std::optional<bool> early;
     store->RestoreTransactions([&](bool ok) { early = ok; });
@@ -209,16 +270,25 @@ TEST(LocalStore, PriceTextFollowsTheCurrency) {
         const char* currency;
         const char* text;
     } cases[] = {
-        {499, "USD", "$4.99"},      {5, "USD", "$0.05"},          {123456789, "USD", "$1,234,567.89"},
-        {120, "JPY", "\xC2\xA5" "120"}, {25000, "VND", "25,000\xE2\x82\xAB"}, {250, "CHF", "2.50 CHF"},
+        {499, "USD", "$4.99"},
+        {5, "USD", "$0.05"},
+        {123456789, "USD", "$1,234,567.89"},
+        {120, "JPY",
+         "\xC2\xA5"
+         "120"},
+        {25000, "VND", "25,000\xE2\x82\xAB"},
+        {250, "CHF", "2.50 CHF"},
     };
-    for (const Case& c : cases) EXPECT_EQ(LocalStore::FormatPrice(c.minor, c.currency), c.text) << c.minor << c.currency;
+    for (const Case& c : cases)
+        EXPECT_EQ(LocalStore::FormatPrice(c.minor, c.currency), c.text) << c.minor << c.currency;
 
     StoreTestFolder folder;
     LocalStore store(LocalStoreOptions{folder.path, {}, {}});
     store.RegisterProduct({"p", ProductType::Consumable, 199, "EUR", "", true});
     ASSERT_NE(store.GetProduct("p"), nullptr);
-    EXPECT_EQ(store.GetProduct("p")->localizedPriceString, "\xE2\x82\xAC" "1.99");
+    EXPECT_EQ(store.GetProduct("p")->localizedPriceString,
+              "\xE2\x82\xAC"
+              "1.99");
     EXPECT_EQ(store.GetProduct("missing"), nullptr);
 }
 
