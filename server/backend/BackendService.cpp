@@ -300,10 +300,16 @@ HttpReply BackendService::VerifyPurchase(const HttpRequest& request, const nlohm
         if (purchase->accountId != *userId) return refuse(403, "RECEIPT_WRONG_ACCOUNT", "the receipt belongs to another account");
         const StoreCatalog::Product* product = content_.store.Find(purchase->productId);
         if (!product) return refuse(400, "UNKNOWN_PRODUCT", "the receipt's product is not sold here");
-        if (store.FindReceipt(purchase->orderId)) return refuse(409, "RECEIPT_USED", "the receipt was already used");
         auto row = store.Load(*userId);
         if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
         AccountState state = json::FromJsonText<AccountState>(row->stateJson);
+        if (auto used = store.FindReceipt(purchase->orderId)) {
+            // A client that lost the first answer learns that it was credited, and its balance.
+            nlohmann::json b = ErrorBody("RECEIPT_USED", "the receipt was already used");
+            b["boughtItems"] = nlohmann::json::array();
+            if (used->userId == *userId) b["gem"] = state.user.gem;
+            return Reply(409, b);
+        }
         GSUserData before = state.user;
         int gems = 0;
         for (const auto& pack : content_.shop.data.gemPacks)
@@ -313,7 +319,7 @@ HttpReply BackendService::VerifyPurchase(const HttpRequest& request, const nlohm
         RecordLedger(store, *userId, before, state.user, "PURCHASE:" + product->shortCode, purchase->orderId, now);
         SaveState(store, *userId, state, now);
         nlohmann::json items = nlohmann::json::array({{{"shortCode", product->shortCode}, {"quantity", 1}}});
-        return Reply(200, {{"error", nullptr}, {"boughtItems", items}});
+        return Reply(200, {{"error", nullptr}, {"boughtItems", items}, {"gem", state.user.gem}});
     });
 }
 

@@ -235,10 +235,12 @@ TEST(BackendApi, AReceiptCreditsOnceAndOnlyItsOwnAccount) {
     ASSERT_EQ(ok.status, 200) << ok.body.dump();
     EXPECT_EQ(ok.body["boughtItems"], nlohmann::json::parse(R"([{"shortCode":"GEM_PACK_200","quantity":1}])"));
     EXPECT_EQ(json::FromJson<GSAuthenticateData>(c.Snapshot("buyer")).userData.gem, gems + 200);
+    EXPECT_EQ(ok.body["gem"], gems + 200) << "the balance after crediting";
 
     JsonReply replay = c.Post("/v1/purchase/verify", receipt);
     EXPECT_EQ(replay.status, 409);
     EXPECT_TRUE(replay.body["boughtItems"].empty());
+    EXPECT_EQ(replay.body["gem"], gems + 200) << "the owner learns it was credited and the balance";
     nlohmann::json forged = receipt;
     forged["signedData"] = nlohmann::json{{"orderId", "order-2"}, {"productId", "kestrel.gem_2600"}, {"accountId", c.userId}}.dump();
     EXPECT_EQ(c.Post("/v1/purchase/verify", forged).status, 400);
