@@ -4,19 +4,11 @@
 #include "data/HeroContent.h"
 #include "foundation/KestrelConfig.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
 namespace kestrel {
-
-namespace {
-// Short codes of the gem packs and the shop's pack ids.
-const std::map<std::string, int, std::less<>>& GemPacks() {
-    static const std::map<std::string, int, std::less<>> packs = {
-        {"GEM_PACK_34", 0}, {"GEM_PACK_200", 1}, {"GEM_PACK_1000", 2}, {"GEM_PACK_2600", 3}};
-    return packs;
-}
-}  // namespace
 
 void UIDataMgr::LoadContent(const std::filesystem::path& contentDir) {
     ContentLoader loader(contentDir);
@@ -81,14 +73,11 @@ void UIDataMgr::DecompressAuthenData(const GSAuthenticateData& data) {
     RaiseUserData();
 }
 
-void UIDataMgr::UpdateBoughtItems(const std::vector<BoughtItem>& items) {
-    for (const BoughtItem& item : items) {
-        Log::Info("AAA : {0}", nlohmann::json(item).dump());
-        auto pack = GemPacks().find(item.shortCode);
-        if (pack != GemPacks().end() && userData && shopConfigs)
-            userData->gem += shopConfigs->GetShopGemItemData(pack->second).gem;
-        RaiseUserData();
-    }
+bool UIDataMgr::ApplyGemBalance(std::int64_t gem) {
+    if (!userData || gem < 0 || gem > INT32_MAX) return false;
+    userData->gem = static_cast<std::int32_t>(gem);
+    RaiseUserData();
+    return true;
 }
 
 bool UIDataMgr::ApplyBattleEnd(GSBattleEnd& result) {

@@ -75,9 +75,10 @@ public:
     // Rebuilds the mirror from a sign-in reply: user record (a new object, also the global
     // settings' userData), owned heroes, league and mastery points, box slots, daily offers.
     void DecompressAuthenData(const GSAuthenticateData& data);
-    // Credits store purchases: each "GEM_PACK_*" item adds its pack's gems once, whatever
-    // its quantity; other codes credit nothing.
-    void UpdateBoughtItems(const std::vector<BoughtItem>& items);
+    // A store purchase the backend verified: the account's gems are the balance it answered
+    // with (never a figure worked out here), and the top bar follows. False without an account
+    // or for a negative balance, which changes nothing.
+    bool ApplyGemBalance(std::int64_t gem);
     // Applies a battle result that is not empty: league points, the selected hero's mastery
     // points, then battleEndApplied; the record is marked empty. False when it was empty.
     bool ApplyBattleEnd(GSBattleEnd& result);

@@ -24,26 +24,20 @@ struct UIDataMgrTest : ::testing::Test {
     UIDataMgr& mirror = *gs.mirror;
 };
 
-TEST_F(UIDataMgrTest, GemPacksAreCreditedOncePerItem) {
-    struct Case {
-        std::vector<BoughtItem> items;
-        int gems;
-    };
-    const Case cases[] = {
-        {{{1, "GEM_PACK_200"}, {1, "GEM_PACK_200"}}, 400},
-        {{{3, "GEM_PACK_200"}}, 200},
-        {{{1, "GEM_PACK_34"}, {1, "GEM_PACK_2600"}}, 34 + 2600},
-        {{{1, "GEM_PACK_9"}, {1, "COIN_PACK_1"}}, 0},
-    };
-    for (const Case& c : cases) {
-        mirror.DecompressAuthenData(Snapshot({}));
-        int raised = 0;
-        EventId id = mirror.userDataChanged.Add([&](const GSUserData&) { ++raised; });
-        mirror.UpdateBoughtItems(c.items);
-        mirror.userDataChanged.Remove(id);
-        EXPECT_EQ(mirror.userData->gem, 10 + c.gems) << c.items[0].shortCode;
-        EXPECT_EQ(raised, static_cast<int>(c.items.size())) << "the top bar follows every item";
+TEST_F(UIDataMgrTest, AVerifiedPurchaseShowsTheBackendsBalance) {
+    mirror.DecompressAuthenData(Snapshot({}));
+    // The client's own pack table says 200 for this pack; the backend's figure is what counts.
+    mirror.shopConfigs->dicShopGemItemData[1].gem = 999;
+    std::vector<int> raised;
+    mirror.userDataChanged.Add([&](const GSUserData& d) { raised.push_back(d.gem); });
+    EXPECT_TRUE(mirror.ApplyGemBalance(610));
+    EXPECT_EQ(mirror.userData->gem, 610);
+    EXPECT_EQ(raised, std::vector<int>{610}) << "the top bar follows";
+    for (std::int64_t bad : {std::int64_t{-1}, std::int64_t{INT32_MAX} + 1}) {
+        EXPECT_FALSE(mirror.ApplyGemBalance(bad)) << bad;
+        EXPECT_EQ(mirror.userData->gem, 610) << bad;
     }
+    EXPECT_EQ(raised.size(), 1u);
 }
 
 TEST_F(UIDataMgrTest, SignInReplacesTheRecordAndOnlyEverAddsHeroes) {

@@ -234,7 +234,7 @@ TEST(ClientSession, GemPackBoughtThroughTheLocalStoreIsCreditedOnce) {
         client.backend->VerifyPurchase(payload["signature"], payload["json"], [&](const BackendReply& reply) {
             verdicts.push_back(reply);
             if (reply.HasErrors()) return;
-            client.mirror.UpdateBoughtItems(json::FromJson<std::vector<BoughtItem>>(reply.body["boughtItems"]));
+            client.mirror.ApplyGemBalance(reply.body.value("gem", std::int64_t{-1}));
         });
     };
     client.store.RegisterProduct({"kestrel.gem_200", ProductType::Consumable, 499, "USD", "200 gems", true});
