@@ -88,7 +88,8 @@ void ArenaSceneBuilder::Decorate(Scene& scene, const GameSceneMap& map) {
             AddBox(*root, size, kBorderColor);
             continue;
         }
-        if (auto it = buildings.find(root->name); it != buildings.end() && root->tag == TagContant::STATIC_OBJECT) {
+        if (auto it = buildings.find(root->name);
+            it != buildings.end() && root->tag == TagContant::STATIC_OBJECT) {
             const auto& b = *it->second;
             auto& box = AddBox(*root, {b.width, b.height, b.depth}, kBuildingColor);
             root->AddComponent<HouseObjects>().meshRenderer = Ref<Renderer>(&box);
@@ -120,6 +121,7 @@ void ArenaSceneBuilder::Decorate(Scene& scene, const GameSceneMap& map) {
             auto& shadow = shadowObject.AddComponent<DiscRenderer>();
             shadow.radius = std::max(b.width, b.depth) * 0.6f;
             shadow.sortingOrder = -1;
+            shadow.detail = Renderer::Detail::Shadow;
             shadow.SetColor({0.05f, 0.15f, 0.05f, 0.5f});
             auto& grass = root->AddComponent<GrassObject>();
             grass.render = Ref<Renderer>(&box);

@@ -1,5 +1,8 @@
 #include "render/FrameRenderer.h"
 
+#include "platform/core/World.h"
+#include "platform/visual/GraphicsQuality.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,6 +17,10 @@ FrameRenderer::FrameRenderer(RenderDevice& device, const std::filesystem::path& 
       scene_(device.renderer(), fonts_, sprites_),
       ui_(device.renderer(), fonts_, sprites_) {}
 
+FrameRenderer::~FrameRenderer() {
+    if (sceneTarget_) SDL_DestroyTexture(sceneTarget_);
+}
+
 void FrameRenderer::Render(World& world) {
     SDL_Renderer* r = device_.renderer();
     auto channel = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -26,7 +33,32 @@ void FrameRenderer::Render(World& world) {
     scene_.overlay = [&](const Camera& camera, const glm::mat4& viewProjection, const SDL_FRect& viewport) {
         stats_.worldUiGraphics += ui_.DrawWorldCanvases(world, camera, viewProjection, viewport);
     };
-    scene_.Draw(world, output);
+    const GraphicsQuality* quality = world.GetService<GraphicsQuality>();
+    const float scale = quality ? std::clamp(quality->preset().resolutionScale, 0.1f, 1.0f) : 1.0f;
+    const glm::ivec2 sceneSize{std::max(1, int(std::lround(output.x * scale))),
+                               std::max(1, int(std::lround(output.y * scale)))};
+    stats_.sceneSize = output;
+    if (sceneSize != output) {
+        if (!sceneTarget_ || sceneTargetSize_ != sceneSize) {
+            if (sceneTarget_) SDL_DestroyTexture(sceneTarget_);
+            sceneTarget_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                             sceneSize.x, sceneSize.y);
+            sceneTargetSize_ = sceneSize;
+            if (sceneTarget_) SDL_SetTextureScaleMode(sceneTarget_, SDL_ScaleModeNearest);
+        }
+    }
+    if (sceneSize != output && sceneTarget_ && SDL_SetRenderTarget(r, sceneTarget_) == 0) {
+        SDL_SetRenderDrawColor(r, channel(backgroundColor.r), channel(backgroundColor.g),
+                               channel(backgroundColor.b), 255);
+        SDL_RenderClear(r);
+        scene_.Draw(world, sceneSize);
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_RenderCopy(r, sceneTarget_, nullptr, nullptr);
+        stats_.sceneSize = sceneSize;
+    } else {
+        scene_.Draw(world, output);
+    }
     scene_.overlay = nullptr;
     stats_.scene = scene_.stats();
     stats_.uiGraphics = ui_.Draw(world, output);

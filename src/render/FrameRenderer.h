@@ -1,6 +1,8 @@
 #pragma once
 // One frame of a World on a RenderDevice: the background, the scene through the world's
-// cameras, then its UI tree. Capture() reads the frame back (before Present).
+// cameras, then its UI tree. Capture() reads the frame back (before Present). A GraphicsQuality
+// service of the world sets the scene's resolution scale and what it leaves out; the UI is
+// always drawn at full resolution.
 #include "platform/base/Color.h"
 #include "render/FontCache.h"
 #include "render/RenderDevice.h"
@@ -16,6 +18,7 @@ class World;
 
 struct FrameStats {
     SceneStats scene;
+    glm::ivec2 sceneSize{0, 0};  // what the scene was drawn at (the graphics quality's scale)
     int uiGraphics = 0;
     int worldUiGraphics = 0;  // on world-space canvases, summed over the cameras
 };
@@ -24,6 +27,9 @@ class FrameRenderer {
 public:
     // Throws std::runtime_error when the fonts cannot be found (see FontCache).
     explicit FrameRenderer(RenderDevice& device, const std::filesystem::path& fontDirectory = {});
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     // Shown where no camera draws.
     Color backgroundColor{0.08f, 0.09f, 0.11f, 1};
@@ -45,6 +51,9 @@ private:
     SceneRenderer scene_;
     UIRenderer ui_;
     FrameStats stats_;
+    // The scene's picture at a lower resolution, stretched over the output.
+    SDL_Texture* sceneTarget_ = nullptr;
+    glm::ivec2 sceneTargetSize_{0, 0};
 };
 
 }  // namespace kestrel

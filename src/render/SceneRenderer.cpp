@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/visual/Camera.h"
+#include "platform/visual/GraphicsQuality.h"
 #include "platform/visual/Renderer.h"
 #include "platform/visual/Visibility.h"
 #include "render/FontCache.h"
@@ -35,6 +36,15 @@ bool SceneRenderer::Draw(World& world, glm::ivec2 outputSize) {
     std::vector<Camera*> cameras = Camera::AllCameras(world);
     if (cameras.empty() || outputSize.x <= 0 || outputSize.y <= 0) return false;
     std::vector<Renderer*> renderers = Renderer::All(world);
+    if (const GraphicsQuality* quality = world.GetService<GraphicsQuality>()) {
+        const GraphicsQuality::Preset& preset = quality->preset();
+        const std::size_t before = renderers.size();
+        std::erase_if(renderers, [&](const Renderer* r) {
+            return (r->detail == Renderer::Detail::Shadow && !preset.shadows) ||
+                   (r->detail == Renderer::Detail::Effect && !preset.effects);
+        });
+        stats_.renderersLeftOut = int(before - renderers.size());
+    }
     for (const Camera* camera : cameras) DrawCamera(*camera, renderers, outputSize);
     SDL_RenderSetClipRect(renderer_, nullptr);
     return true;

@@ -28,7 +28,8 @@ class World;
 struct SceneStats {
     int cameras = 0;
     int renderersDrawn = 0;
-    int renderersCulled = 0;  // outside the view volume or the camera's layers
+    int renderersCulled = 0;   // outside the view volume or the camera's layers
+    int renderersLeftOut = 0;  // shadows and effects the graphics quality leaves out
     int triangles = 0;
     int labels = 0;
 };

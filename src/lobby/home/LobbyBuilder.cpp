@@ -1,4 +1,6 @@
 #include "lobby/home/LobbyBuilder.h"
+#include "lobby/settings/PopupSettings.h"
+#include "lobby/shop/ShopLobby.h"
 
 #include "foundation/KestrelConfig.h"
 #include "gameserver/UIDataMgr.h"
@@ -38,6 +40,7 @@ LobbyScene LobbyBuilder::Build(World& world, const std::vector<HeroTemplateConfi
     shadow.transform().SetPosition({0, 0.01f, 0});
     DiscRenderer& disc = shadow.AddComponent<DiscRenderer>();
     disc.radius = 0.9f;
+    disc.detail = Renderer::Detail::Shadow;
     disc.SetColor(Color{0.05f, 0.07f, 0.12f, 1});
 
     GameObject& modelsObject = world.CreateObject("UIHeroModels");
@@ -75,6 +78,9 @@ LobbyScene LobbyBuilder::Build(World& world, const std::vector<HeroTemplateConfi
             return home;
         });
     lobby.manager = &manager;
+
+    AddShop(world, manager);
+    AddSettingsPopups(manager);
 
     UITopBarMgr& topBar = UITopBarMgr::Build(bar);
     topBar.manager = manager;

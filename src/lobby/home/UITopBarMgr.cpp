@@ -1,4 +1,5 @@
 #include "lobby/home/UITopBarMgr.h"
+#include "lobby/shop/ScreenShop.h"
 
 #include "foundation/WorldGlobals.h"
 #include "gameserver/UIDataMgr.h"
@@ -139,7 +140,13 @@ void UITopBarMgr::OpenShop(const char* event) {
     UIManager* m = manager.get();
     ScreenBase* current = m ? m->GetCurrentScreen() : nullptr;
     if (current && current->GetScreenType() == "ScreenShop") return;
-    LobbyActions::OpenScreen(world(), m, "ScreenShop", true);
+    if (LobbyActions::OpenScreen(world(), m, "ScreenShop", true))
+        if (auto* shop = dynamic_cast<ScreenShop*>(m->GetCurrentScreen())) {
+            if (std::string_view(event) == "CLICK_COIN_BUTTON")
+                shop->ShowCoins();
+            else
+                shop->ShowGems();
+        }
     LobbyActions::LogClick(world(), event);
 }
 

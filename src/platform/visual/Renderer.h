@@ -23,8 +23,12 @@ public:
     Color color() const { return color_; }
     void SetColor(Color color) { color_ = color; }
 
+    // What the graphics quality may leave out (GraphicsQuality): shadows and effects.
+    enum class Detail { Always, Shadow, Effect };
+
     bool visible = true;
     int sortingOrder = 0;
+    Detail detail = Detail::Always;
 
     bool drawn() const { return visible && isActiveAndEnabled() && !destroying(); }
 

@@ -9,6 +9,7 @@
 #include "gameserver/GSPlayerMgrAPI.h"
 #include "gameserver/GameServerMgr.h"
 #include "gameserver/UIDataMgr.h"
+#include "lobby/shop/IapPurchaser.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/backend/BackendSystem.h"
 #include "platform/base/SettingsStore.h"
@@ -84,7 +85,8 @@ struct ClientWorld {
     // A new device through the tutorial's registration and the sign-in after it.
     void Bootstrap(const std::string& name, std::uint8_t hero) {
         std::optional<bool> oldPlayer;
-        session.RegisterDeviceId(name, [] { ADD_FAILURE() << "registration failed"; }, [&](bool old) { oldPlayer = old; });
+        session.RegisterDeviceId(
+            name, [] { ADD_FAILURE() << "registration failed"; }, [&](bool old) { oldPlayer = old; });
         ASSERT_TRUE(StepUntil([&] { return oldPlayer.has_value(); }));
         EXPECT_FALSE(*oldPlayer);
         std::optional<std::pair<bool, std::string>> created;
@@ -171,7 +173,8 @@ TEST(ClientSession, BattleEndBoxAndUpgradesReachTheMirror) {
     EXPECT_EQ(applied, result->coin);
     EXPECT_TRUE(client.config.BATTLE_END_DATA->isEmpty);
     for (const GSCheckPointData& point : result->leaguesData)
-        EXPECT_TRUE(client.mirror.leagueConfigs->checkPoints.at(point.pointId + 1).isUnlocked) << point.pointId;
+        EXPECT_TRUE(client.mirror.leagueConfigs->checkPoints.at(point.pointId + 1).isUnlocked)
+            << point.pointId;
 
     // Upgrading without cards is refused and changes nothing.
     auto tom = client.mirror.heroesData->GetHeroData(HeroType::Tom);
@@ -230,7 +233,8 @@ TEST(ClientSession, GemPackBoughtThroughTheLocalStoreIsCreditedOnce) {
     std::vector<BackendReply> verdicts;
     auto verify = [&](const std::string& receipt) {
         // What the purchaser reads from a receipt: Payload -> json (signed data) and signature.
-        nlohmann::json payload = nlohmann::json::parse(nlohmann::json::parse(receipt)["Payload"].get<std::string>());
+        nlohmann::json payload =
+            nlohmann::json::parse(nlohmann::json::parse(receipt)["Payload"].get<std::string>());
         client.backend->VerifyPurchase(payload["signature"], payload["json"], [&](const BackendReply& reply) {
             verdicts.push_back(reply);
             if (reply.HasErrors()) return;
@@ -238,7 +242,9 @@ TEST(ClientSession, GemPackBoughtThroughTheLocalStoreIsCreditedOnce) {
         });
     };
     client.store.RegisterProduct({"kestrel.gem_200", ProductType::Consumable, 499, "USD", "200 gems", true});
-    client.store.Initialize(StoreListener{{}, {}, [&](const StorePurchase& p) {
+    client.store.Initialize(StoreListener{{},
+                                          {},
+                                          [&](const StorePurchase& p) {
                                               receipts.push_back(p.receipt);
                                               verify(p.receipt);
                                               return PurchaseProcessingResult::Complete;
@@ -268,7 +274,9 @@ TEST(ClientSession, GemPackBoughtThroughTheLocalStoreIsCreditedOnce) {
     LocalStore other(LocalStoreOptions{otherFolder.path, {}, {}});
     other.RegisterProduct({"kestrel.gem_200", ProductType::Consumable, 499, "USD", "", true});
     std::string forged;
-    other.Initialize(StoreListener{{}, {}, [&](const StorePurchase& p) {
+    other.Initialize(StoreListener{{},
+                                   {},
+                                   [&](const StorePurchase& p) {
                                        forged = p.receipt;
                                        return PurchaseProcessingResult::Complete;
                                    },
@@ -281,6 +289,128 @@ TEST(ClientSession, GemPackBoughtThroughTheLocalStoreIsCreditedOnce) {
     ASSERT_TRUE(client.StepUntil([&] { return verdicts.size() == 3; }));
     EXPECT_TRUE(verdicts[2].HasErrors());
     EXPECT_EQ(client.mirror.userData->gem, gemsBefore + 200);
+}
+
+namespace {
+// A client of an account that exists: the device signs in again (no tutorial).
+void SignInAgain(ClientWorld& client, const std::string& name) {
+    std::optional<bool> oldPlayer;
+    client.session.RegisterDeviceId(name, {}, [&](bool old) { oldPlayer = old; });
+    ASSERT_TRUE(client.StepUntil([&] { return oldPlayer.has_value(); }));
+    ASSERT_TRUE(*oldPlayer);
+    client.settings.SetInt(TutorialContant::PREF_HERO_TUTORIAL, 1);
+    client.session.Authenticate();
+    ASSERT_TRUE(client.StepUntil([&] { return client.session.IsAuthenticate() && client.mirror.userData; }));
+}
+
+IapPurchaser& StartPurchaser(ClientWorld& client) {
+    IapPurchaser& purchaser = client.Add<IapPurchaser>();
+    EXPECT_TRUE(client.StepUntil([&] { return purchaser.IsInitialized(); }));
+    return purchaser;
+}
+
+// The account's gems as the backend has them (a sign-in of its own, beside the client's).
+int BackendGems(BackendHarness& backend, const std::string& deviceId) {
+    return backend.Client().Snapshot(deviceId)["userData"]["gem"].get<int>();
+}
+}  // namespace
+
+TEST(ClientSession, PurchaserCreditsAGemPackOnceWithTheBackendsBalanceAndReplaysAreRefused) {
+    Folder storeFolder;
+    auto key = StoreKeyPair::LoadOrCreate(storeFolder.path);
+    ASSERT_TRUE(key);
+    BackendHarness backend([&](backend::BackendConfig& c) { c.storePublicKey = key->PublicKeyBase64(); });
+    ClientWorld client(backend.port, "device-purchaser", storeFolder.path);
+    client.Bootstrap("Hero-11", 1);
+    // The client's own table is not what counts: the backend's figure is shown.
+    client.mirror.shopConfigs->dicShopGemItemData[1].gem = 5;
+    const int gemsBefore = client.mirror.userData->gem;
+
+    IapPurchaser& purchaser = StartPurchaser(client);
+    std::vector<std::string> ids;
+    for (const StoreProduct& p : client.store.products()) ids.push_back(p.id());
+    EXPECT_EQ(ids, (std::vector<std::string>{"kestrel.gem_1000", "kestrel.gem_200", "kestrel.gem_2600",
+                                             "kestrel.gem_34"}))
+        << "only the shop's gem packs are registered";
+    EXPECT_EQ(purchaser.GetPurchasePrice(IapProductId::gem_200), "$4.99");
+
+    std::vector<std::int64_t> credited;
+    purchaser.OnCredited.Add([&](const std::string&, std::int64_t gem) { credited.push_back(gem); });
+    purchaser.Purchase(IapProductId::gem_200);
+    client.world.Step(1.0f / 60.0f);  // the store's answer: the purchase is paid, the receipt on its way
+    ASSERT_EQ(client.store.pendingPurchases().size(), 1u) << "pending until the backend confirms";
+    const StorePurchase paid = client.store.pendingPurchases()[0];
+    EXPECT_EQ(client.mirror.userData->gem, gemsBefore) << "nothing is credited before the backend";
+    ASSERT_TRUE(client.StepUntil([&] { return !credited.empty(); }));
+    EXPECT_EQ(credited, std::vector<std::int64_t>{gemsBefore + 200});
+    EXPECT_EQ(client.mirror.userData->gem, gemsBefore + 200);
+    EXPECT_TRUE(client.store.pendingPurchases().empty());
+    EXPECT_EQ(BackendGems(backend, "device-purchaser"), gemsBefore + 200);
+
+    // The same receipt handed over again (a store that offers it twice) credits nothing more.
+    EXPECT_EQ(purchaser.ProcessPurchase(paid), PurchaseProcessingResult::Pending);
+    ASSERT_TRUE(client.StepUntil([&] { return credited.size() == 2; }));
+    EXPECT_EQ(credited[1], gemsBefore + 200);
+    EXPECT_EQ(BackendGems(backend, "device-purchaser"), gemsBefore + 200);
+    EXPECT_EQ(client.mirror.userData->gem, gemsBefore + 200);
+}
+
+TEST(ClientSession, APurchaseCutOffBeforeTheBackendIsCompletedAtTheNextStartOnce) {
+    struct Case {
+        const char* name;
+        bool backendGotIt;  // the run ended after the backend credited, before its answer arrived
+    };
+    for (Case c : {Case{"never-sent", false}, Case{"answer-lost", true}}) {
+        SCOPED_TRACE(c.name);
+        Folder storeFolder;
+        auto key = StoreKeyPair::LoadOrCreate(storeFolder.path);
+        ASSERT_TRUE(key);
+        BackendHarness backend(
+            [&](backend::BackendConfig& cfg) { cfg.storePublicKey = key->PublicKeyBase64(); });
+        const std::string device = std::string("device-cut-") + c.name;
+        int gemsBefore = 0;
+        std::string userId;
+        {
+            ClientWorld first(backend.port, device, storeFolder.path);
+            first.Bootstrap("Hero-12", 1);
+            gemsBefore = first.mirror.userData->gem;
+            userId = first.session.localUserId;
+            if (c.backendGotIt) {
+                IapPurchaser& purchaser = StartPurchaser(first);
+                purchaser.Purchase(IapProductId::gem_1000);
+                first.world.Step(1.0f / 60.0f);
+                ASSERT_EQ(purchaser.verifying(), 1u);
+                // The answer is here but never read: the run ends now.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (first.backend->readyReplies() == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                ASSERT_EQ(first.backend->readyReplies(), 1u);
+                EXPECT_EQ(BackendGems(backend, device), gemsBefore + 1000);
+            } else {
+                // The store took the money and the run ended before anything reached the backend.
+                first.store.RegisterProduct(
+                    {"kestrel.gem_1000", ProductType::Consumable, 1999, "USD", "", true});
+                first.store.Initialize(StoreListener{
+                    {}, {}, [](const StorePurchase&) { return PurchaseProcessingResult::Pending; }, {}});
+                first.store.Poll();
+                first.store.InitiatePurchase("kestrel.gem_1000", userId);
+                first.store.Poll();
+                ASSERT_EQ(first.store.pendingPurchases().size(), 1u);
+            }
+        }
+        EXPECT_EQ(BackendGems(backend, device), c.backendGotIt ? gemsBefore + 1000 : gemsBefore);
+
+        ClientWorld next(backend.port, device, storeFolder.path);
+        SignInAgain(next, "Hero-12");
+        std::vector<std::int64_t> credited;
+        IapPurchaser& purchaser = next.Add<IapPurchaser>();
+        purchaser.OnCredited.Add([&](const std::string&, std::int64_t gem) { credited.push_back(gem); });
+        ASSERT_TRUE(next.StepUntil([&] { return !credited.empty(); }));
+        EXPECT_EQ(credited, std::vector<std::int64_t>{gemsBefore + 1000});
+        EXPECT_EQ(next.mirror.userData->gem, gemsBefore + 1000);
+        EXPECT_TRUE(next.store.pendingPurchases().empty()) << "finished with the store";
+        EXPECT_EQ(BackendGems(backend, device), gemsBefore + 1000) << "credited exactly once";
+    }
 }
 
 TEST(ClientSession, RepliesArriveOnTheMainThreadInsideAFrame) {
@@ -299,7 +429,8 @@ TEST(ClientSession, RepliesArriveOnTheMainThreadInsideAFrame) {
         inFrame = client.world.stepping();
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (client.backend->readyReplies() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (client.backend->readyReplies() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     ASSERT_EQ(client.backend->readyReplies(), 1u);
     EXPECT_FALSE(rows) << "an arrived reply waits for the next frame";
     client.world.Step(1.0f / 60.0f);

@@ -1,0 +1,133 @@
+#pragma once
+// The shop: one horizontal page of five sections (offers, gem packs for real money, coin packs
+// and boxes for gems, the free daily boxes) with a tab button per section. A tab moves the page
+// so its section is centred (clamped to the page's ends); the highlight under the tabs follows
+// the page's position. Gem purchases are requests whose 200 answer carries the account after
+// payment; a bought or daily box is opened at once and its content shown.
+#include "data/GSOpenBox.h"
+#include "data/ShopCoinItemData.h"
+#include "data/ShopDailyItemData.h"
+#include "data/ShopGemItemData.h"
+#include "foundation/IapProductId.h"
+#include "lobby/framework/ScreenBase.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+#include <glm/vec2.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class Button;
+class Image;
+class RectTransform;
+class ScreenShop;
+class Text;
+class World;
+struct ShopBoxItemData;
+
+// One offer of the shop.
+class UIShopItem : public Component {
+public:
+    enum class Kind { Offer, Gem, Coin, Box, Daily };
+    Kind kind = Kind::Offer;
+    int itemId = 0;  // the record's key: pack id, box id, or the daily offer's position
+    Ref<Text> tmpPrice, tmpAmount, tmpName, tmpToken;
+    Ref<Image> icon;
+    Ref<GameObject> lockGroup;
+    Ref<Button> btnBuy;
+    Ref<ScreenShop> screenShop;
+
+    ShopGemItemData gemData;
+    ShopCoinItemData coinData;
+    int boxGem = 0;
+    ShopDailyItemData dailyData;
+
+    void Buy();
+    // A daily offer with a sprite is open (white, no lock); without one it is taken.
+    void FillDaily(const ShopDailyItemData& data);
+    bool Taken() const { return kind == Kind::Daily && dailyData.dailyItemSprite.empty(); }
+};
+
+class ScreenShop : public ScreenBase {
+public:
+    enum Tab : std::uint8_t { kOffers = 0, kGems = 1, kCoins = 2, kDaily = 3, kBoxes = 4 };
+    static constexpr int kTabCount = 5;
+    static constexpr float kItemWidth = 210;
+    static constexpr float kItemSpacing = 20;
+    static constexpr float kSectionSpacing = 60;
+    static constexpr float kPadding = 40;
+
+    Ref<Button> btnBack;
+    Ref<Text> tmpTitle;
+    Ref<RectTransform> rtViewport, rtContentsParent, rtHighlight;
+    std::array<Ref<RectTransform>, kTabCount> sections;
+    std::array<Ref<Button>, kTabCount> tabButtons;
+    std::vector<Ref<UIShopItem>> uiOffersItems, uiDiamondsItems, uiCoinsItems, uiDailyItems, uiBoxesItems;
+    float animationTimes = 0.5f;
+    float changeIndexTimes = 0.5f;
+    float tabScrollTimes = 0.4f;
+    int tabIndex = 0;
+
+    // How a box bought or taken here is opened (the box-opening popup when the lobby has it);
+    // unset, its content is shown in a dialog.
+    std::function<void(const GSOpenBox& box, int boxId)> openBox;
+    // What the last opened box gave, as shown ("Gold Box: 120 coins, 3 Tom cards").
+    std::string lastBoxText;
+
+    static ScreenShop& Build(RectTransform& container);
+
+    void OnInitiate(UIManager& owner) override;
+    void OnShow() override;
+    void OnHide() override;
+    void Update() override;
+
+    void ShowTab(int index);
+    void ShowOffers() { ShowTab(kOffers); }
+    void ShowGems() { ShowTab(kGems); }
+    void ShowCoins() { ShowTab(kCoins); }
+    void ShowDaily() { ShowTab(kDaily); }
+    void ShowBoxes() { ShowTab(kBoxes); }
+
+    void BuyGemPack(IapProductId productId);
+    // False when nothing was asked (too few gems: the more-gems popup instead).
+    bool BuyCoinPack(int packId, int gemPrice);
+    bool BuyBox(int boxId, int gemPrice);
+    // The daily offer at `position`; false when it is taken or unknown.
+    bool BuyDaily(int position);
+
+    // The page's x (0 at its start, negative further on) and the x a tab moves it to.
+    float PageX() const;
+    float TargetX(int tab) const;
+    // The tab the highlight stands on for a page position.
+    int IndexAtPageX(float pageX) const;
+    // Scrolls the page by `dx` (a drag or wheel), clamped to its ends.
+    void ScrollBy(float dx);
+
+    UIShopItem* DailyItem(int position) const;
+    static std::string BoxText(World& world, const GSOpenBox& box, int boxId);
+
+private:
+    void FillItems();
+    void FillDailyItems();
+    void RebuildDailyItems(int count);
+    void SetPageX(float x);
+    void UpdateHighlight(bool animate);
+    void ShowOpenedBox(const GSOpenBox& box, int boxId);
+    bool EnoughGems(int price) const;
+    void NotEnoughGems(const char* event, int itemId);
+    float ContentWidth() const;
+    float ViewportWidth() const;
+
+    bool pageMoved_ = false;
+    bool slidHome_ = false;
+    glm::vec2 backHome_{0}, titleHome_{0};
+    int highlighted_ = -1;
+};
+
+}  // namespace kestrel
