@@ -166,9 +166,8 @@ TEST_F(Home, ScreensNotYetBuiltShowTheComingSoonToast) {
     DialogManager& dialogs = DialogManager::Ensure(world);
     UISystem& ui = UISystem::Of(world);
     for (const char* path :
-         {"UILobby/Screens/ScreenHome/Navigation/BtnHeroes", "UILobby/Screens/ScreenHome/Navigation/BtnShop",
+         {"UILobby/Screens/ScreenHome/Navigation/BtnHeroes",
           "UILobby/Screens/ScreenHome/Navigation/BtnLeaderboard", "UILobby/Screens/ScreenHome/League",
-          "UILobby/Bar/TopBar/Buttons/BtnSettings", "UILobby/Bar/TopBar/Currencies/Coin/BtnMore",
           "UILobby/Screens/ScreenHome/Boxes/BoxItem0"}) {
         dialogs.toastTrans->gameObject().SetActive(false);
         EXPECT_TRUE(ui.Press(path)) << path;
