@@ -16,6 +16,7 @@
 #include "platform/net/RealtimeClient.h"
 #include "platform/realtime/RealtimeSystem.h"
 #include "platform/store/LocalStore.h"
+#include "platform/visual/GraphicsQuality.h"
 #include "server/embedded/EmbeddedServers.h"
 #include "services/AnalyticsManager.h"
 #include "services/AnalyticsService.h"
@@ -80,6 +81,7 @@ std::unique_ptr<GameProcess> GameProcess::Open(GameProcessOptions options, std::
     process->world_ = std::make_unique<World>();
     World& world = *process->world_;
     SettingsStore& settings = world.AddService<SettingsStore>(player);
+    world.AddService<GraphicsQuality>().Load(settings);
     LocalStore& store = world.AddSystem<LocalStore>(LocalStoreOptions{player, {}, {}});
     store.Initialize(StoreListener{});
     store.Poll();

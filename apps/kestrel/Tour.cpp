@@ -6,6 +6,8 @@
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
 #include "lobby/framework/UIManager.h"
+#include "lobby/settings/PopupSettings.h"
+#include "lobby/shop/ScreenShop.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
@@ -15,8 +17,8 @@
 namespace kestrel {
 
 const std::vector<std::string>& Tour::Pictures() {
-    static const std::vector<std::string> pictures = {"loading", "home",    "match-found", "battle",
-                                                      "result",  "rewards", "home-again"};
+    static const std::vector<std::string> pictures = {
+        "loading", "home", "shop", "settings", "match-found", "battle", "result", "rewards", "home-again"};
     return pictures;
 }
 
@@ -38,6 +40,15 @@ bool Tour::Showing(const std::string& picture) const {
         return scene == Constant::SCENE_LOADING && loadingShown && loading->Fill() > 0.3f;
     if (picture == "home") return home();
     if (picture == "home-again") return home() && Lobby() != firstLobby_.get();
+    if (picture == "shop") {
+        UIManager* lobby = Lobby();
+        ScreenBase* screen = lobby ? lobby->GetCurrentScreen() : nullptr;
+        return !loadingShown && screen && screen->GetScreenType() == "ScreenShop" && screen->IsShown();
+    }
+    if (picture == "settings") {
+        auto* popup = world_.FindObjectOfType<PopupSettings>();
+        return popup && popup->IsShown();
+    }
     if (picture == "match-found") {
         auto* popup = world_.FindObjectOfType<MatchFound>();
         return popup && popup->IsShown();
@@ -62,9 +73,35 @@ float Tour::HoldSeconds(const std::string& picture) const {
     return 0.8f;                                 // screens sliding or counting in
 }
 
+bool Tour::Visiting() const {
+    if (Done()) return false;
+    const std::string& picture = Pictures()[next_];
+    return picture == "shop" || picture == "settings";
+}
+
+void Tour::Visit(const std::string& picture) {
+    UIManager* lobby = Lobby();
+    if (!lobby || visited_ == picture) return;
+    visited_ = picture;
+    if (picture == "shop") {
+        lobby->ShowOrthographicCamera();
+        lobby->ShowScreen<ScreenShop>();
+    } else if (picture == "settings") {
+        lobby->ShowPerspectiveCamera();
+        lobby->ShowScreen("ScreenHome");
+        lobby->ShowPopup<PopupSettings>();
+    }
+}
+
 std::optional<std::string> Tour::Due() {
+    if (closeSettings_) {
+        closeSettings_ = false;
+        if (UIManager* lobby = Lobby()) lobby->HidePopup<PopupSettings>();
+    }
     if (Done()) return std::nullopt;
     const std::string& picture = Pictures()[next_];
+    // The lobby's own screens are opened by the tour; the autopilot waits meanwhile.
+    if (Visiting()) Visit(picture);
     if (!Showing(picture)) {
         since_ = -1;
         return std::nullopt;
@@ -73,6 +110,7 @@ std::optional<std::string> Tour::Due() {
     if (since_ < 0) since_ = now;
     if (now - since_ < HoldSeconds(picture)) return std::nullopt;
     if (picture == "home") firstLobby_ = Ref<UIManager>(Lobby());
+    closeSettings_ = picture == "settings";  // after its picture is drawn
     ++next_;
     since_ = -1;
     return picture;

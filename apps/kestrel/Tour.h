@@ -1,6 +1,7 @@
 #pragma once
 // The screens of a player's path, in order, each recognised from the World's state: the
-// loading screen, the home screen, the match-found popup, the battle, the result, the rewards
+// loading screen, the home screen, the shop and the settings popup (both opened by the tour),
+// the match-found popup, the battle, the result, the rewards
 // and the home screen again. After each frame Due() names the screen whose picture is due (once
 // it has stood long enough for its entrance animations to finish), and Holding() tells a script
 // driving the game to wait until that picture is taken. State() describes what is on screen.
@@ -26,7 +27,7 @@ public:
     // The picture due after this frame, if any; each is due once, in order.
     std::optional<std::string> Due();
     // The next screen is up but its picture is not taken yet.
-    bool Holding() const { return since_ >= 0; }
+    bool Holding() const { return since_ >= 0 || Visiting(); }
     bool Done() const { return next_ >= Pictures().size(); }
     const std::string* Next() const { return Done() ? nullptr : &Pictures()[next_]; }
 
@@ -38,11 +39,16 @@ private:
     bool Showing(const std::string& picture) const;
     float HoldSeconds(const std::string& picture) const;
     UIManager* Lobby() const;
+    // The next picture is of a lobby screen the tour opens itself (the shop, the settings).
+    bool Visiting() const;
+    void Visit(const std::string& picture);
 
     World& world_;
     std::size_t next_ = 0;
     float since_ = -1;
     Ref<UIManager> firstLobby_;
+    std::string visited_;
+    bool closeSettings_ = false;
 };
 
 }  // namespace kestrel

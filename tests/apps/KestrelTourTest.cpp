@@ -53,8 +53,8 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     std::ifstream file(dir / "tour.json");
     ASSERT_TRUE(file) << "no tour.json";
     const nlohmann::json tour = nlohmann::json::parse(file);
-    const std::vector<std::string> names = {"loading", "home",    "match-found", "battle",
-                                            "result",  "rewards", "home-again"};
+    const std::vector<std::string> names = {"loading", "home",   "shop",    "settings",  "match-found",
+                                            "battle",  "result", "rewards", "home-again"};
     ASSERT_EQ(tour["pictures"].size(), names.size());
 
     std::map<std::string, nlohmann::json> state;
@@ -87,6 +87,13 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     EXPECT_EQ(state["loading"]["scene"], "LoadingScene");
     EXPECT_TRUE(state["loading"]["loading"].get<bool>());
     EXPECT_TRUE(Contains(state["loading"]["texts"], "KESTREL"));
+
+    EXPECT_EQ(state["shop"]["screen"], "ScreenShop");
+    EXPECT_TRUE(Contains(state["shop"]["texts"], "SHOP"));
+    EXPECT_TRUE(Contains(state["shop"]["texts"], "$4.99")) << "the store's prices on the gem packs";
+    EXPECT_EQ(state["settings"]["screen"], "ScreenHome");
+    EXPECT_TRUE(Contains(state["settings"]["texts"], "Settings"));
+    EXPECT_TRUE(Contains(state["settings"]["texts"], "Graphics"));
 
     for (const char* home : {"home", "home-again"}) {
         EXPECT_EQ(state[home]["scene"], "MenuScene") << home;

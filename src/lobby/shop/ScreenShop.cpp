@@ -220,10 +220,11 @@ void ScreenShop::FillItems() {
             if (configs->GetShopGemItemData(pack.packId).packId != pack.packId) continue;
             UIShopItem& item = MakeItem(*sections[kGems], slot++, UIShopItem::Kind::Gem, pack.packId, *this);
             item.gemData = configs->GetShopGemItemData(pack.packId);
-            item.icon->sprite = "lobby/" + item.gemData.packSprite;
+            item.icon->sprite = "lobby/gem";
             item.tmpAmount->SetText(std::to_string(item.gemData.gem));
             item.tmpName->SetText("Gems");
-            item.tmpPrice->SetText(store ? store->GetPurchasePrice(static_cast<IapProductId>(item.gemData.iapProductId)) : "0");
+            item.tmpPrice->SetText(
+                store ? store->GetPurchasePrice(static_cast<IapProductId>(item.gemData.iapProductId)) : "0");
             uiDiamondsItems.push_back(item);
         }
         slot = 0;
@@ -231,7 +232,7 @@ void ScreenShop::FillItems() {
             UIShopItem& item =
                 MakeItem(*sections[kCoins], slot++, UIShopItem::Kind::Coin, pack.packId, *this);
             item.coinData = configs->GetShopCoinItemData(pack.packId);
-            item.icon->sprite = "lobby/" + item.coinData.packSprite;
+            item.icon->sprite = "lobby/coin";
             item.tmpName->SetText("Coins");
             item.tmpAmount->SetText(std::to_string(item.coinData.coin));
             item.tmpPrice->SetText(std::to_string(item.coinData.gem));
@@ -243,7 +244,7 @@ void ScreenShop::FillItems() {
             const ShopBoxItemData record = configs->GetShopBoxItemData(crate.boxId);
             const BoxData* box = boxes ? boxes->GetBoxData(crate.boxId) : nullptr;
             item.boxGem = record.gem;
-            item.icon->sprite = "lobby/" + record.boxSprite;
+            item.icon->sprite = box && !box->sprite.empty() ? box->sprite : std::string("lobby/box");
             item.tmpName->SetText(BoxName(box));
             item.tmpAmount->SetText(box ? box->GetOpenCoin(1) : std::string());
             item.tmpToken->SetText(fmt::format("{0} TOKENS", box ? box->heroCardAmount : 0));
@@ -304,6 +305,12 @@ void ScreenShop::FillDailyItems() {
 void ScreenShop::OnShow() {
     ScreenBase::OnShow();
     if (isInitiate) FillDailyItems();
+    // The store may have become ready since the items were filled.
+    if (IapPurchaser* store = Registered<IapPurchaser>(world()))
+        for (auto& item : uiDiamondsItems)
+            if (item && item->tmpPrice)
+                item->tmpPrice->SetText(
+                    store->GetPurchasePrice(static_cast<IapProductId>(item->gemData.iapProductId)));
     TweenSystem& tweens = TweenSystem::Of(world());
     // The back button and the title slide in from twice their x (the title over twice the time).
     auto slide = [&](Component* part, float seconds) {

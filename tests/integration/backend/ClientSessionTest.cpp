@@ -337,7 +337,7 @@ TEST(ClientSession, PurchaserCreditsAGemPackOnceWithTheBackendsBalanceAndReplays
     std::vector<std::int64_t> credited;
     purchaser.OnCredited.Add([&](const std::string&, std::int64_t gem) { credited.push_back(gem); });
     purchaser.Purchase(IapProductId::gem_200);
-    client.world.Step(1.0f / 60.0f);  // the store's answer: the purchase is paid, the receipt on its way
+    client.store.Poll();  // the store's answer alone: paid, the receipt on its way, no reply read yet
     ASSERT_EQ(client.store.pendingPurchases().size(), 1u) << "pending until the backend confirms";
     const StorePurchase paid = client.store.pendingPurchases()[0];
     EXPECT_EQ(client.mirror.userData->gem, gemsBefore) << "nothing is credited before the backend";
@@ -378,7 +378,7 @@ TEST(ClientSession, APurchaseCutOffBeforeTheBackendIsCompletedAtTheNextStartOnce
             if (c.backendGotIt) {
                 IapPurchaser& purchaser = StartPurchaser(first);
                 purchaser.Purchase(IapProductId::gem_1000);
-                first.world.Step(1.0f / 60.0f);
+                first.store.Poll();  // paid and sent; no reply is read from here on
                 ASSERT_EQ(purchaser.verifying(), 1u);
                 // The answer is here but never read: the run ends now.
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
