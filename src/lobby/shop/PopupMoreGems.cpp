@@ -53,7 +53,9 @@ void PopupMoreGems::OnInit(UIManager& owner) {
                                    ? mirror->shopConfigs->GetShopGemItemData(item.id)
                                    : ShopGemItemData{};
         if (item.tmpGem) item.tmpGem->SetText(std::to_string(pack.gem));
-        if (item.tmpPrice) item.tmpPrice->SetText(store ? store->GetPurchasePrice(static_cast<IapProductId>(pack.iapProductId)) : "0");
+        if (item.tmpPrice)
+            item.tmpPrice->SetText(
+                store ? store->GetPurchasePrice(static_cast<IapProductId>(pack.iapProductId)) : "0");
     }
     Ref<PopupMoreGems> self(this);
     if (btnClose)

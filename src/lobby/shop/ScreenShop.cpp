@@ -69,6 +69,10 @@ void Send(World& world, const std::string& key, nlohmann::json attributes,
     });
 }
 
+nlohmann::json NoAnswer() {
+    return nlohmann::json{{"error", "the backend could not be asked or refused the request"}};
+}
+
 void LogShop(World& world, std::string_view event, int item) {
     if (AnalyticsManager* analytics = Registered<AnalyticsManager>(world))
         analytics->LogEventBuyItemShop(event, item);
@@ -447,44 +451,59 @@ void ScreenShop::BuyGemPack(IapProductId productId) {
     if (IapPurchaser* store = Registered<IapPurchaser>(world())) store->Purchase(productId);
 }
 
-bool ScreenShop::BuyCoinPack(int packId, int gemPrice) {
+bool ScreenShop::BuyCoinPack(int packId, int gemPrice, Done done) {
     if (!EnoughGems(gemPrice)) {
         NotEnoughGems("BUY_COIN_FAILED", packId);
         return false;
     }
     World* w = &world();
     Send<ResponseBuyCoinPack>(world(), "BUY_COIN_PACK", {{"packId", packId}},
-                              [w, packId](std::optional<ResponseBuyCoinPack> reply) {
-                                  if (!reply || reply->statusCode != 200) return;
-                                  if (UIDataMgr* mirror = Registered<UIDataMgr>(*w))
-                                      mirror->ApplyPlayerData(reply->playerData);
-                                  LogShop(*w, "BUY_COIN_SUCCESS", packId);
+                              [w, packId, done](std::optional<ResponseBuyCoinPack> reply) {
+                                  const bool ok = reply && reply->statusCode == 200;
+                                  if (ok) {
+                                      if (UIDataMgr* mirror = Registered<UIDataMgr>(*w))
+                                          mirror->ApplyPlayerData(reply->playerData);
+                                      LogShop(*w, "BUY_COIN_SUCCESS", packId);
+                                  }
+                                  if (done) done(ok, reply ? nlohmann::json(*reply) : NoAnswer());
                               });
     return true;
 }
 
-bool ScreenShop::BuyBox(int boxId, int gemPrice) {
+bool ScreenShop::BuyBox(int boxId, int gemPrice, Done done) {
     if (!EnoughGems(gemPrice)) {
         NotEnoughGems("BUY_BOX_FAILED", boxId);
         return false;
     }
     World* w = &world();
     Ref<ScreenShop> self(this);
-    Send<ResponseBuyBox>(
-        world(), "BUY_CRATE", {{"crateId", boxId}}, [w, self, boxId](std::optional<ResponseBuyBox> reply) {
-            if (!reply || reply->statusCode != 200) return;
-            if (UIDataMgr* mirror = Registered<UIDataMgr>(*w)) mirror->ApplyPlayerData(reply->playerData);
-            LogShop(*w, "BUY_BOX_SUCCESS", boxId);
-            const RequestOpenBox open = RequestOpenBox::Plain(boxId);
-            Send<ResponseOpenBox>(*w, "OPEN_BOX",
-                                  {{"boxID", open.boxId}, {"index", open.boxIndex}, {"byGem", open.check}},
-                                  [w, self, boxId](std::optional<ResponseOpenBox> opened) {
-                                      if (!opened || opened->statusCode != 200) return;
-                                      if (UIDataMgr* mirror = Registered<UIDataMgr>(*w))
-                                          mirror->ApplyPlayerData(opened->playerData);
-                                      if (self) self->ShowOpenedBox(opened->boxData, boxId);
-                                  });
-        });
+    Send<ResponseBuyBox>(world(), "BUY_CRATE", {{"crateId", boxId}},
+                         [w, self, boxId, done](std::optional<ResponseBuyBox> reply) {
+                             if (!reply || reply->statusCode != 200) {
+                                 if (done) done(false, reply ? nlohmann::json(*reply) : NoAnswer());
+                                 return;
+                             }
+                             if (UIDataMgr* mirror = Registered<UIDataMgr>(*w))
+                                 mirror->ApplyPlayerData(reply->playerData);
+                             LogShop(*w, "BUY_BOX_SUCCESS", boxId);
+                             const RequestOpenBox open = RequestOpenBox::Plain(boxId);
+                             nlohmann::json bought = *reply;
+                             Send<ResponseOpenBox>(
+                                 *w, "OPEN_BOX",
+                                 {{"boxID", open.boxId}, {"index", open.boxIndex}, {"byGem", open.check}},
+                                 [w, self, boxId, done, bought](std::optional<ResponseOpenBox> opened) {
+                                     const bool ok = opened && opened->statusCode == 200;
+                                     if (ok) {
+                                         if (UIDataMgr* mirror = Registered<UIDataMgr>(*w))
+                                             mirror->ApplyPlayerData(opened->playerData);
+                                         if (self) self->ShowOpenedBox(opened->boxData, boxId);
+                                     }
+                                     if (done)
+                                         done(ok, {{"bought", bought},
+                                                   {"opened", opened ? nlohmann::json(*opened) : NoAnswer()},
+                                                   {"shown", self ? self->lastBoxText : std::string()}});
+                                 });
+                         });
     return true;
 }
 
@@ -493,7 +512,7 @@ UIShopItem* ScreenShop::DailyItem(int position) const {
     return uiDailyItems[static_cast<std::size_t>(position)].get();
 }
 
-bool ScreenShop::BuyDaily(int position) {
+bool ScreenShop::BuyDaily(int position, Done done) {
     UIShopItem* item = DailyItem(position);
     UIDataMgr* mirror = Registered<UIDataMgr>(world());
     if (!item || item->Taken() || item->dailyData.dailyItemId == 0 || !mirror || !mirror->shopConfigs)
@@ -505,9 +524,11 @@ bool ScreenShop::BuyDaily(int position) {
     World* w = &world();
     Ref<ScreenShop> self(this);
     Send<ResponseBuyDaily>(world(), "GET_DAILY_REWARD", {{"boxID", before.dailyItemId}},
-                           [w, self, position, before](std::optional<ResponseBuyDaily> reply) {
+                           [w, self, position, before, done](std::optional<ResponseBuyDaily> reply) {
                                UIDataMgr* m = Registered<UIDataMgr>(*w);
-                               if (reply && reply->statusCode == 200) {
+                               const bool ok = reply && reply->statusCode == 200;
+                               if (done) done(ok, reply ? nlohmann::json(*reply) : NoAnswer());
+                               if (ok) {
                                    if (m) m->ApplyPlayerData(reply->playerData);
                                    if (self) self->ShowOpenedBox(reply->boxData, before.dailyItemId);
                                    return;

@@ -13,6 +13,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
+#include <nlohmann/json.hpp>
+
 #include <glm/vec2.hpp>
 
 #include <array>
@@ -94,12 +96,17 @@ public:
     void ShowDaily() { ShowTab(kDaily); }
     void ShowBoxes() { ShowTab(kBoxes); }
 
+    // How a purchase ended: whether it went through, and the backend's answer (or why not).
+    using Done = std::function<void(bool ok, nlohmann::json answer)>;
+
     void BuyGemPack(IapProductId productId);
-    // False when nothing was asked (too few gems: the more-gems popup instead).
-    bool BuyCoinPack(int packId, int gemPrice);
-    bool BuyBox(int boxId, int gemPrice);
+    // False when nothing was asked (too few gems: the more-gems popup instead); `done` is then
+    // not called.
+    bool BuyCoinPack(int packId, int gemPrice, Done done = {});
+    // `done` once the box is opened (or the purchase or the opening failed).
+    bool BuyBox(int boxId, int gemPrice, Done done = {});
     // The daily offer at `position`; false when it is taken or unknown.
-    bool BuyDaily(int position);
+    bool BuyDaily(int position, Done done = {});
 
     // The page's x (0 at its start, negative further on) and the x a tab moves it to.
     float PageX() const;
