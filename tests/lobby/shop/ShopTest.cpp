@@ -10,6 +10,7 @@
 #include "lobby/shop/IapPurchaser.h"
 #include "lobby/shop/PopupMoreGems.h"
 #include "lobby/shop/ScreenShop.h"
+#include "lobby/shop/ShopScriptActions.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/BackendSystem.h"
 #include "platform/base/SettingsStore.h"
@@ -326,6 +327,104 @@ TEST_F(Shop, GraphicsButtonsSelectTheirPresetAndKeepIt) {
         EXPECT_EQ(world.GetService<GraphicsQuality>()->level(), level);
         EXPECT_EQ(world.GetService<SettingsStore>()->GetInt(GraphicsQuality::kSettingKey), level);
     }
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+struct ScriptActions : Shop {
+    struct Answer {
+        int calls = 0;
+        bool ok = false;
+        nlohmann::json answer;
+    };
+    Answer Run(void (*action)(World&, const ShopScriptActions::Args&, ShopScriptActions::Reply),
+               ShopScriptActions::Args args, std::optional<BackendReply> backendAnswer = std::nullopt) {
+        Answer a;
+        action(world, args, [&a](bool ok, nlohmann::json answer) {
+            ++a.calls;
+            a.ok = ok;
+            a.answer = std::move(answer);
+        });
+        Frames(0.05f);
+        if (backendAnswer) {
+            backend->Answer(*backendAnswer);
+            Frames(0.05f);
+        }
+        return a;
+    }
+};
+
+TEST_F(ScriptActions, ShopActionsDoWhatTheButtonsDoAndAnswerOnce) {
+    Open(120);
+    EXPECT_EQ(ShopScriptActions::All().size(), 5u);
+    // Refused before anything is asked.
+    for (auto [args, wanted] : {std::pair{ShopScriptActions::Args{"x"}, "PACK"}, {{"99"}, "no coin pack"}}) {
+        Answer a = Run(&ShopScriptActions::BuyCoins, args);
+        EXPECT_EQ(a.calls, 1);
+        EXPECT_FALSE(a.ok);
+        EXPECT_NE(a.answer["error"].get<std::string>().find(wanted), std::string::npos) << a.answer.dump();
+    }
+    Answer poor = Run(&ShopScriptActions::BuyBox, {"4"});  // 150 gems
+    EXPECT_FALSE(poor.ok);
+    EXPECT_EQ(poor.answer["price"], 150);
+    EXPECT_EQ(Calls("BUY_CRATE"), 0);
+
+    Answer coins = Run(&ShopScriptActions::BuyCoins, {"2"},
+                       FakeBackendClient::Response({{"statusCode", 200}, {"playerData", After(2200, 20)}}));
+    EXPECT_EQ(coins.calls, 1);
+    EXPECT_TRUE(coins.ok) << coins.answer.dump();
+    EXPECT_EQ(coins.answer["playerData"]["coin"], 2200);
+    EXPECT_EQ(lobby.manager->GetCurrentScreen()->GetScreenType(), "ScreenShop");
+    EXPECT_EQ(mirror->UserData()->gem, 20);
+
+    Answer refused = Run(&ShopScriptActions::BuyCoins, {"1"});
+    EXPECT_EQ(Calls("BUY_COIN_PACK"), 1) << "20 gems: not enough for pack 1";
+    EXPECT_FALSE(refused.ok);
+
+    Answer mute = Run(&ShopScriptActions::Mute, {"music"});
+    EXPECT_TRUE(mute.ok);
+    EXPECT_EQ(mute.answer["music"], "off");
+    EXPECT_EQ(mute.answer["sound"], "on");
+    EXPECT_EQ(world.GetService<SettingsStore>()->GetInt(PopupSettings::IS_MUTE_MUSIC), 1);
+    EXPECT_EQ(Run(&ShopScriptActions::Mute, {"music"}).answer["music"], "off")
+        << "muting twice keeps it muted";
+    EXPECT_FALSE(Run(&ShopScriptActions::Mute, {"all"}).ok);
+}
+
+TEST_F(ScriptActions, BuyGemsAnswersWithTheCreditedBalance) {
+    Open(10);
+    Answer unknown = Run(&ShopScriptActions::BuyGems, {"kestrel.gem_9"});
+    EXPECT_FALSE(unknown.ok);
+    Answer a = Run(&ShopScriptActions::BuyGems, {"kestrel.gem_34"},
+                   FakeBackendClient::Ok({}, {{"boughtItems", nlohmann::json::array()}, {"gem", 44}}));
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_TRUE(a.ok) << a.answer.dump();
+    EXPECT_EQ(a.answer["gem"], 44);
+    EXPECT_EQ(mirror->UserData()->gem, 44);
+    Answer forged = Run(&ShopScriptActions::BuyGems, {"kestrel.gem_34"},
+                        FakeBackendClient::Error({{"code", "RECEIPT_INVALID"}}));
+    EXPECT_EQ(forged.calls, 1);
+    EXPECT_FALSE(forged.ok);
+    EXPECT_EQ(mirror->UserData()->gem, 44);
+}
+
+TEST_F(ScriptActions, DailyBoxTakesTheFirstOneLeft) {
+    Open();
+    GSAuthenticateData data = Account({1}, 1000, 100);
+    data.dailyReward.rewards = {0, 2};
+    SignIn(data);
+    GSOpenBox box;
+    box.coinReceived = 30;
+    Answer a = Run(&ShopScriptActions::DailyBox, {},
+                   FakeBackendClient::Response(
+                       {{"statusCode", 200}, {"boxData", box}, {"playerData", After(1030, 100)}}));
+    EXPECT_TRUE(a.ok) << a.answer.dump();
+    EXPECT_EQ(backend->last().attributes["boxID"], 2) << "position 0 was taken already";
+    EXPECT_FALSE(Run(&ShopScriptActions::DailyBox, {}).ok) << "none left";
 }
 
 }  // namespace
