@@ -122,6 +122,19 @@ bool IapPurchaser::BuyProductID(const std::string& productId) {
         Log::Warning("BuyProductID: FAIL. Not signed in.");
         return false;
     }
+    // An earlier purchase the backend could not be asked about is finished first: the store
+    // takes one purchase at a time, and that one is paid for already.
+    bool resent = false;
+    for (const StorePurchase& earlier : std::vector<StorePurchase>(store->pendingPurchases()))
+        if (!verifying_.count(earlier.transactionId)) {
+            ProcessPurchase(earlier);
+            resent = true;
+        }
+    if (resent) {
+        Log::Warning("BuyProductID: an earlier purchase is completed first; '{0}' is not bought", productId);
+        OnPurchaseEnded.Invoke(productId);
+        return false;
+    }
     Log::Info("Purchasing product asychronously: '{0}'", productId);
     store->InitiatePurchase(productId, session->localUserId);
     return true;

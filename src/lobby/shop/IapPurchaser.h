@@ -59,7 +59,8 @@ public:
     void InitializePurchasing();
     bool IsInitialized() const;
     void Purchase(IapProductId productId);
-    // False (and the reason in the log) when nothing was started.
+    // False (and the reason in the log) when nothing was started. A purchase still pending
+    // from earlier in this run is sent to the backend again instead (and this one not made).
     bool BuyProductID(const std::string& productId);
     // The store's price text; "0" when the store is not ready or does not know the product.
     std::string GetPurchasePrice(IapProductId productId) const;

@@ -139,6 +139,23 @@ TEST_F(Shop, OnlyTheShopsGemPacksAreRegisteredAndAPurchaseWaitsForTheBackend) {
         EXPECT_EQ(mirror->UserData()->gem, c.gemShown);
         EXPECT_EQ(store->pendingPurchases().size(), c.pendingAfter);
     }
+
+    // A purchase left pending in this run is sent again at the next buy, instead of a new one.
+    mirror->ApplyGemBalance(100);
+    shop->uiDiamondsItems[1]->Buy();
+    Frames(0.05f);
+    backend->Answer(unreachable);
+    Frames(0.05f);
+    ASSERT_EQ(store->pendingPurchases().size(), 1u);
+    const std::string signature = backend->last().key;
+    shop->uiDiamondsItems[2]->Buy();
+    Frames(0.05f);
+    EXPECT_EQ(backend->last().kind, "purchase");
+    EXPECT_EQ(backend->last().key, signature) << "the same receipt";
+    backend->Answer(credited);
+    Frames(0.05f);
+    EXPECT_TRUE(store->pendingPurchases().empty());
+    EXPECT_EQ(mirror->UserData()->gem, 300);
 }
 
 TEST_F(Shop, GemPricesAreCheckedBeforeAskingAndAReplyReplacesTheAccount) {
