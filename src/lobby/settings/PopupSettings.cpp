@@ -2,6 +2,7 @@
 
 #include "lobby/framework/UIKit.h"
 #include "lobby/framework/UIManager.h"
+#include "lobby/settings/PopupCheat.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/base/SettingsStore.h"
 #include "platform/core/GameObject.h"
@@ -86,6 +87,8 @@ PopupSettings& PopupSettings::Build(RectTransform& container) {
     toggle("BtnMusic", -170, popup.btnMusic, popup.imgMusicOn, popup.imgMusicOff);
     popup.btnGraphics =
         AddButton(Child(panel, "BtnGraphics", {0.5f, 1}, {0, -255}, {300, 56}), "Graphics", kButton, 26);
+    popup.btnDeveloper = AddButton(Child(panel, "BtnDeveloper", {0, 0}, {16, 20}, {120, 50}), "Dev",
+                                   Color{0.45f, 0.22f, 0.2f, 1}, 22);
     return popup;
 }
 
@@ -113,6 +116,13 @@ void PopupSettings::OnInit(UIManager& owner) {
         btnGraphics->onClick.Add([self = Ref<PopupSettings>(this)] {
             if (self && self->manager) self->manager->ShowPopup<PopupGraphicsQuality>();
         });
+    if (btnDeveloper) {
+        btnDeveloper->gameObject().SetActive(PopupCheat::Enabled(world()));
+        btnDeveloper->onClick.Add([self = Ref<PopupSettings>(this)] {
+            if (self && self->manager && PopupCheat::Enabled(self->world()))
+                self->manager->ShowPopup<PopupCheat>();
+        });
+    }
 }
 
 void PopupSettings::ShowImages() {
@@ -215,6 +225,8 @@ void AddSettingsPopups(UIManager& manager) {
         [](RectTransform& c) -> PopupSettings& { return PopupSettings::Build(c); });
     manager.AddPopupTemplate<PopupGraphicsQuality>(
         [](RectTransform& c) -> PopupGraphicsQuality& { return PopupGraphicsQuality::Build(c); });
+    manager.AddPopupTemplate<PopupCheat>(
+        [](RectTransform& c) -> PopupCheat& { return PopupCheat::Build(c); });
     manager.AddPopupTemplate<PopupComingSoon>(
         [](RectTransform& c) -> PopupComingSoon& { return PopupComingSoon::Build(c); });
 }

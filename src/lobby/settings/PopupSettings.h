@@ -19,6 +19,7 @@ public:
     static constexpr const char* IS_MUTE_MUSIC = "IS_MUTE_MUSIC";
 
     Ref<Button> btnHide, btnClose, btnSound, btnMusic, btnGraphics;
+    Ref<Button> btnDeveloper;  // shown with the device's developer flag only (PopupCheat)
     Ref<GameObject> imgSoundOn, imgSoundOff, imgMusicOn, imgMusicOff;
     bool isSoundOn = true;
     bool isMusicOn = true;

@@ -6,6 +6,7 @@
 #include "lobby/framework/DialogManager.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/home/ScreenHome.h"
+#include "lobby/settings/PopupCheat.h"
 #include "lobby/settings/PopupSettings.h"
 #include "lobby/shop/IapPurchaser.h"
 #include "lobby/shop/PopupMoreGems.h"
@@ -27,7 +28,7 @@ namespace {
 using test::FakeBackendClient;
 using test::LobbyFixture;
 
-struct Shop : ::testing::Test, LobbyFixture {
+struct ShopWorld : LobbyFixture {
     std::shared_ptr<FakeBackendClient> backend = std::make_shared<FakeBackendClient>();
     LocalStore* store = nullptr;
 
@@ -62,6 +63,8 @@ struct Shop : ::testing::Test, LobbyFixture {
         return n;
     }
 };
+
+struct Shop : ::testing::Test, ShopWorld {};
 
 TEST_F(Shop, HomeOpensTheShopWithEverySectionFilledAndBackReturns) {
     Open();
@@ -442,6 +445,51 @@ TEST_F(ScriptActions, DailyBoxTakesTheFirstOneLeft) {
     EXPECT_TRUE(a.ok) << a.answer.dump();
     EXPECT_EQ(backend->last().attributes["boxID"], 2) << "position 0 was taken already";
     EXPECT_FALSE(Run(&ShopScriptActions::DailyBox, {}).ok) << "none left";
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+TEST_F(Shop, TheDeveloperPanelNeedsTheDeviceFlagAndTheBackendsConsent) {
+    for (bool flag : {false, true}) {
+        SCOPED_TRACE(flag ? "flag set" : "no flag");
+        ShopWorld f;
+        f.world.GetService<SettingsStore>()->SetInt(PopupCheat::kDeveloperFlag, flag ? 1 : 0);
+        f.Open();
+        EXPECT_TRUE(UISystem::Of(f.world).Press("UILobby/Bar/TopBar/Buttons/BtnSettings"));
+        PopupSettings* settings = f.lobby.manager->FindPopup<PopupSettings>();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->btnDeveloper->gameObject().activeSelf(), flag);
+        EXPECT_EQ(UISystem::Of(f.world).Press("UILobby/Popups/PopupSettings/Content/BtnDeveloper"), flag);
+        if (!flag) continue;
+        PopupCheat* cheat = f.lobby.manager->FindPopup<PopupCheat>();
+        ASSERT_NE(cheat, nullptr);
+        ASSERT_TRUE(cheat->IsShown());
+
+        // A backend without --dev-requests refuses: shown, nothing changes.
+        EXPECT_TRUE(UISystem::Of(f.world).Press("UILobby/Popups/PopupCheat/Content/BtnCoins"));
+        EXPECT_EQ(f.backend->last().key, "ADD_GOLD");
+        EXPECT_EQ(f.backend->last().attributes["coin"], 1000);
+        BackendReply off = FakeBackendClient::Error({{"code", "DEV_DISABLED"}});
+        off.httpStatus = 403;
+        f.backend->Answer(off);
+        f.Frames(0.05f);
+        EXPECT_EQ(DialogManager::Ensure(f.world).ToastText(), "Developer requests are off on this server");
+        EXPECT_EQ(f.mirror->UserData()->coin, 1000);
+        EXPECT_EQ(f.Calls("GET_PLAYER_DATA"), 0);
+
+        // Granted: the account is read again and shown.
+        EXPECT_TRUE(UISystem::Of(f.world).Press("UILobby/Popups/PopupCheat/Content/BtnCoins"));
+        f.backend->Answer(FakeBackendClient::Ok({}));
+        f.Frames(0.05f);
+        ASSERT_EQ(f.backend->last().key, "GET_PLAYER_DATA");
+        f.backend->Answer(FakeBackendClient::Response({{"userData", f.After(2000, 100)}}));
+        f.Frames(0.05f);
+        EXPECT_EQ(f.mirror->UserData()->coin, 2000);
+    }
 }
 
 }  // namespace
