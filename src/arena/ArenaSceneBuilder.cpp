@@ -88,8 +88,7 @@ void ArenaSceneBuilder::Decorate(Scene& scene, const GameSceneMap& map) {
             AddBox(*root, size, kBorderColor);
             continue;
         }
-        if (auto it = buildings.find(root->name);
-            it != buildings.end() && root->tag == TagContant::STATIC_OBJECT) {
+        if (auto it = buildings.find(root->name); it != buildings.end() && root->tag == TagContant::STATIC_OBJECT) {
             const auto& b = *it->second;
             auto& box = AddBox(*root, {b.width, b.height, b.depth}, kBuildingColor);
             root->AddComponent<HouseObjects>().meshRenderer = Ref<Renderer>(&box);

@@ -79,8 +79,7 @@ int UIRenderer::Draw(World& world, glm::ivec2 outputSize) {
             const UIRect world = rt.worldRect();
             const SDL_FPoint topLeft = ToOutput({world.x, world.y + world.height});
             DrawText(*text, groupAlpha,
-                     {topLeft.x, topLeft.y, world.width * scale_.x, world.height * scale_.y},
-                     perUnit * scale_.y);
+                     {topLeft.x, topLeft.y, world.width * scale_.x, world.height * scale_.y}, perUnit * scale_.y);
             ++drawn;
         }
     }
