@@ -1,6 +1,8 @@
 // The game-server client driven through a World against a real backend on loopback.
 #include "BackendHarness.h"
+#include "character/HeroTemplateConfigs.h"
 #include "data/ResponseLeaderboard.h"
+#include "data/ShopConfigs.h"
 #include "foundation/KestrelConfig.h"
 #include "foundation/TutorialContant.h"
 #include "gameserver/GSBoxMgrAPI.h"
@@ -9,12 +11,17 @@
 #include "gameserver/GSPlayerMgrAPI.h"
 #include "gameserver/GameServerMgr.h"
 #include "gameserver/UIDataMgr.h"
+#include "lobby/framework/UIManager.h"
+#include "lobby/home/LobbyBuilder.h"
+#include "lobby/settings/PopupSettings.h"
 #include "lobby/shop/IapPurchaser.h"
+#include "lobby/shop/ShopScriptActions.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/backend/BackendSystem.h"
 #include "platform/base/SettingsStore.h"
 #include "platform/core/World.h"
 #include "platform/store/LocalStore.h"
+#include "platform/ui/UISystem.h"
 
 #include <gtest/gtest.h>
 
@@ -411,6 +418,72 @@ TEST(ClientSession, APurchaseCutOffBeforeTheBackendIsCompletedAtTheNextStartOnce
         EXPECT_TRUE(next.store.pendingPurchases().empty()) << "finished with the store";
         EXPECT_EQ(BackendGems(backend, device), gemsBefore + 1000) << "credited exactly once";
     }
+}
+
+TEST(ClientSession, ShopActionsLeaveTheBalancesTheTablesSay) {
+    Folder storeFolder;
+    auto key = StoreKeyPair::LoadOrCreate(storeFolder.path);
+    ASSERT_TRUE(key);
+    BackendHarness backend([&](backend::BackendConfig& c) { c.storePublicKey = key->PublicKeyBase64(); });
+    ClientWorld client(backend.port, "device-shopper", storeFolder.path);
+    client.Bootstrap("Hero-13", 1);
+    UISystem::Of(client.world).SetScreenSize({1280, 720});
+    HeroTemplateConfigs heroes = HeroTemplateConfigs::Load(ContentLoader::DefaultDir());
+    LobbyScene lobby = LobbyBuilder::Build(client.world, heroes.heroes);
+    lobby.manager->EnterLobby();
+    ASSERT_TRUE(client.StepUntil([&] {
+        auto* p = static_cast<IapPurchaser*>(client.world.SingletonSlot(typeid(IapPurchaser)).get());
+        return p && p->IsInitialized();
+    }));
+    const GSUserData start = *client.mirror.userData;
+    const ShopConfigs& shop = *client.mirror.shopConfigs;
+
+    struct Result {
+        std::optional<bool> ok;
+        nlohmann::json answer;
+    };
+    auto run = [&](void (*action)(World&, const ShopScriptActions::Args&, ShopScriptActions::Reply),
+                   ShopScriptActions::Args args) {
+        Result r;
+        action(client.world, args, [&r](bool ok, nlohmann::json answer) {
+            r.ok = ok;
+            r.answer = std::move(answer);
+        });
+        EXPECT_TRUE(client.StepUntil([&] { return r.ok.has_value(); })) << args.size();
+        return r;
+    };
+    Result gems = run(&ShopScriptActions::BuyGems, {"kestrel.gem_1000"});
+    ASSERT_TRUE(*gems.ok) << gems.answer.dump();
+    EXPECT_EQ(client.mirror.userData->gem, start.gem + 1000);
+
+    Result coins = run(&ShopScriptActions::BuyCoins, {"1"});
+    ASSERT_TRUE(*coins.ok) << coins.answer.dump();
+    const ShopCoinItemData pack = shop.GetShopCoinItemData(1);
+    EXPECT_EQ(client.mirror.userData->coin, start.coin + pack.coin);
+    EXPECT_EQ(client.mirror.userData->gem, start.gem + 1000 - pack.gem);
+
+    Result box = run(&ShopScriptActions::BuyBox, {"3"});
+    ASSERT_TRUE(*box.ok) << box.answer.dump();
+    const int boxCoins = box.answer["opened"]["boxData"]["coinReceived"].get<int>();
+    EXPECT_GT(boxCoins, 0);
+    const int boxGems = box.answer["opened"]["boxData"]["gemBonus"].get<int>();  // a box may hold gems
+    EXPECT_EQ(client.mirror.userData->gem,
+              start.gem + 1000 - pack.gem - shop.GetShopBoxItemData(3).gem + boxGems);
+    EXPECT_EQ(client.mirror.userData->coin, start.coin + pack.coin + boxCoins);
+
+    Result daily = run(&ShopScriptActions::DailyBox, {});
+    ASSERT_TRUE(*daily.ok) << daily.answer.dump();
+    const int dailyCoins = daily.answer["boxData"]["coinReceived"].get<int>();
+    EXPECT_EQ(client.mirror.userData->coin, start.coin + pack.coin + boxCoins + dailyCoins);
+
+    Result mute = run(&ShopScriptActions::Mute, {"music"});
+    EXPECT_TRUE(*mute.ok);
+    EXPECT_EQ(client.settings.GetInt(PopupSettings::IS_MUTE_MUSIC), 1);
+
+    // The backend's own figures agree after a fresh sign-in.
+    const nlohmann::json fresh = backend.Client().Snapshot("device-shopper")["userData"];
+    EXPECT_EQ(fresh["gem"], client.mirror.userData->gem);
+    EXPECT_EQ(fresh["coin"], client.mirror.userData->coin);
 }
 
 TEST(ClientSession, RepliesArriveOnTheMainThreadInsideAFrame) {
