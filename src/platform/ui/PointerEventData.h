@@ -24,6 +24,9 @@ struct PointerEventData {
     GameObject* pointerPress = nullptr;
     GameObject* pointerDrag = nullptr;
     bool isDown = false;  // the pointer is down (false in the up event)
+    // True from the press on; a drag handler that turns the gesture into a scroll clears it, and
+    // the release then clicks nothing.
+    bool eligibleForClick = true;
 };
 
 }  // namespace kestrel

@@ -208,7 +208,7 @@ void UISystem::Release(PointerState& state, GameObject* releasedOver, bool allow
     Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(state.data); });
     // The up handler may have destroyed or deactivated things; look the click target up afterwards.
     press = state.press.get();
-    if (allowClick && press && press == HandlerAbove<IPointerClickHandler>(releasedOver)) {
+    if (allowClick && state.data.eligibleForClick && press && press == HandlerAbove<IPointerClickHandler>(releasedOver)) {
         Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(state.data); });
     }
     state.press.reset();

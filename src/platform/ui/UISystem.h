@@ -21,7 +21,8 @@
 //     takes the press. The first object upwards with an IDragHandler takes the drags.
 //   PointerDrag: OnDrag to the drag object, wherever the pointer now is.
 //   PointerUp: OnPointerUp to the press object; then OnPointerClick to it when the first click
-//     handler upwards from the topmost hit under the release point is that same object.
+//     handler upwards from the topmost hit under the release point is that same object and no
+//     drag handler cleared the event's eligibleForClick (a scroll is not a tap).
 //   Enter and exit go to every object of the hit's ancestor chain that the pointer arrives on
 //     or leaves, the deepest first; fingers (ids >= 0) leave everything when they come up, the mouse (ids < 0)
 //     keeps hovering (PointerMove moves it without a button).
