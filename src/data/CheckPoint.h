@@ -15,8 +15,11 @@ struct CheckPoint {
     bool isClamped = false;
     bool isUnlocked = false;
 
-    // Kind 4 names its box by rewardValue.
-    int RewardKind() const { return rewardTypeId == 4 ? rewardValue + 4 : rewardTypeId; }
+    // Type 4 is a box whose id is rewardValue: box id b (1 wooden .. 6 legendary) is kind 3 + b
+    // (4 .. 9), so the kind and the box that OPEN_BOX opens always name the same box.
+    static constexpr int kBoxType = 4;
+    static constexpr int BoxKind(int boxId) { return kBoxType - 1 + boxId; }
+    int RewardKind() const { return rewardTypeId == kBoxType ? BoxKind(rewardValue) : rewardTypeId; }
 };
 KESTREL_RECORD(CheckPoint, pointId, leagueId, rewardTypeId, rewardValue, trophiesRequire, isClamped, isUnlocked)
 

@@ -74,7 +74,7 @@ TEST(MasteryConfigs, TextLayoutFillsEveryHeroAndLookupsNameTheHero) {
     ASSERT_TRUE(c.TryGetCheckPoint(2, 2, p));
     EXPECT_EQ(p.leagueId, 2);
     EXPECT_EQ(p.trophiesRequire, 30);
-    EXPECT_EQ(p.RewardKind(), 5);  // kind 4 names its box by the value
+    EXPECT_EQ(p.RewardKind(), 4);  // type 4 with box id 1: the wooden box
     c.AddGSData(2, 0);
     c.TryGetCheckPoint(2, 1, p);
     EXPECT_TRUE(p.isClamped && p.isUnlocked);

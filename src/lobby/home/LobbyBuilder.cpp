@@ -12,6 +12,8 @@
 #include "lobby/home/UIHeroModels.h"
 #include "lobby/home/UIHeroSelected.h"
 #include "lobby/home/UITopBarMgr.h"
+#include "lobby/leaderboard/ScreenLeaderboard.h"
+#include "lobby/progression/ScreenProgression.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
@@ -77,6 +79,8 @@ LobbyScene LobbyBuilder::Build(World& world, const std::vector<HeroTemplateConfi
             }
             return home;
         });
+    ScreenProgression::AddTemplates(manager);
+    ScreenLeaderboard::AddTemplates(manager);
     lobby.manager = &manager;
 
     AddShop(world, manager);
