@@ -21,6 +21,7 @@ struct CheckPoint {
     static constexpr int BoxKind(int boxId) { return kBoxType - 1 + boxId; }
     int RewardKind() const { return rewardTypeId == kBoxType ? BoxKind(rewardValue) : rewardTypeId; }
 };
-KESTREL_RECORD(CheckPoint, pointId, leagueId, rewardTypeId, rewardValue, trophiesRequire, isClamped, isUnlocked)
+KESTREL_RECORD(CheckPoint, pointId, leagueId, rewardTypeId, rewardValue, trophiesRequire, isClamped,
+               isUnlocked)
 
 }  // namespace kestrel

@@ -56,12 +56,15 @@ UITrophiesLeaderboardItem& UITrophiesLeaderboardItem::Build(RectTransform& conte
                            Color{0.7f, 0.75f, 0.85f, 1});
     member.alignment = Text::Alignment::MiddleLeft;
     member.richText = false;
-    Text& clan = AddText(Child(shown, "ClanName", {0, 0.5f}, {330, -20}, {200, 24}), "", 18, Color{0.7f, 0.75f, 0.85f, 1});
+    Text& clan = AddText(Child(shown, "ClanName", {0, 0.5f}, {330, -20}, {200, 24}), "", 18,
+                         Color{0.7f, 0.75f, 0.85f, 1});
     clan.alignment = Text::Alignment::MiddleLeft;
-    Image& nation = AddImage(Child(shown, "NationIcon", {0, 0.5f}, {560, 0}, {40, 30}), Color::Clear(), "", false);
+    Image& nation =
+        AddImage(Child(shown, "NationIcon", {0, 0.5f}, {560, 0}, {40, 30}), Color::Clear(), "", false);
     Text& nationText = AddText(Child(shown, "Nation", {0, 0.5f}, {600, 0}, {100, 40}), "", 26);
     nationText.richText = false;
-    Image& trophiesIcon = AddImage(Child(shown, "TrophiesIcon", {1, 0.5f}, {-180, 0}, {36, 36}), kGold, "lobby/trophy", false);
+    Image& trophiesIcon =
+        AddImage(Child(shown, "TrophiesIcon", {1, 0.5f}, {-180, 0}, {36, 36}), kGold, "lobby/trophy", false);
     Text& trophies = AddText(Child(shown, "Trophies", {1, 0.5f}, {-20, 0}, {150, 40}), "", 30, kGold);
     trophies.alignment = Text::Alignment::MiddleRight;
     RectTransform& own = Child(shown, "Own", {1, 0.5f}, {-240, 0}, {90, 40});
@@ -122,7 +125,8 @@ ScreenLeaderboard& ScreenLeaderboard::Build(RectTransform& container) {
     AddImage(root, Color{0.1f, 0.13f, 0.24f, 1});
     Button& back = AddButton(Child(root, "BtnBack", {0, 1}, {20, -16}, {140, 64}), "< Back", kTab, 28);
     AddText(Child(root, "Title", {0.5f, 1}, {0, -20}, {500, 56}), "LEADERBOARD", 44);
-    Button& global = AddButton(Child(root, "BtnGlobal", {0.5f, 1}, {-120, -96}, {220, 60}), "GLOBAL", kTab, 26);
+    Button& global =
+        AddButton(Child(root, "BtnGlobal", {0.5f, 1}, {-120, -96}, {220, 60}), "GLOBAL", kTab, 26);
     Button& local = AddButton(Child(root, "BtnLocal", {0.5f, 1}, {120, -96}, {220, 60}), "COUNTRY", kTab, 26);
     RectTransform& viewport = Child(root, "List", {0.5f, 0}, {0, 20}, {1000, 520});
     AddImage(viewport, Color{0.06f, 0.08f, 0.14f, 0.85f});
@@ -208,7 +212,9 @@ void ScreenLeaderboard::OnShow() {
         ShowLocal();
 }
 
-void ScreenLeaderboard::OnHide() { ScreenBase::OnHide(); }
+void ScreenLeaderboard::OnHide() {
+    ScreenBase::OnHide();
+}
 
 void ScreenLeaderboard::ShowScreenHome() {
     if (UIManager* m = manager.get()) {
@@ -228,7 +234,9 @@ void ScreenLeaderboard::Select(bool global) {
     if (btnGlobal) btnGlobal->interactable = !global;
     if (btnLocal) btnLocal->interactable = global;
     // The other ranking's rows go until the download arrives.
-    if (list) list->SetItemCount(global ? configs()->GetGlobalLeaderboardCount() : configs()->GetLocalLeaderboardCount());
+    if (list)
+        list->SetItemCount(global ? configs()->GetGlobalLeaderboardCount()
+                                  : configs()->GetLocalLeaderboardCount());
 }
 
 void ScreenLeaderboard::ShowGlobal(std::function<void(int)> loaded) {

@@ -12,23 +12,28 @@ GSLeaderboardMgrAPI* Boards(World& world) {
 }
 }  // namespace
 
-void ScreenLeaderboardConfigs::OnInit(World& world) { ReloadGlobalLeaderboard(world, {}); }
+void ScreenLeaderboardConfigs::OnInit(World& world) {
+    ReloadGlobalLeaderboard(world, {});
+}
 
 void ScreenLeaderboardConfigs::ReloadGlobalLeaderboard(World& world, Loaded loaded) {
     GSLeaderboardMgrAPI* boards = Boards(world);
     if (!boards) return;
-    boards->GetGlobalLeaderboard([self = weak_from_this(), loaded = std::move(loaded)](const GSLeaderboardMgrAPI::Rows& rows) {
-        auto store = self.lock();
-        if (!store) return;
-        const int stored = store->StoreGlobal(rows);
-        if (loaded) loaded(stored);
-    });
+    boards->GetGlobalLeaderboard(
+        [self = weak_from_this(), loaded = std::move(loaded)](const GSLeaderboardMgrAPI::Rows& rows) {
+            auto store = self.lock();
+            if (!store) return;
+            const int stored = store->StoreGlobal(rows);
+            if (loaded) loaded(stored);
+        });
 }
 
-void ScreenLeaderboardConfigs::ReloadLocalLeaderboard(World& world, const std::string& country, Loaded loaded) {
+void ScreenLeaderboardConfigs::ReloadLocalLeaderboard(World& world, const std::string& country,
+                                                      Loaded loaded) {
     GSLeaderboardMgrAPI* boards = Boards(world);
     if (!boards) return;
-    boards->GetLocalLeaderboard(country, [self = weak_from_this(), loaded = std::move(loaded)](const GSLeaderboardMgrAPI::Rows& rows) {
+    boards->GetLocalLeaderboard(country, [self = weak_from_this(),
+                                          loaded = std::move(loaded)](const GSLeaderboardMgrAPI::Rows& rows) {
         auto store = self.lock();
         if (!store) return;
         const int stored = store->StoreLocal(rows);
@@ -53,7 +58,9 @@ bool ScreenLeaderboardConfigs::TryGet(const Store& store, int rank, GSLeaderboar
     return true;
 }
 
-std::string ScreenLeaderboardConfigs::GetNationIcon(const std::string&) const { return {}; }
+std::string ScreenLeaderboardConfigs::GetNationIcon(const std::string&) const {
+    return {};
+}
 
 const std::string& ScreenLeaderboardConfigs::GetTrophiesIcon(int rank) const {
     return arrTrophies[rank >= 1 && rank <= 3 ? static_cast<std::size_t>(rank) : 0];

@@ -43,8 +43,12 @@ public:
     int GetGlobalLeaderboardCount() const { return static_cast<int>(dicGlobalTrophies.size()); }
     int GetLocalLeaderboardCount() const { return static_cast<int>(dicLocalTrophies.size()); }
     // A zeroed entry and false when the rank is not stored.
-    bool TryGetGlobalLeaderboard(int rank, GSLeaderboardData& out) const { return TryGet(dicGlobalTrophies, rank, out); }
-    bool TryGetLocalLeaderboard(int rank, GSLeaderboardData& out) const { return TryGet(dicLocalTrophies, rank, out); }
+    bool TryGetGlobalLeaderboard(int rank, GSLeaderboardData& out) const {
+        return TryGet(dicGlobalTrophies, rank, out);
+    }
+    bool TryGetLocalLeaderboard(int rank, GSLeaderboardData& out) const {
+        return TryGet(dicLocalTrophies, rank, out);
+    }
     // Nation flags are not part of the game: always no icon.
     std::string GetNationIcon(const std::string& country) const;
     const std::string& GetTrophiesIcon(int rank) const;

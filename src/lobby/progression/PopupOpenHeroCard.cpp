@@ -29,7 +29,8 @@ PopupOpenHeroCard& PopupOpenHeroCard::Build(RectTransform& container) {
     RectTransform& avatar = Child(panel, "Avatar", {0.5f, 1}, {0, -76}, {150, 150});
     Image& avatarImage = AddImage(avatar, Color::White(), "", false);
     avatarImage.preserveAspect = true;
-    Text& amount = AddText(Child(panel, "Amount", {1, 1}, {-40, -110}, {140, 60}), "", 44, Color{0.75f, 0.55f, 1, 1});
+    Text& amount =
+        AddText(Child(panel, "Amount", {1, 1}, {-40, -110}, {140, 60}), "", 44, Color{0.75f, 0.55f, 1, 1});
     Text& level = AddText(Child(panel, "Level", {0, 1}, {40, -110}, {140, 60}), "", 36);
     RectTransform& bar = Child(panel, "CardBar", {0.5f, 1}, {0, -260}, {400, 40});
     AddImage(bar, Color{0.05f, 0.06f, 0.1f, 1}, "", false);
@@ -38,8 +39,10 @@ PopupOpenHeroCard& PopupOpenHeroCard::Build(RectTransform& container) {
     fill.fillMethod = Image::FillMethod::Horizontal;
     fill.fillOrigin = 0;
     Text& cards = AddText(Stretch(bar, "Cards"), "", 26);
-    Image& full = AddImage(Child(bar, "Full", {1, 0.5f}, {40, 0}, {36, 36}), Color{1, 0.85f, 0.2f, 1}, "", false);
-    Button& close = AddButton(Child(panel, "BtnClose", {0.5f, 0}, {0, 24}, {200, 64}), "OK", Color{0.2f, 0.5f, 0.9f, 1});
+    Image& full =
+        AddImage(Child(bar, "Full", {1, 0.5f}, {40, 0}, {36, 36}), Color{1, 0.85f, 0.2f, 1}, "", false);
+    Button& close =
+        AddButton(Child(panel, "BtnClose", {0.5f, 0}, {0, 24}, {200, 64}), "OK", Color{0.2f, 0.5f, 0.9f, 1});
 
     PopupOpenHeroCard& popup = root.gameObject().AddComponent<PopupOpenHeroCard>();
     popup.transContent = panel;
@@ -88,11 +91,13 @@ void PopupOpenHeroCard::ShowCount(float weight) {
     const float before = float(cardsBefore), after = float(cardsBefore + heroCard);
     shown_ = static_cast<int>(after + (before - after) * std::clamp(weight, 0.0f, 1.0f));
     // At the top level there is no requirement: the bar stays full.
-    const float fill = cardsRequired > 0 ? std::clamp(float(shown_) / float(cardsRequired), 0.0f, 1.0f) : 1.0f;
+    const float fill =
+        cardsRequired > 0 ? std::clamp(float(shown_) / float(cardsRequired), 0.0f, 1.0f) : 1.0f;
     if (imgCardBar) imgCardBar->SetFillAmount(fill);
     if (imgFull) imgFull->gameObject().SetActive(fill >= 1.0f);
     if (tmpHeroCard)
-        tmpHeroCard->SetText(cardsRequired > 0 ? fmt::format("{0}/{1}", shown_, cardsRequired) : fmt::format("{0}", shown_));
+        tmpHeroCard->SetText(cardsRequired > 0 ? fmt::format("{0}/{1}", shown_, cardsRequired)
+                                               : fmt::format("{0}", shown_));
 }
 
 void PopupOpenHeroCard::OnShow() {

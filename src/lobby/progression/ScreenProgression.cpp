@@ -66,7 +66,8 @@ int HeroTrophies(UIDataMgr* mirror, HeroType hero) {
 ScrollView& MakeTrack(RectTransform& parent, bool leagueTrack) {
     RectTransform& viewport = UIKit::Child(parent, "List", {0.5f, 0}, {0, 20}, {1200, kListHeight});
     UIKit::AddImage(viewport, kPanel);
-    ScrollView& list = ScrollView::Build(viewport, ScrollView::Axis::Horizontal, ScreenProgression::kItemWidth);
+    ScrollView& list =
+        ScrollView::Build(viewport, ScrollView::Axis::Horizontal, ScreenProgression::kItemWidth);
     list.createItem = [leagueTrack](RectTransform& content) -> RectTransform& {
         return RectTransform::Of(UIScreenProgressionItem::Build(content, leagueTrack).gameObject());
     };
@@ -84,7 +85,8 @@ UIScreenProgressionItem& UIScreenProgressionItem::Build(RectTransform& content, 
     RectTransform& reward = Child(row, "Reward", {0.5f, 1}, {0, -16}, {170, 170});
     Image& glowBack = AddImage(Child(reward, "ParticleBackground", {0.5f, 0.5f}, {0, 0}, {180, 180}),
                                Color{1, 0.9f, 0.4f, 0.35f}, "", false);
-    Image& image = AddImage(Child(reward, "Image", {0.5f, 0.5f}, {0, 10}, {110, 110}), Color::White(), "", false);
+    Image& image =
+        AddImage(Child(reward, "Image", {0.5f, 0.5f}, {0, 10}, {110, 110}), Color::White(), "", false);
     image.preserveAspect = true;
     Image& glowFront = AddImage(Child(reward, "ParticleForeground", {0.5f, 1}, {0, 0}, {150, 12}),
                                 Color{1, 0.95f, 0.6f, 0.8f}, "", false);
@@ -94,7 +96,8 @@ UIScreenProgressionItem& UIScreenProgressionItem::Build(RectTransform& content, 
     AddText(Stretch(RectTransform::Of(claimed.gameObject()), "Text"), "CLAIMED", 24);
     Button& claim = AddButton(Child(row, "BtnReward", {0.5f, 1}, {0, -206}, {150, 48}), "CLAIM", kClaim, 24);
     // The bar from this point to the next, with its dots; the point's dot and trophies.
-    RectTransform& bar = Child(row, "Bar", {0, 0.5f}, {ScreenProgression::kItemWidth / 2, -70}, {ScreenProgression::kItemWidth, 14});
+    RectTransform& bar = Child(row, "Bar", {0, 0.5f}, {ScreenProgression::kItemWidth / 2, -70},
+                               {ScreenProgression::kItemWidth, 14});
     AddImage(bar, kBarBack, "", false);
     Image& fill = AddImage(Stretch(bar, "Fill", 2), kBarFill, "", false);
     fill.type = Image::Type::Filled;
@@ -108,7 +111,8 @@ UIScreenProgressionItem& UIScreenProgressionItem::Build(RectTransform& content, 
     }
     RectTransform& dot = Child(row, "Point", {0.5f, 0.5f}, {0, -70}, {40, 40});
     Image& dotNormal = AddImage(dot, Color::White(), "lobby/point_normal", false);
-    Image& dotUnlock = AddImage(Child(dot, "Unlock", {0.5f, 0.5f}, {0, 0}, {40, 40}), Color::White(), "lobby/point_unlock", false);
+    Image& dotUnlock = AddImage(Child(dot, "Unlock", {0.5f, 0.5f}, {0, 0}, {40, 40}), Color::White(),
+                                "lobby/point_unlock", false);
     dotUnlock.type = Image::Type::Filled;
     Text& trophies = AddText(Child(row, "Trophies", {0.5f, 0.5f}, {0, -112}, {180, 34}), "", 26);
     RectTransform* league = nullptr;
@@ -176,7 +180,8 @@ void UIScreenProgressionItem::Load(const std::vector<CheckPoint>& list, int at, 
     if (imgPointUnlock) imgPointUnlock->SetFillAmount(look.reached ? 1.0f : 0.0f);
     if (Image* bar = imgProgressBar.get()) {
         bar->SetFillAmount(look.barFill);
-        if (RectTransform* back = bar->rectTransform().parentRect()) back->gameObject().SetActive(look.barShown);
+        if (RectTransform* back = bar->rectTransform().parentRect())
+            back->gameObject().SetActive(look.barShown);
     }
     for (std::size_t k = 0; k < imgProgressBarRounds.size(); ++k)
         if (Image* round = imgProgressBarRounds[k].get())
@@ -195,7 +200,9 @@ void UIScreenProgressionTabLeaguesContent::OnShowTab() {
     Refresh();
 }
 
-void UIScreenProgressionTabLeaguesContent::OnHideTab() { gameObject().SetActive(false); }
+void UIScreenProgressionTabLeaguesContent::OnHideTab() {
+    gameObject().SetActive(false);
+}
 
 void UIScreenProgressionTabLeaguesContent::Refresh() {
     ScrollView* view = list.get();
@@ -232,13 +239,15 @@ void UIScreenProgressionTabMasteryContent::BuildHeroItems(UIDataMgr& mirror) {
     float x = 0;
     for (const auto& model : mirror.heroesData->heroesData) {
         if (!model || !model->idDone) continue;
-        RectTransform& rt = UIKit::Child(*heroPicker, fmt::format("Hero{0}", static_cast<int>(model->heroType)),
-                                         {0, 0.5f}, {x, 0}, {130, 110});
+        RectTransform& rt =
+            UIKit::Child(*heroPicker, fmt::format("Hero{0}", static_cast<int>(model->heroType)), {0, 0.5f},
+                         {x, 0}, {130, 110});
         x += 140;
         Button& button = UIKit::AddButton(rt, "", kTab);
         RectTransform& avatar = UIKit::Child(rt, "Avatar", {0.5f, 1}, {0, -6}, {70, 70});
         UIKit::AddImage(avatar, Color::White(), model->Avatar().key, false).preserveAspect = true;
-        Text& name = UIKit::AddText(UIKit::Child(rt, "Name", {0.5f, 0}, {0, 2}, {130, 26}), model->heroName, 18);
+        Text& name =
+            UIKit::AddText(UIKit::Child(rt, "Name", {0.5f, 0}, {0, 2}, {130, 26}), model->heroName, 18);
         (void)name;
         Text& trophies = UIKit::AddText(UIKit::Child(rt, "Trophies", {1, 1}, {-4, -4}, {60, 24}), "", 18,
                                         Color{1, 0.85f, 0.3f, 1});
@@ -308,7 +317,8 @@ ScreenProgression& ScreenProgression::Build(RectTransform& container) {
     std::vector<Ref<Button>> buttons;
     std::vector<Ref<UITabButton>> tabButtons;
     for (int i = 0; i < 3; ++i) {
-        Button& b = AddButton(Child(tabs, names[i], {0, 0.5f}, {float(i) * 225, 0}, {210, 60}), captions[i], kTab, 26);
+        Button& b = AddButton(Child(tabs, names[i], {0, 0.5f}, {float(i) * 225, 0}, {210, 60}), captions[i],
+                              kTab, 26);
         UITabButton& tab = b.gameObject().AddComponent<UITabButton>();
         tab.button = b;
         tab.tabId = static_cast<std::uint8_t>(i);
@@ -318,10 +328,11 @@ ScreenProgression& ScreenProgression::Build(RectTransform& container) {
 
     // Leagues: the header of the league in view, the league track.
     RectTransform& leaguesPage = Stretch(root, "TabLeagues");
-    Text& leagueHeader = AddText(Child(leaguesPage, "LeagueHeader", {0.5f, 1}, {0, -176}, {500, 50}), "LEAGUE 1", 36,
-                                 Color{1, 0.85f, 0.3f, 1});
+    Text& leagueHeader = AddText(Child(leaguesPage, "LeagueHeader", {0.5f, 1}, {0, -176}, {500, 50}),
+                                 "LEAGUE 1", 36, Color{1, 0.85f, 0.3f, 1});
     ScrollView& leagueList = MakeTrack(leaguesPage, true);
-    UIScreenProgressionTabLeaguesContent& leagues = leaguesPage.gameObject().AddComponent<UIScreenProgressionTabLeaguesContent>();
+    UIScreenProgressionTabLeaguesContent& leagues =
+        leaguesPage.gameObject().AddComponent<UIScreenProgressionTabLeaguesContent>();
     leagues.tabId = kTabLeagues;
     leagues.list = leagueList;
     leagues.imageScrollViewBackground = leagueList.gameObject().GetComponent<Image>();
@@ -335,7 +346,8 @@ ScreenProgression& ScreenProgression::Build(RectTransform& container) {
                                  Color{1, 0.85f, 0.3f, 1});
     ScrollView& masteryList = MakeTrack(masteryPage, false);
     masteryList.viewport().SetSizeDelta({1200, kListHeight - 70});
-    UIScreenProgressionTabMasteryContent& mastery = masteryPage.gameObject().AddComponent<UIScreenProgressionTabMasteryContent>();
+    UIScreenProgressionTabMasteryContent& mastery =
+        masteryPage.gameObject().AddComponent<UIScreenProgressionTabMasteryContent>();
     mastery.tabId = kTabMastery;
     mastery.list = masteryList;
     mastery.heroPicker = picker;
@@ -351,7 +363,8 @@ ScreenProgression& ScreenProgression::Build(RectTransform& container) {
     UITabMgr& tabMgr = tabs.gameObject().AddComponent<UITabMgr>();
     tabMgr.tabDefault = kTabLeagues;
     tabMgr.tabButtons = tabButtons;
-    tabMgr.tabContents = {Ref<UITabContent>(&leagues), Ref<UITabContent>(&mastery), Ref<UITabContent>(&ranking)};
+    tabMgr.tabContents = {Ref<UITabContent>(&leagues), Ref<UITabContent>(&mastery),
+                          Ref<UITabContent>(&ranking)};
     masteryPage.gameObject().SetActive(false);
     rankingPage.gameObject().SetActive(false);
 
@@ -374,10 +387,12 @@ ScreenProgression& ScreenProgression::Build(RectTransform& container) {
         item->Load(points, index, trophies, self->looks());
         // The league label opens each league (and the list).
         if (item->league) {
-            const bool opens = index <= 0 || (item->hasCheckPoint && points[static_cast<std::size_t>(index - 1)].leagueId !=
-                                                                          item->checkPoint.leagueId);
+            const bool opens =
+                index <= 0 || (item->hasCheckPoint && points[static_cast<std::size_t>(index - 1)].leagueId !=
+                                                          item->checkPoint.leagueId);
             item->league->gameObject().SetActive(opens);
-            if (item->tmpLeagueID) item->tmpLeagueID->SetText(fmt::format("LEAGUE {0}", item->checkPoint.leagueId + 1));
+            if (item->tmpLeagueID)
+                item->tmpLeagueID->SetText(fmt::format("LEAGUE {0}", item->checkPoint.leagueId + 1));
         }
         if (item->imgBackground && mirror && mirror->leagueConfigs) {
             Color colour = ParseHexColor(mirror->leagueConfigs->GetLeagueColor(item->checkPoint.leagueId + 1),
@@ -417,9 +432,13 @@ void ScreenProgression::AddTemplates(UIManager& manager) {
         [](RectTransform& container) -> PopupOpenHeroCard& { return PopupOpenHeroCard::Build(container); });
 }
 
-void ScreenProgression::OnInitiate(UIManager& owner) { ScreenBase::OnInitiate(owner); }
+void ScreenProgression::OnInitiate(UIManager& owner) {
+    ScreenBase::OnInitiate(owner);
+}
 
-UIDataMgr* ScreenProgression::mirror() const { return Registered<UIDataMgr>(world()); }
+UIDataMgr* ScreenProgression::mirror() const {
+    return Registered<UIDataMgr>(world());
+}
 
 const ProgressionConfigs& ScreenProgression::looks() const {
     static const ProgressionConfigs defaults = ProgressionConfigs::Default();
@@ -432,7 +451,9 @@ void ScreenProgression::OnShow() {
     RefreshTabs();
 }
 
-void ScreenProgression::OnHide() { ScreenBase::OnHide(); }
+void ScreenProgression::OnHide() {
+    ScreenBase::OnHide();
+}
 
 void ScreenProgression::ShowScreenHome() {
     if (UIManager* m = manager.get()) {
@@ -443,7 +464,8 @@ void ScreenProgression::ShowScreenHome() {
 
 void ScreenProgression::SelectTab(std::uint8_t tabId) {
     if (tabId < tabButtons.size() && tabButtons[tabId]) {
-        if (auto* tab = tabButtons[tabId]->gameObject().GetComponent<UITabButton>(); tab && !tab->selected()) tab->Click();
+        if (auto* tab = tabButtons[tabId]->gameObject().GetComponent<UITabButton>(); tab && !tab->selected())
+            tab->Click();
     }
 }
 
@@ -452,7 +474,9 @@ void ScreenProgression::RefreshTabs() {
     if (tabMasteryContent && tabMasteryContent->gameObject().activeSelf()) tabMasteryContent->Refresh();
 }
 
-void ScreenProgression::GetLeagueReward(int pointId, TrackClaimDone done) { Claim(0, pointId, std::move(done)); }
+void ScreenProgression::GetLeagueReward(int pointId, TrackClaimDone done) {
+    Claim(0, pointId, std::move(done));
+}
 
 void ScreenProgression::GetMasteryReward(int heroId, int pointId, TrackClaimDone done) {
     if (heroId <= 0) {
@@ -479,10 +503,12 @@ void ScreenProgression::Claim(int heroId, int pointId, TrackClaimDone done) {
     CheckPoint point;
     bool found = false;
     if (m && heroId == 0 && m->leagueConfigs) found = m->leagueConfigs->TryGetCheckPoint(pointId, point);
-    if (m && heroId != 0 && m->masteryConfigs) found = m->masteryConfigs->TryGetCheckPoint(heroId, pointId, point);
+    if (m && heroId != 0 && m->masteryConfigs)
+        found = m->masteryConfigs->TryGetCheckPoint(heroId, pointId, point);
     if (!found) return Refuse(done, "There is no such reward");
     if (point.isClamped) return Refuse(done, "This reward has already been claimed");
-    if (!point.isUnlocked) return Refuse(done, fmt::format("Reach {0} trophies to unlock this reward", point.trophiesRequire));
+    if (!point.isUnlocked)
+        return Refuse(done, fmt::format("Reach {0} trophies to unlock this reward", point.trophiesRequire));
     const Key key{heroId, pointId};
     if (pending_.count(key)) return Refuse(done, "This reward is being claimed");
     GSProgressionMgrAPI* api = Registered<GSProgressionMgrAPI>(world());
@@ -498,7 +524,8 @@ void ScreenProgression::Claim(int heroId, int pointId, TrackClaimDone done) {
         claim.reward = reward;
         claim.kind = reward.GetRewardType();
         if (statusCode != 200) {
-            claim.message = statusCode == 403 ? "This reward cannot be claimed" : "The server refused the claim";
+            claim.message =
+                statusCode == 403 ? "This reward cannot be claimed" : "The server refused the claim";
             self->Tell(claim.message);
             self->Finish(key, std::move(claim));
             return;
@@ -506,12 +533,13 @@ void ScreenProgression::Claim(int heroId, int pointId, TrackClaimDone done) {
         self->ApplyGranted(key, std::move(claim));
     };
     if (heroId == 0) {
-        api->GetRewardOfLeagues(RequestGetRewardOfLeagues{pointId - 1}, [answered](const ResponseGetRewardOfLeagues& r) {
-            answered(r.statusCode, r.content);
-        });
+        api->GetRewardOfLeagues(
+            RequestGetRewardOfLeagues{pointId - 1},
+            [answered](const ResponseGetRewardOfLeagues& r) { answered(r.statusCode, r.content); });
     } else {
-        api->GetRewardOfMastery(RequestGetRewardOfMastery{heroId, pointId - 1},
-                                [answered](const ResponseGetRewardOfMastery& r) { answered(r.statusCode, r.content); });
+        api->GetRewardOfMastery(
+            RequestGetRewardOfMastery{heroId, pointId - 1},
+            [answered](const ResponseGetRewardOfMastery& r) { answered(r.statusCode, r.content); });
     }
 }
 
@@ -542,7 +570,8 @@ void ScreenProgression::ApplyGranted(const Key& key, TrackClaim claim) {
             Ref<ScreenProgression> self(this);
             const int boxId = claim.reward.rewardValue;
             Tell(claim.message);
-            boxes->OpenBox(RequestOpenBox::Plain(boxId), [self, key, claim](const ResponseOpenBox& reply) mutable {
+            boxes->OpenBox(RequestOpenBox::Plain(boxId), [self, key,
+                                                          claim](const ResponseOpenBox& reply) mutable {
                 if (!self) return;
                 if (reply.statusCode == 200) {
                     if (UIDataMgr* mirror = self->mirror()) {

@@ -41,8 +41,8 @@ struct TrackClaim {
     int status = 0;       // the backend's status code; 0 when it was not asked or did not answer
     std::string message;  // what the player was told
     GSProgressionRewardData reward;
-    int kind = 0;             // reward kind (1 coins .. 9 legendary box)
-    bool boxOpened = false;   // a box reward was opened (box holds its content)
+    int kind = 0;            // reward kind (1 coins .. 9 legendary box)
+    bool boxOpened = false;  // a box reward was opened (box holds its content)
     GSOpenBox box;
 };
 using TrackClaimDone = std::function<void(const TrackClaim&)>;

@@ -27,7 +27,8 @@ TrackItemLook TrackItemLook::Of(const std::vector<CheckPoint>& list, int index, 
         look.trophies = std::to_string(p.trophiesRequire);
         look.trophyColor = p.isUnlocked ? looks.unlockTrophies : looks.normalTrophies;
         if (const ProgressionRewardConfig* reward = looks.GetRewardConfig(p.rewardTypeId, p.rewardValue)) {
-            look.rewardText = reward->type >= CheckPoint::kBoxType ? reward->name : "+" + std::to_string(p.rewardValue);
+            look.rewardText =
+                reward->type >= CheckPoint::kBoxType ? reward->name : "+" + std::to_string(p.rewardValue);
             look.rewardColor = reward->color;
             look.rewardSprite = p.isUnlocked ? reward->unlock : reward->normal;
             look.rewardSize = reward->type <= 3 ? 110.0f : 150.0f;

@@ -15,12 +15,12 @@ class ProgressionConfigs;
 struct TrackItemLook {
     static constexpr int kBarDots = 4;
 
-    CheckPoint point;        // zeroed when hasPoint is false
-    CheckPoint nextPoint;    // zeroed when hasNext is false
+    CheckPoint point;      // zeroed when hasPoint is false
+    CheckPoint nextPoint;  // zeroed when hasNext is false
     bool hasPoint = false;
     bool hasNext = false;
 
-    std::string trophies;    // the point's requirement ("" without a point)
+    std::string trophies;  // the point's requirement ("" without a point)
     Color trophyColor = Color::White();
     std::string rewardText;  // "+40" (boxes: the box's name); "" without a point
     Color rewardColor = Color::White();

@@ -10,9 +10,9 @@
 #include "platform/backend/BackendSystem.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
 

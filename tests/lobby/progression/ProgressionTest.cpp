@@ -16,9 +16,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -186,13 +186,14 @@ TEST_F(ProgressionFixture, CoinRewardIsClaimedOnce) {
     EXPECT_FALSE(answers[0].ok);
 
     backend->Answer(FakeBackendClient::Response(
-                           {{"statusCode", 200}, {"content", {{"rewardTypeId", 1}, {"rewardValue", point.rewardValue}}}}));
+        {{"statusCode", 200}, {"content", {{"rewardTypeId", 1}, {"rewardValue", point.rewardValue}}}}));
     Deliver();
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_TRUE(answers[1].ok);
     EXPECT_EQ(lobby.mirror->userData->coin, coins + point.rewardValue);
     EXPECT_TRUE(League(1).isClamped);
-    auto* item = screen->tabLeaguesContent->list->ItemAt(1)->gameObject().GetComponent<UIScreenProgressionItem>();
+    auto* item =
+        screen->tabLeaguesContent->list->ItemAt(1)->gameObject().GetComponent<UIScreenProgressionItem>();
     EXPECT_TRUE(item->imgRewardClaim->gameObject().activeSelf());
 
     // Claimed now: refused on the client, nothing sent, nothing changed.
@@ -253,7 +254,8 @@ TEST_F(ProgressionFixture, BoxRewardOpensTheBoxItNames) {
     std::optional<TrackClaim> answer;
     screen->GetLeagueReward(2, [&](const TrackClaim& c) { answer = c; });
     // Box id 6 is the legendary box: kind 9, still a box.
-    backend->Answer(FakeBackendClient::Response({{"statusCode", 200}, {"content", {{"rewardTypeId", 4}, {"rewardValue", 6}}}}));
+    backend->Answer(FakeBackendClient::Response(
+        {{"statusCode", 200}, {"content", {{"rewardTypeId", 4}, {"rewardValue", 6}}}}));
     Deliver();
     ASSERT_EQ(Sent("OPEN_BOX"), 1u);
     EXPECT_EQ(backend->last().attributes["boxID"], 6);
@@ -263,8 +265,9 @@ TEST_F(ProgressionFixture, BoxRewardOpensTheBoxItNames) {
 
     GSUserData after = *lobby.mirror->userData;
     after.coin += 250;
-    backend->Answer(FakeBackendClient::Response(
-        {{"statusCode", 200}, {"boxData", {{"boxId", 6}, {"coinReceived", 250}}}, {"playerData", nlohmann::json(after)}}));
+    backend->Answer(FakeBackendClient::Response({{"statusCode", 200},
+                                                 {"boxData", {{"boxId", 6}, {"coinReceived", 250}}},
+                                                 {"playerData", nlohmann::json(after)}}));
     Deliver();
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->ok);
