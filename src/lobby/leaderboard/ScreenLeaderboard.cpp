@@ -25,11 +25,6 @@ constexpr Color kRow{0.12f, 0.16f, 0.28f, 0.9f};
 constexpr Color kOwnRow{0.55f, 0.4f, 0.1f, 0.95f};
 constexpr Color kGold{1, 0.85f, 0.3f, 1};
 
-template <class T>
-T* Registered(World& world) {
-    Component* c = world.SingletonSlot(typeid(T)).get();
-    return c && !c->destroying() ? static_cast<T*>(c) : nullptr;
-}
 }  // namespace
 
 std::string LeaderboardName(const std::string& userName) {
@@ -175,7 +170,7 @@ void ScreenLeaderboard::AddTemplates(UIManager& manager) {
 
 const std::shared_ptr<ScreenLeaderboardConfigs>& ScreenLeaderboard::configs() {
     if (!configs_) {
-        UIDataMgr* mirror = Registered<UIDataMgr>(world());
+        UIDataMgr* mirror = UIDataMgr::Of(world());
         if (mirror && mirror->screenLeaderboardConfigs) {
             configs_ = mirror->screenLeaderboardConfigs.shared();
         } else {
@@ -195,12 +190,12 @@ bool ScreenLeaderboard::EntryAt(int index, GSLeaderboardData& out) {
 }
 
 std::string ScreenLeaderboard::OwnUserId() const {
-    GameServerMgr* session = Registered<GameServerMgr>(world());
+    GameServerMgr* session = GameServerMgr::Of(world());
     return session ? session->localUserId : std::string();
 }
 
 std::string ScreenLeaderboard::OwnCountry() const {
-    UIDataMgr* mirror = Registered<UIDataMgr>(world());
+    UIDataMgr* mirror = UIDataMgr::Of(world());
     return mirror && mirror->userData ? mirror->userData->country : std::string();
 }
 

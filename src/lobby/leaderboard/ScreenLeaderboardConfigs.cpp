@@ -5,19 +5,12 @@
 
 namespace kestrel {
 
-namespace {
-GSLeaderboardMgrAPI* Boards(World& world) {
-    Component* c = world.SingletonSlot(typeid(GSLeaderboardMgrAPI)).get();
-    return c && !c->destroying() ? static_cast<GSLeaderboardMgrAPI*>(c) : nullptr;
-}
-}  // namespace
-
 void ScreenLeaderboardConfigs::OnInit(World& world) {
     ReloadGlobalLeaderboard(world, {});
 }
 
 void ScreenLeaderboardConfigs::ReloadGlobalLeaderboard(World& world, Loaded loaded) {
-    GSLeaderboardMgrAPI* boards = Boards(world);
+    GSLeaderboardMgrAPI* boards = GSLeaderboardMgrAPI::Of(world);
     if (!boards) return;
     boards->GetGlobalLeaderboard(
         [self = weak_from_this(), loaded = std::move(loaded)](const GSLeaderboardMgrAPI::Rows& rows) {
@@ -30,7 +23,7 @@ void ScreenLeaderboardConfigs::ReloadGlobalLeaderboard(World& world, Loaded load
 
 void ScreenLeaderboardConfigs::ReloadLocalLeaderboard(World& world, const std::string& country,
                                                       Loaded loaded) {
-    GSLeaderboardMgrAPI* boards = Boards(world);
+    GSLeaderboardMgrAPI* boards = GSLeaderboardMgrAPI::Of(world);
     if (!boards) return;
     boards->GetLocalLeaderboard(country, [self = weak_from_this(),
                                           loaded = std::move(loaded)](const GSLeaderboardMgrAPI::Rows& rows) {

@@ -68,7 +68,7 @@ void PopupOpenHeroCard::SetData(GSProgressionRewardData data) {
     cardsBefore = 0;
     cardsRequired = 0;
     int heroLevel = 1;
-    auto* mirror = static_cast<UIDataMgr*>(world().SingletonSlot(typeid(UIDataMgr)).get());
+    UIDataMgr* mirror = UIDataMgr::Of(world());
     if (mirror && mirror->heroesData) {
         heroData = mirror->heroesData->GetHeroData(static_cast<HeroType>(heroId));
         cardsBefore = heroData->gsData->heroCard;

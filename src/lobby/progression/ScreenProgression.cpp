@@ -36,13 +36,6 @@ constexpr Color kBarBack{0.05f, 0.06f, 0.1f, 1};
 constexpr Color kBarFill{1, 0.8f, 0.25f, 1};
 constexpr float kListHeight = 380;
 
-// The world's registered manager, or null (never a temporary one).
-template <class T>
-T* Registered(World& world) {
-    Component* c = world.SingletonSlot(typeid(T)).get();
-    return c && !c->destroying() ? static_cast<T*>(c) : nullptr;
-}
-
 const std::vector<CheckPoint>& NoPoints() {
     static const std::vector<CheckPoint> none;
     return none;
@@ -437,7 +430,7 @@ void ScreenProgression::OnInitiate(UIManager& owner) {
 }
 
 UIDataMgr* ScreenProgression::mirror() const {
-    return Registered<UIDataMgr>(world());
+    return UIDataMgr::Of(world());
 }
 
 const ProgressionConfigs& ScreenProgression::looks() const {
@@ -511,7 +504,7 @@ void ScreenProgression::Claim(int heroId, int pointId, TrackClaimDone done) {
         return Refuse(done, fmt::format("Reach {0} trophies to unlock this reward", point.trophiesRequire));
     const Key key{heroId, pointId};
     if (pending_.count(key)) return Refuse(done, "This reward is being claimed");
-    GSProgressionMgrAPI* api = Registered<GSProgressionMgrAPI>(world());
+    GSProgressionMgrAPI* api = GSProgressionMgrAPI::Of(world());
     if (!api) return Refuse(done, "Not connected to the server");
 
     pending_[key] = Pending{world().time().time + kClaimTimeout, std::move(done)};
@@ -563,7 +556,7 @@ void ScreenProgression::ApplyGranted(const Key& key, TrackClaim claim) {
     } else if (kind == 1 || kind == 2) {
         if (m) m->ApplyReward(claim.reward);  // the top bar counts up from the mirror's event
     } else if (kind >= GSProgressionMgrAPI::kFirstBoxKind && kind <= GSProgressionMgrAPI::kLastBoxKind) {
-        GSBoxMgrAPI* boxes = Registered<GSBoxMgrAPI>(world());
+        GSBoxMgrAPI* boxes = GSBoxMgrAPI::Of(world());
         if (!boxes) {
             claim.message += " (opened at the next sign-in)";
         } else {
@@ -603,7 +596,7 @@ void ScreenProgression::Finish(const Key& key, TrackClaim claim) {
         pending_.erase(it);
     }
     RefreshTabs();
-    if (AnalyticsManager* analytics = Registered<AnalyticsManager>(world()))
+    if (AnalyticsManager* analytics = AnalyticsManager::Of(world()))
         analytics->LogEventClickFeature(key.first == 0 ? "CLICK_LEAGUE_BUTTON" : "CLICK_MASTERY_BUTTON");
     if (done) done(claim);
 }

@@ -167,7 +167,6 @@ TEST_F(Home, ScreensNotYetBuiltShowTheComingSoonToast) {
     UISystem& ui = UISystem::Of(world);
     for (const char* path :
          {"UILobby/Screens/ScreenHome/Navigation/BtnHeroes",
-          "UILobby/Screens/ScreenHome/Navigation/BtnLeaderboard", "UILobby/Screens/ScreenHome/League",
           "UILobby/Screens/ScreenHome/Boxes/BoxItem0"}) {
         dialogs.toastTrans->gameObject().SetActive(false);
         EXPECT_TRUE(ui.Press(path)) << path;

@@ -53,7 +53,6 @@ TEST(ScreenLeaderboardConfigs, EveryDownloadReplacesTheStore) {
 
 struct LeaderboardFixture : ::testing::Test {
     LobbyFixture lobby;
-    World::Scope scope{lobby.world};
     std::shared_ptr<FakeBackendClient> backend = std::make_shared<FakeBackendClient>();
     ScreenLeaderboard* screen = nullptr;
 

@@ -113,7 +113,6 @@ TEST(TrackRewards, BoxKindAndBoxIdNameTheSameBox) {
 // A signed-in lobby whose backend the test answers.
 struct ProgressionFixture : ::testing::Test {
     LobbyFixture lobby;
-    World::Scope scope{lobby.world};
     std::shared_ptr<FakeBackendClient> backend = std::make_shared<FakeBackendClient>();
     ScreenProgression* screen = nullptr;
 
@@ -167,6 +166,9 @@ TEST_F(ProgressionFixture, HomeButtonOpensTheScreenWithTheLeagueTrack) {
     // Back goes home.
     UISystem::Of(lobby.world).Press("UILobby/Screens/ScreenProgression/BtnBack");
     EXPECT_EQ(lobby.lobby.manager->GetCurrentScreen()->GetScreenType(), "ScreenHome");
+    // The home screen's league panel opens it too.
+    UISystem::Of(lobby.world).Press("UILobby/Screens/ScreenHome/League");
+    EXPECT_EQ(lobby.lobby.manager->GetCurrentScreen(), screen);
 }
 
 TEST_F(ProgressionFixture, CoinRewardIsClaimedOnce) {
