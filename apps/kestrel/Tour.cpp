@@ -6,6 +6,7 @@
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
 #include "lobby/framework/UIManager.h"
+#include "lobby/leaderboard/ScreenLeaderboard.h"
 #include "lobby/settings/PopupSettings.h"
 #include "lobby/shop/ScreenShop.h"
 #include "platform/core/GameObject.h"
@@ -17,8 +18,9 @@
 namespace kestrel {
 
 const std::vector<std::string>& Tour::Pictures() {
-    static const std::vector<std::string> pictures = {
-        "loading", "home", "shop", "settings", "match-found", "battle", "result", "rewards", "home-again"};
+    static const std::vector<std::string> pictures = {"loading",     "home",        "shop",       "settings",
+                                                      "match-found", "battle",      "result",     "rewards",
+                                                      "home-again",  "progression", "leaderboard"};
     return pictures;
 }
 
@@ -57,6 +59,15 @@ bool Tour::Showing(const std::string& picture) const {
         auto* battle = world_.FindObjectOfType<GameManager>();
         return scene == Constant::SCENE_GAME && !loadingShown && battle && battle->IsPlaying() &&
                !UIGameOver::Of(world_);
+    }
+    if (picture == "progression" || picture == "leaderboard") {
+        UIManager* lobby = Lobby();
+        ScreenBase* screen = lobby ? lobby->GetCurrentScreen() : nullptr;
+        const std::string type = picture == "progression" ? "ScreenProgression" : "ScreenLeaderboard";
+        if (loadingShown || !screen || screen->GetScreenType() != type || !screen->IsShown()) return false;
+        // The ranking is pictured once its download has arrived.
+        auto* board = dynamic_cast<ScreenLeaderboard*>(screen);
+        return !board || !board->isReload;
     }
     UIGameOver* result = UIGameOver::Of(world_);
     if (picture == "result") return result && !result->RewardsShown() && !loadingShown;
@@ -104,6 +115,7 @@ std::optional<std::string> Tour::Due() {
     if (Visiting()) Visit(picture);
     if (!Showing(picture)) {
         since_ = -1;
+        Navigate(picture);
         return std::nullopt;
     }
     const float now = world_.time().unscaledTime;
@@ -114,6 +126,22 @@ std::optional<std::string> Tour::Due() {
     ++next_;
     since_ = -1;
     return picture;
+}
+
+void Tour::Navigate(const std::string& picture) {
+    // After the path, the tour walks to the other lobby screens through their buttons.
+    const char* button = nullptr;
+    if (picture == "progression") button = "UILobby/Screens/ScreenHome/Navigation/BtnProgression";
+    if (picture == "leaderboard") button = "UILobby/Screens/ScreenProgression/BtnBack";
+    UIManager* lobby = Lobby();
+    ScreenBase* screen = lobby ? lobby->GetCurrentScreen() : nullptr;
+    if (!button || !screen || !screen->IsShown()) return;
+    if (picture == "leaderboard" && screen->GetScreenType() == "ScreenHome")
+        button = "UILobby/Screens/ScreenHome/Navigation/BtnLeaderboard";
+    else if (screen->GetScreenType() != (picture == "progression" ? "ScreenHome" : "ScreenProgression"))
+        return;
+    UISystem& ui = UISystem::Of(world_);
+    if (ui.Find(button)) ui.Press(button);
 }
 
 nlohmann::json Tour::State() const {

@@ -1,8 +1,9 @@
 #pragma once
 // The screens of a player's path, in order, each recognised from the World's state: the
 // loading screen, the home screen, the shop and the settings popup (both opened by the tour),
-// the match-found popup, the battle, the result, the rewards
-// and the home screen again. After each frame Due() names the screen whose picture is due (once
+// the match-found popup, the battle, the result, the rewards and the home screen again; then
+// the tour itself walks to the progression and leaderboard screens. After each frame Due()
+// names the screen whose picture is due (once
 // it has stood long enough for its entrance animations to finish), and Holding() tells a script
 // driving the game to wait until that picture is taken. State() describes what is on screen.
 #include "platform/core/Ref.h"
@@ -37,6 +38,9 @@ public:
 
 private:
     bool Showing(const std::string& picture) const;
+    // Presses the button that leads towards the screen of `picture`, when it is one the tour
+    // walks to by itself (the lobby screens pictured after the path).
+    void Navigate(const std::string& picture);
     float HoldSeconds(const std::string& picture) const;
     UIManager* Lobby() const;
     // The next picture is of a lobby screen the tour opens itself (the shop, the settings).

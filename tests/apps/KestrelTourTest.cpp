@@ -53,8 +53,9 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     std::ifstream file(dir / "tour.json");
     ASSERT_TRUE(file) << "no tour.json";
     const nlohmann::json tour = nlohmann::json::parse(file);
-    const std::vector<std::string> names = {"loading", "home",   "shop",    "settings",  "match-found",
-                                            "battle",  "result", "rewards", "home-again"};
+    const std::vector<std::string> names = {"loading",     "home",        "shop",       "settings",
+                                            "match-found", "battle",      "result",     "rewards",
+                                            "home-again",  "progression", "leaderboard"};
     ASSERT_EQ(tour["pictures"].size(), names.size());
 
     std::map<std::string, nlohmann::json> state;
@@ -134,6 +135,14 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     EXPECT_EQ(state["rewards"]["scene"], "EmptyScene");
     EXPECT_EQ(state["rewards"]["result"], "rewards");
     EXPECT_TRUE(Contains(state["rewards"]["texts"], "Home"));
+
+    // The lobby screens the tour walks to after the path, with their content drawn.
+    EXPECT_EQ(state["progression"]["screen"], "ScreenProgression");
+    EXPECT_TRUE(Contains(state["progression"]["texts"], "LEAGUES"));
+    EXPECT_TRUE(Contains(state["progression"]["texts"], "LEAGUE 1"));
+    EXPECT_EQ(state["leaderboard"]["screen"], "ScreenLeaderboard");
+    EXPECT_TRUE(Contains(state["leaderboard"]["texts"], "LEADERBOARD"));
+    EXPECT_TRUE(Contains(state["leaderboard"]["texts"], "YOU")) << "the player's own row";
 }
 
 }  // namespace

@@ -158,8 +158,8 @@ TEST_F(RequestManagersTest, TrackRewardsApplyByKind) {
     EXPECT_TRUE(gs.backend->calls.empty());
     EXPECT_TRUE(gs.mirror->leagueConfigs->checkPoints[1].isClamped) << "server point 0 is list point 1";
 
-    // Kind 4 names its box by value: 4 + 1 = kind 5, box 1.
-    EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(gs.world, 2, {4, 1, 0}), 5);
+    // Type 4 names its box by value: box 1 (wooden) is kind 4, and box 1 is opened.
+    EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(gs.world, 2, {4, 1, 0}), 4);
     ASSERT_EQ(gs.backend->calls.size(), 1u);
     EXPECT_EQ(gs.backend->last().attributes, (nlohmann::json{{"boxID", 1}, {"index", 0}, {"byGem", 0}}));
     EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(gs.world, 3, {12, 1, 0}), 12);
