@@ -416,6 +416,11 @@ std::vector<SpriteArt::Entry> SpriteArt::Paint() {
                 p.Fill([](glm::vec2 q) { return Box(q, {0, 0.45f}, {0.92f, 0.18f}, 0.05f); }, b.band);
                 p.Fill([](glm::vec2 q) { return Box(q, {0, 0.05f}, {0.14f, 0.22f}, 0.04f); }, kDark);
             }));
+    add("lobby/hero_card", paint([&](Painter& p) {
+            p.Fill([](glm::vec2 q) { return Box(q, {0, 0}, {0.62f, 0.88f}, 0.12f); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Box(q, {0, 0}, {0.5f, 0.76f}, 0.08f); }, kShade);
+            p.Fill([](glm::vec2 q) { return Polygon(q, Star({0, 0.05f}, 0.42f, 0.18f)); }, kWhite);
+        }));
     add("lobby/league", paint([&](Painter& p) {
             p.Fill(
                 [](glm::vec2 q) {

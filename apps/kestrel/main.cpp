@@ -20,6 +20,7 @@
 #include "platform/core/HeadlessClock.h"
 #include "platform/core/RealClock.h"
 #include "platform/core/World.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "presentation/BattleResultPanel.h"
@@ -176,9 +177,23 @@ void HandleGameEvent(const SDL_Event& event, RenderDevice& device, PlayerSession
             }
             break;
         }
-        case SDL_MOUSEMOTION:
-            if (desktop) desktop->MouseMove(at(event.motion.x, event.motion.y));
+        case SDL_MOUSEMOTION: {
+            const bool battleControls = desktop && !UIGameOver::Of(session.world());
+            if (battleControls)
+                desktop->MouseMove(at(event.motion.x, event.motion.y));
+            else if (event.motion.state & SDL_BUTTON_LMASK)
+                ui.PointerDrag(0, at(event.motion.x, event.motion.y));  // drags scroll the lobby's lists
             break;
+        }
+        case SDL_MOUSEWHEEL: {
+            // The wheel scrolls the list under the cursor (down or right: towards its end).
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            float notches = float(event.wheel.x) - float(event.wheel.y);
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches != 0) ScrollView::WheelAt(ui, at(x, y), notches);
+            break;
+        }
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE && (event.key.keysym.mod & KMOD_CTRL)) {
                 running = false;

@@ -118,12 +118,13 @@ ScreenLeaderboard& ScreenLeaderboard::Build(RectTransform& container) {
     using namespace UIKit;
     RectTransform& root = Stretch(container, "ScreenLeaderboard");
     AddImage(root, Color{0.1f, 0.13f, 0.24f, 1});
-    Button& back = AddButton(Child(root, "BtnBack", {0, 1}, {20, -16}, {140, 64}), "< Back", kTab, 28);
-    AddText(Child(root, "Title", {0.5f, 1}, {0, -20}, {500, 56}), "LEADERBOARD", 44);
+    Button& back = AddButton(Child(root, "BtnBack", {0, 1}, {20, -80}, {140, 60}), "< Back", kTab, 28);
+    AddText(Child(root, "Title", {0, 1}, {180, -80}, {400, 60}), "LEADERBOARD", 40).alignment =
+        Text::Alignment::MiddleLeft;
     Button& global =
-        AddButton(Child(root, "BtnGlobal", {0.5f, 1}, {-120, -96}, {220, 60}), "GLOBAL", kTab, 26);
-    Button& local = AddButton(Child(root, "BtnLocal", {0.5f, 1}, {120, -96}, {220, 60}), "COUNTRY", kTab, 26);
-    RectTransform& viewport = Child(root, "List", {0.5f, 0}, {0, 20}, {1000, 520});
+        AddButton(Child(root, "BtnGlobal", {0.5f, 1}, {-120, -150}, {220, 60}), "GLOBAL", kTab, 26);
+    Button& local = AddButton(Child(root, "BtnLocal", {0.5f, 1}, {120, -150}, {220, 60}), "COUNTRY", kTab, 26);
+    RectTransform& viewport = Child(root, "List", {0.5f, 0}, {0, 16}, {1000, 480});
     AddImage(viewport, Color{0.06f, 0.08f, 0.14f, 0.85f});
     ScrollView& list = ScrollView::Build(viewport, ScrollView::Axis::Vertical, kRowHeight);
     Text& status = AddText(Child(root, "Status", {0.5f, 0}, {0, 260}, {800, 50}), "", 28);

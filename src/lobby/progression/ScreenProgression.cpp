@@ -34,7 +34,7 @@ constexpr Color kTab{0.2f, 0.28f, 0.48f, 1};
 constexpr Color kClaim{0.95f, 0.62f, 0.12f, 1};
 constexpr Color kBarBack{0.05f, 0.06f, 0.1f, 1};
 constexpr Color kBarFill{1, 0.8f, 0.25f, 1};
-constexpr float kListHeight = 380;
+constexpr float kListHeight = 340;
 
 const std::vector<CheckPoint>& NoPoints() {
     static const std::vector<CheckPoint> none;
@@ -57,7 +57,7 @@ int HeroTrophies(UIDataMgr* mirror, HeroType hero) {
 }
 
 ScrollView& MakeTrack(RectTransform& parent, bool leagueTrack) {
-    RectTransform& viewport = UIKit::Child(parent, "List", {0.5f, 0}, {0, 20}, {1200, kListHeight});
+    RectTransform& viewport = UIKit::Child(parent, "List", {0.5f, 0}, {0, 16}, {1200, kListHeight});
     UIKit::AddImage(viewport, kPanel);
     ScrollView& list =
         ScrollView::Build(viewport, ScrollView::Axis::Horizontal, ScreenProgression::kItemWidth);
@@ -75,21 +75,21 @@ UIScreenProgressionItem& UIScreenProgressionItem::Build(RectTransform& content, 
     RectTransform& row = content.CreateChild("Item");
     Image& background = AddImage(Stretch(row, "Background", 2), Color{0.15f, 0.2f, 0.32f, 0.6f}, "", false);
     // The reward on top: glow behind, image, its text, the claimed mark, the claim button.
-    RectTransform& reward = Child(row, "Reward", {0.5f, 1}, {0, -16}, {170, 170});
-    Image& glowBack = AddImage(Child(reward, "ParticleBackground", {0.5f, 0.5f}, {0, 0}, {180, 180}),
+    RectTransform& reward = Child(row, "Reward", {0.5f, 1}, {0, -10}, {170, 150});
+    Image& glowBack = AddImage(Child(reward, "ParticleBackground", {0.5f, 0.5f}, {0, 0}, {176, 156}),
                                Color{1, 0.9f, 0.4f, 0.35f}, "", false);
     Image& image =
-        AddImage(Child(reward, "Image", {0.5f, 0.5f}, {0, 10}, {110, 110}), Color::White(), "", false);
+        AddImage(Child(reward, "Image", {0.5f, 0.5f}, {0, 14}, {100, 100}), Color::White(), "", false);
     image.preserveAspect = true;
     Image& glowFront = AddImage(Child(reward, "ParticleForeground", {0.5f, 1}, {0, 0}, {150, 12}),
                                 Color{1, 0.95f, 0.6f, 0.8f}, "", false);
-    Text& rewardText = AddText(Child(reward, "Text", {0.5f, 0}, {0, -6}, {180, 34}), "", 26);
+    Text& rewardText = AddText(Child(reward, "Text", {0.5f, 0}, {0, 2}, {180, 34}), "", 26);
     Image& claimed = AddImage(Child(reward, "Claimed", {0.5f, 0.5f}, {0, 10}, {150, 44}),
                               Color{0.1f, 0.55f, 0.2f, 0.9f}, "", false);
     AddText(Stretch(RectTransform::Of(claimed.gameObject()), "Text"), "CLAIMED", 24);
-    Button& claim = AddButton(Child(row, "BtnReward", {0.5f, 1}, {0, -206}, {150, 48}), "CLAIM", kClaim, 24);
+    Button& claim = AddButton(Child(row, "BtnReward", {0.5f, 0}, {0, 124}, {150, 46}), "CLAIM", kClaim, 24);
     // The bar from this point to the next, with its dots; the point's dot and trophies.
-    RectTransform& bar = Child(row, "Bar", {0, 0.5f}, {ScreenProgression::kItemWidth / 2, -70},
+    RectTransform& bar = Child(row, "Bar", {0, 0}, {ScreenProgression::kItemWidth / 2, 89},
                                {ScreenProgression::kItemWidth, 14});
     AddImage(bar, kBarBack, "", false);
     Image& fill = AddImage(Stretch(bar, "Fill", 2), kBarFill, "", false);
@@ -102,18 +102,18 @@ UIScreenProgressionItem& UIScreenProgressionItem::Build(RectTransform& content, 
         rounds.emplace_back(&AddImage(Child(bar, fmt::format("Round{0}", k), {0, 0.5f}, {x - 5, 0}, {10, 10}),
                                       Color::White(), "lobby/point_normal", false));
     }
-    RectTransform& dot = Child(row, "Point", {0.5f, 0.5f}, {0, -70}, {40, 40});
+    RectTransform& dot = Child(row, "Point", {0.5f, 0}, {0, 76}, {40, 40});
     Image& dotNormal = AddImage(dot, Color::White(), "lobby/point_normal", false);
     Image& dotUnlock = AddImage(Child(dot, "Unlock", {0.5f, 0.5f}, {0, 0}, {40, 40}), Color::White(),
                                 "lobby/point_unlock", false);
     dotUnlock.type = Image::Type::Filled;
-    Text& trophies = AddText(Child(row, "Trophies", {0.5f, 0.5f}, {0, -112}, {180, 34}), "", 26);
+    Text& trophies = AddText(Child(row, "Trophies", {0.5f, 0}, {0, 42}, {180, 30}), "", 26);
     RectTransform* league = nullptr;
     Text* leagueText = nullptr;
     if (leagueTrack) {
-        league = &Child(row, "League", {0, 0}, {8, 12}, {150, 50});
+        league = &Child(row, "League", {0, 0}, {8, 6}, {150, 36});
         AddImage(*league, Color{0.55f, 0.35f, 0.85f, 1}, "", false);
-        leagueText = &AddText(Stretch(*league, "Text"), "", 26);
+        leagueText = &AddText(Stretch(*league, "Text"), "", 24);
     }
 
     UIScreenProgressionItem& item = row.gameObject().AddComponent<UIScreenProgressionItem>();
@@ -301,10 +301,10 @@ ScreenProgression& ScreenProgression::Build(RectTransform& container) {
     using namespace UIKit;
     RectTransform& root = Stretch(container, "ScreenProgression");
     AddImage(root, Color{0.1f, 0.13f, 0.24f, 1});
-    Button& back = AddButton(Child(root, "BtnBack", {0, 1}, {20, -16}, {140, 64}), "< Back", kTab, 28);
-    AddText(Child(root, "Title", {0.5f, 1}, {0, -20}, {500, 56}), "PROGRESSION", 44);
+    Button& back = AddButton(Child(root, "BtnBack", {0, 1}, {20, -80}, {140, 60}), "< Back", kTab, 28);
+    AddText(Child(root, "Title", {0, 1}, {180, -80}, {400, 60}), "PROGRESSION", 40).alignment = Text::Alignment::MiddleLeft;
 
-    RectTransform& tabs = Child(root, "Tabs", {0.5f, 1}, {0, -96}, {660, 64});
+    RectTransform& tabs = Child(root, "Tabs", {0.5f, 1}, {0, -150}, {660, 64});
     const char* captions[] = {"LEAGUES", "MASTERY", "RANKING"};
     const char* names[] = {"BtnLeagues", "BtnMastery", "BtnRanking"};
     std::vector<Ref<Button>> buttons;
@@ -321,7 +321,7 @@ ScreenProgression& ScreenProgression::Build(RectTransform& container) {
 
     // Leagues: the header of the league in view, the league track.
     RectTransform& leaguesPage = Stretch(root, "TabLeagues");
-    Text& leagueHeader = AddText(Child(leaguesPage, "LeagueHeader", {0.5f, 1}, {0, -176}, {500, 50}),
+    Text& leagueHeader = AddText(Child(leaguesPage, "LeagueHeader", {0.5f, 1}, {0, -222}, {500, 50}),
                                  "LEAGUE 1", 36, Color{1, 0.85f, 0.3f, 1});
     ScrollView& leagueList = MakeTrack(leaguesPage, true);
     UIScreenProgressionTabLeaguesContent& leagues =
@@ -333,12 +333,12 @@ ScreenProgression& ScreenProgression::Build(RectTransform& container) {
 
     // Mastery: the hero picker, the hero's name and trophies, its track.
     RectTransform& masteryPage = Stretch(root, "TabMastery");
-    RectTransform& picker = Child(masteryPage, "Heroes", {0, 1}, {40, -226}, {1200, 110});
-    Text& heroName = AddText(Child(masteryPage, "HeroName", {1, 1}, {-40, -120}, {300, 40}), "", 30);
-    Text& heroTrophies = AddText(Child(masteryPage, "HeroTrophies", {1, 1}, {-40, -160}, {300, 36}), "", 26,
+    RectTransform& picker = Child(masteryPage, "Heroes", {0, 1}, {40, -232}, {1200, 110});
+    Text& heroName = AddText(Child(masteryPage, "HeroName", {1, 1}, {-20, -150}, {260, 36}), "", 30);
+    Text& heroTrophies = AddText(Child(masteryPage, "HeroTrophies", {1, 1}, {-20, -188}, {260, 30}), "", 26,
                                  Color{1, 0.85f, 0.3f, 1});
     ScrollView& masteryList = MakeTrack(masteryPage, false);
-    masteryList.viewport().SetSizeDelta({1200, kListHeight - 70});
+    masteryList.viewport().SetSizeDelta({1200, kListHeight - 20});
     UIScreenProgressionTabMasteryContent& mastery =
         masteryPage.gameObject().AddComponent<UIScreenProgressionTabMasteryContent>();
     mastery.tabId = kTabMastery;
