@@ -123,7 +123,8 @@ ScreenLeaderboard& ScreenLeaderboard::Build(RectTransform& container) {
         Text::Alignment::MiddleLeft;
     Button& global =
         AddButton(Child(root, "BtnGlobal", {0.5f, 1}, {-120, -150}, {220, 60}), "GLOBAL", kTab, 26);
-    Button& local = AddButton(Child(root, "BtnLocal", {0.5f, 1}, {120, -150}, {220, 60}), "COUNTRY", kTab, 26);
+    Button& local =
+        AddButton(Child(root, "BtnLocal", {0.5f, 1}, {120, -150}, {220, 60}), "COUNTRY", kTab, 26);
     RectTransform& viewport = Child(root, "List", {0.5f, 0}, {0, 16}, {1000, 480});
     AddImage(viewport, Color{0.06f, 0.08f, 0.14f, 0.85f});
     ScrollView& list = ScrollView::Build(viewport, ScrollView::Axis::Vertical, kRowHeight);
@@ -237,40 +238,55 @@ void ScreenLeaderboard::Select(bool global) {
 
 void ScreenLeaderboard::ShowGlobal(std::function<void(int)> loaded) {
     Select(true);
-    isReload = true;
-    if (tmpStatus) tmpStatus->SetText("Loading...");
-    Ref<ScreenLeaderboard> self(this);
-    configs()->ReloadGlobalLeaderboard(world(), [self, loaded](int count) {
-        if (self) self->Loaded(true, count, loaded);
-    });
+    Download(true, std::move(loaded));
 }
 
 void ScreenLeaderboard::ShowLocal(std::function<void(int)> loaded) {
     Select(false);
-    const std::string country = OwnCountry();
-    if (country.empty()) {
+    if (OwnCountry().empty()) {
         isReload = false;
+        loaded_ = nullptr;
+        ++request_;
         if (tmpStatus) tmpStatus->SetText("No country is set for this account");
         if (list) list->SetItemCount(0);
         if (loaded) loaded(0);
         return;
     }
-    isReload = true;
-    if (tmpStatus) tmpStatus->SetText("Loading...");
-    Ref<ScreenLeaderboard> self(this);
-    configs()->ReloadLocalLeaderboard(world(), country, [self, loaded](int count) {
-        if (self) self->Loaded(false, count, loaded);
-    });
+    Download(false, std::move(loaded));
 }
 
-void ScreenLeaderboard::Loaded(bool global, int count, const std::function<void(int)>& loaded) {
-    // A download for the ranking no longer selected only fills its store.
-    if (global == IsGlobal) {
-        isReload = false;
-        if (tmpStatus) tmpStatus->SetText(count == 0 ? "Nobody is ranked yet" : "");
-        if (list) list->SetItemCount(count);
-    }
-    if (loaded) loaded(count);
+void ScreenLeaderboard::Download(bool global, std::function<void(int)> loaded) {
+    // A newer download supersedes the one on its way: that one's caller hears it failed.
+    if (auto previous = std::move(loaded_)) previous(-1);
+    const int request = ++request_;
+    isReload = true;
+    deadline_ = world().time().time + kDownloadTimeout;
+    loaded_ = std::move(loaded);
+    if (tmpStatus) tmpStatus->SetText("Loading...");
+    ScreenLeaderboardConfigs::Loaded arrived = [self = Ref<ScreenLeaderboard>(this), request,
+                                                global](int count) {
+        if (ScreenLeaderboard* screen = self.get()) screen->Loaded(request, global, count);
+    };
+    if (global)
+        configs()->ReloadGlobalLeaderboard(world(), std::move(arrived));
+    else
+        configs()->ReloadLocalLeaderboard(world(), OwnCountry(), std::move(arrived));
+}
+
+void ScreenLeaderboard::Loaded(int request, bool global, int count) {
+    if (request != request_ || global != IsGlobal) return;
+    isReload = false;
+    if (tmpStatus) tmpStatus->SetText(count == 0 ? "Nobody is ranked yet" : "");
+    if (list) list->SetItemCount(count);
+    if (auto loaded = std::move(loaded_)) loaded(count);
+}
+
+void ScreenLeaderboard::Update() {
+    if (!isReload || world().time().time < deadline_) return;
+    isReload = false;
+    ++request_;
+    if (tmpStatus) tmpStatus->SetText("The ranking could not be loaded");
+    if (auto loaded = std::move(loaded_)) loaded(-1);
 }
 
 }  // namespace kestrel

@@ -40,6 +40,8 @@ public:
 class ScreenLeaderboard : public ScreenBase {
 public:
     static constexpr float kRowHeight = 76;
+    // A download not answered within this many seconds is given up (its error was logged).
+    static constexpr float kDownloadTimeout = 20;
 
     Ref<Button> btnBack, btnGlobal, btnLocal;
     Ref<Text> tmpGlobal, tmpLocal, tmpStatus;
@@ -55,10 +57,11 @@ public:
     std::string GetScreenType() const override { return "ScreenLeaderboard"; }
     void OnShow() override;
     void OnHide() override;
+    void Update() override;
     void ShowScreenHome();
 
     // Selects a ranking and downloads it; `loaded` gets the number of entries once the list
-    // shows them (not called when the download fails).
+    // shows them, or -1 when the download failed (the list keeps what it had).
     void ShowGlobal(std::function<void(int)> loaded = {});
     void ShowLocal(std::function<void(int)> loaded = {});
 
@@ -72,8 +75,13 @@ public:
 
 private:
     void Select(bool global);
-    void Loaded(bool global, int count, const std::function<void(int)>& loaded);
+    void Download(bool global, std::function<void(int)> loaded);
+    void Loaded(int request, bool global, int count);
     std::shared_ptr<ScreenLeaderboardConfigs> configs_;
+    // The latest download: answers of earlier ones only fill their store.
+    int request_ = 0;
+    float deadline_ = 0;
+    std::function<void(int)> loaded_;
 };
 
 }  // namespace kestrel

@@ -302,7 +302,8 @@ ScreenProgression& ScreenProgression::Build(RectTransform& container) {
     RectTransform& root = Stretch(container, "ScreenProgression");
     AddImage(root, Color{0.1f, 0.13f, 0.24f, 1});
     Button& back = AddButton(Child(root, "BtnBack", {0, 1}, {20, -80}, {140, 60}), "< Back", kTab, 28);
-    AddText(Child(root, "Title", {0, 1}, {180, -80}, {400, 60}), "PROGRESSION", 40).alignment = Text::Alignment::MiddleLeft;
+    AddText(Child(root, "Title", {0, 1}, {180, -80}, {400, 60}), "PROGRESSION", 40).alignment =
+        Text::Alignment::MiddleLeft;
 
     RectTransform& tabs = Child(root, "Tabs", {0.5f, 1}, {0, -150}, {660, 64});
     const char* captions[] = {"LEAGUES", "MASTERY", "RANKING"};

@@ -130,10 +130,16 @@ TEST_F(LeaderboardFixture, CountryRankingAndStaleEntriesReplaced) {
     GSLeaderboardData stale;
     EXPECT_FALSE(screen->configs()->TryGetGlobalLeaderboard(3, stale));
 
-    // A failed download keeps what is shown.
-    screen->ShowGlobal();
+    // A failed download keeps what is shown and is given up after its time-out.
+    loaded = 0;
+    screen->ShowGlobal([&](int n) { loaded = n; });
     backend->Answer(FakeBackendClient::Error({{"code", "BUSY"}}));
     lobby.Frames(1.0f / 30);
+    EXPECT_EQ(screen->list->itemCount(), 2);
+    EXPECT_TRUE(screen->isReload);
+    lobby.Frames(ScreenLeaderboard::kDownloadTimeout + 0.5f, 0.25f);
+    EXPECT_EQ(loaded, -1);
+    EXPECT_FALSE(screen->isReload);
     EXPECT_EQ(screen->list->itemCount(), 2);
 }
 

@@ -11,6 +11,7 @@
 #include "lobby/leaderboard/ScreenLeaderboard.h"
 #include "lobby/leaderboard/ScreenLeaderboardConfigs.h"
 #include "lobby/progression/ScreenProgression.h"
+#include "lobby/progression/TrackScriptActions.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/backend/BackendSystem.h"
 #include "platform/core/GameObject.h"
@@ -33,7 +34,8 @@ struct TracksBackend : ::testing::Test {
     GameServerMgr* session = nullptr;
 
     // A player made through the backend's API by its own device.
-    std::string MakePlayer(const std::string& device, const std::string& name, int trophies, const std::string& country) {
+    std::string MakePlayer(const std::string& device, const std::string& name, int trophies,
+                           const std::string& country) {
         test::BackendClient http = server.Client();
         EXPECT_EQ(http.Auth(device, name).status, 200);
         EXPECT_EQ(http.Event("REGISTER", {{"heroId", 1}}).status, 200);
@@ -49,7 +51,8 @@ struct TracksBackend : ::testing::Test {
         settings.deviceId = device;
         backend = std::make_shared<kestrel::BackendClient>(settings);
         lobby.world.AddSystem<BackendSystem>(backend);
-        for (const char* name : {"GameServerMgr", "GSLeaderboardMgrAPI", "GSProgressionMgrAPI", "GSBoxMgrAPI"}) {
+        for (const char* name :
+             {"GameServerMgr", "GSLeaderboardMgrAPI", "GSProgressionMgrAPI", "GSBoxMgrAPI"}) {
             GameObject& object = lobby.world.CreateObject(name);
             if (std::string(name) == "GameServerMgr") session = &object.AddComponent<GameServerMgr>();
             if (std::string(name) == "GSLeaderboardMgrAPI") object.AddComponent<GSLeaderboardMgrAPI>();
@@ -159,7 +162,9 @@ TEST_F(TracksBackend, ClaimedLeaguePointLeavesTheBackendAsTheMirror) {
     ASSERT_TRUE(claim);
     EXPECT_FALSE(claim->ok);
     std::optional<ResponseGetRewardOfLeagues> again;
-    GSProgressionMgrAPI::Of(lobby.world)->GetRewardOfLeagues({0}, [&](const ResponseGetRewardOfLeagues& r) { again = r; });
+    GSProgressionMgrAPI::Of(lobby.world)->GetRewardOfLeagues({0}, [&](const ResponseGetRewardOfLeagues& r) {
+        again = r;
+    });
     ASSERT_TRUE(StepUntil([&] { return again.has_value(); }));
     EXPECT_EQ(again->statusCode, 403);
     EXPECT_EQ(Snapshot("device-claim")["userData"]["coin"], lobby.mirror->userData->coin);
@@ -180,6 +185,53 @@ TEST_F(TracksBackend, ClaimedLeaguePointLeavesTheBackendAsTheMirror) {
     EXPECT_GT(claim->box.coinReceived, 0);
     account = Snapshot("device-claim");
     EXPECT_EQ(account["userData"]["coin"], lobby.mirror->userData->coin);
+}
+
+TEST_F(TracksBackend, ScriptActionsRunThroughTheScreens) {
+    MakePlayer("device-top", "Topp", 300, "FR");
+    MakePlayer("device-script", "Skip", 120, "NZ");
+    SignIn("device-script");
+    struct Result {
+        bool ok = false;
+        nlohmann::json answer;
+    };
+    auto run = [&](void (*action)(World&, const std::vector<std::string>&, TrackScriptActions::Reply),
+                   std::vector<std::string> args) {
+        std::optional<Result> result;
+        action(lobby.world, args, [&](bool ok, nlohmann::json answer) {
+            result = Result{ok, std::move(answer)};
+        });
+        EXPECT_TRUE(StepUntil([&] { return result.has_value(); }));
+        return result.value_or(Result{});
+    };
+
+    Result board = run(TrackScriptActions::Leaderboard, {"global"});
+    ASSERT_TRUE(board.ok) << board.answer.dump();
+    EXPECT_EQ(board.answer["count"], 2);
+    EXPECT_EQ(board.answer["ownRank"], 2);
+    EXPECT_EQ(lobby.lobby.manager->GetCurrentScreen()->GetScreenType(), "ScreenLeaderboard");
+    Result country = run(TrackScriptActions::Leaderboard, {"country"});
+    ASSERT_TRUE(country.ok);
+    EXPECT_EQ(country.answer["count"], 1);
+    EXPECT_EQ(country.answer["ownRank"], 1);
+    EXPECT_FALSE(run(TrackScriptActions::Leaderboard, {"weekly"}).ok);
+
+    const int coins = lobby.mirror->userData->coin;
+    Result claim = run(TrackScriptActions::ClaimLeague, {"1"});
+    ASSERT_TRUE(claim.ok) << claim.answer.dump();
+    EXPECT_EQ(claim.answer["status"], 200);
+    EXPECT_EQ(lobby.mirror->userData->coin, coins + claim.answer["reward"]["rewardValue"].get<int>());
+    EXPECT_EQ(Snapshot("device-script")["userData"]["coin"], lobby.mirror->userData->coin);
+    Result again = run(TrackScriptActions::ClaimLeague, {"1"});
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.answer["error"], "This reward has already been claimed");
+    EXPECT_FALSE(run(TrackScriptActions::ClaimLeague, {"30"}).ok) << "locked";
+    EXPECT_FALSE(run(TrackScriptActions::ClaimLeague, {"one"}).ok);
+    // Mastery point 1 of the selected hero (10 trophies) is reached with 120 + 12.
+    Result mastery = run(TrackScriptActions::ClaimMastery, {"1", "1"});
+    EXPECT_TRUE(mastery.ok) << mastery.answer.dump();
+    EXPECT_EQ(Snapshot("device-script")["userData"]["coin"], lobby.mirror->userData->coin);
+    EXPECT_FALSE(run(TrackScriptActions::ClaimMastery, {"1"}).ok);
 }
 
 }  // namespace
