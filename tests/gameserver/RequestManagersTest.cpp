@@ -35,46 +35,20 @@ TEST_F(RequestManagersTest, EachOperationSendsItsKeyAndAttributes) {
         {[&] { heroes.SelectHero(3); }, "event", "SET_HERO_SELECTED", {{"heroId", 3}}},
         {[&] { heroes.UpgradeHero({2}, {}); }, "event", "UPGRADE_HERO", {{"heroId", 2}}},
         {[&] { heroes.AddHeroCard(2, 10); }, "event", "ADD_HERO_CARD", {{"heroId", 2}, {"cardNum", 10}}},
-        {[&] {
-             boxes.CountdownBox({1, 4}, {});
-         },
-         "event",
-         "COUNTDOWN_BOX_OPEN",
-         {{"boxId", 4}, {"index", 1}}},
-        {[&] { boxes.OpenBox(RequestOpenBox::FromSlot(2, 3, true), {}); },
-         "event",
-         "OPEN_BOX",
+        {[&] { boxes.CountdownBox({1, 4}, {}); }, "event", "COUNTDOWN_BOX_OPEN", {{"boxId", 4}, {"index", 1}}},
+        {[&] { boxes.OpenBox(RequestOpenBox::FromSlot(2, 3, true), {}); }, "event", "OPEN_BOX",
          {{"boxID", 103}, {"index", 2}, {"byGem", 1}}},
-        {[&] { boxes.OpenBox(RequestOpenBox::Plain(5), {}); },
-         "event",
-         "OPEN_BOX",
-         {{"boxID", 5}, {"index", 0}, {"byGem", 0}}},
-        {[&] { progression.GetRewardOfLeagues({3}, {}); },
-         "event",
-         "GET_REWARD_OF_LEAGUES",
-         {{"pointId", 3}}},
-        {[&] {
-             progression.GetRewardOfMastery({2, 4}, {});
-         },
-         "event",
-         "GET_REWARD_LEAGUE_OF_HERO",
+        {[&] { boxes.OpenBox(RequestOpenBox::Plain(5), {}); }, "event", "OPEN_BOX", {{"boxID", 5}, {"index", 0}, {"byGem", 0}}},
+        {[&] { progression.GetRewardOfLeagues({3}, {}); }, "event", "GET_REWARD_OF_LEAGUES", {{"pointId", 3}}},
+        {[&] { progression.GetRewardOfMastery({2, 4}, {}); }, "event", "GET_REWARD_LEAGUE_OF_HERO",
          {{"pointId", 4}, {"heroId", 2}}},
         {[&] { shop.BuyDaily(2, {}); }, "event", "GET_DAILY_REWARD", {{"boxID", 2}}},
         {[&] { shop.BuyCoinPack(1, {}); }, "event", "BUY_COIN_PACK", {{"packId", 1}}},
         {[&] { shop.BuyBox(3, {}); }, "event", "BUY_CRATE", {{"crateId", 3}}},
         {[&] { boards.UpdateGlobalLeaderboard(120); }, "event", "HIGH_TROPHIES", {{"trophies", 120}}},
-        {[&] { boards.UpdateLocalLeaderboard("VN", 120); },
-         "event",
-         "ZAWE",
-         {{"country", "VN"}, {"trophies", 120}}},
-        {[&] { boards.GetGlobalLeaderboard({}); },
-         "leaderboard",
-         "LEADERBOARD_TROPHIES",
-         {{"entryCount", 100}}},
-        {[&] { boards.GetLocalLeaderboard("VN", {}); },
-         "leaderboard",
-         "ZAMU.country.VN",
-         {{"entryCount", 100}}},
+        {[&] { boards.UpdateLocalLeaderboard("VN", 120); }, "event", "ZAWE", {{"country", "VN"}, {"trophies", 120}}},
+        {[&] { boards.GetGlobalLeaderboard({}); }, "leaderboard", "LEADERBOARD_TROPHIES", {{"entryCount", 100}}},
+        {[&] { boards.GetLocalLeaderboard("VN", {}); }, "leaderboard", "ZAMU.country.VN", {{"entryCount", 100}}},
         {[&] { player.EndGame(3, {}); }, "event", "ENDGAME", {{"rank", 3}}},
         {[&] { player.AddCoin({1000}); }, "event", "ADD_GOLD", {{"coin", 1000}}},
         {[&] { player.AddGem({}); }, "event", "AAA", J::object()},
@@ -103,8 +77,7 @@ TEST_F(RequestManagersTest, RepliesReachCallersByTheirShape) {
     EXPECT_FALSE(upgraded);
     EXPECT_TRUE(log.Contains("Error {"));
     heroes.UpgradeHero({2}, [&](const ResponseUpgradeHero& r) { upgraded = r; });
-    gs.backend->Answer(
-        FakeBackendClient::Response({{"statusCode", 200}, {"heroData", {{"index", 2}, {"heroLevel", 4}}}}));
+    gs.backend->Answer(FakeBackendClient::Response({{"statusCode", 200}, {"heroData", {{"index", 2}, {"heroLevel", 4}}}}));
     gs.Frame();
     ASSERT_TRUE(upgraded);
     EXPECT_EQ(upgraded->statusCode, 200);
@@ -159,15 +132,13 @@ TEST_F(RequestManagersTest, BoughtCrateIsOpenedOnlyAfterItWasPaid) {
 
     std::optional<ResponseOpenBox> opened;
     shop.BuyAndOpenBox(3, {}, [&](const ResponseOpenBox& r) { opened = r; });
-    gs.backend->Answer(
-        FakeBackendClient::Response({{"statusCode", 200}, {"playerData", {{"gem", 420}, {"coin", 100}}}}));
+    gs.backend->Answer(FakeBackendClient::Response({{"statusCode", 200}, {"playerData", {{"gem", 420}, {"coin", 100}}}}));
     gs.Frame();
     EXPECT_EQ(gs.mirror->userData->gem, 420);
     ASSERT_EQ(gs.backend->calls.size(), 3u);
     EXPECT_EQ(gs.backend->last().key, "OPEN_BOX");
     EXPECT_EQ(gs.backend->last().attributes, (nlohmann::json{{"boxID", 3}, {"index", 0}, {"byGem", 0}}));
-    gs.backend->Answer(FakeBackendClient::Response(
-        {{"statusCode", 200}, {"boxData", {{"boxId", 3}, {"coinReceived", 40}}}}));
+    gs.backend->Answer(FakeBackendClient::Response({{"statusCode", 200}, {"boxData", {{"boxId", 3}, {"coinReceived", 40}}}}));
     gs.Frame();
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->boxData.coinReceived, 40);
