@@ -179,10 +179,10 @@ void HandleGameEvent(const SDL_Event& event, RenderDevice& device, PlayerSession
         }
         case SDL_MOUSEMOTION: {
             const bool battleControls = desktop && !UIGameOver::Of(session.world());
-            if (battleControls)
-                desktop->MouseMove(at(event.motion.x, event.motion.y));
-            else if (event.motion.state & SDL_BUTTON_LMASK)
-                ui.PointerDrag(0, at(event.motion.x, event.motion.y));  // drags scroll the lobby's lists
+            if (desktop) desktop->MouseMove(at(event.motion.x, event.motion.y));
+            // Where the mouse is a finger, a held button drags (the lobby's lists scroll).
+            if (!battleControls && (event.motion.state & SDL_BUTTON_LMASK))
+                ui.PointerDrag(0, at(event.motion.x, event.motion.y));
             break;
         }
         case SDL_MOUSEWHEEL: {
