@@ -28,8 +28,7 @@ constexpr Color kGold{1, 0.85f, 0.3f, 1};
 }  // namespace
 
 std::string LeaderboardName(const std::string& userName) {
-    // The one place names are escaped for this screen: switch to RichText::Escape when it lands
-    // (the labels draw names as plain text meanwhile, see UITrophiesLeaderboardItem::Build).
+    // The name labels draw plain text (rich text off), so markup typed into a name shows as typed.
     return userName;
 }
 
