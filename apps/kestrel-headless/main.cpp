@@ -12,15 +12,22 @@
 #include "foundation/ContentError.h"
 #include "foundation/ContentFiles.h"
 #include "foundation/EnumNames.h"
+#include "lobby/boxes/BoxScriptActions.h"
+#include "lobby/boxes/BoxesLobby.h"
+#include "lobby/framework/DialogManager.h"
+#include "lobby/home/LobbyMenu.h"
 #include "platform/base/Log.h"
+#include "platform/core/World.h"
 
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
 
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -102,12 +109,34 @@ int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAd
 }
 
 struct PlayArguments {
-    std::string backend, relay, data, hero, speed = "1";
+    std::string backend, relay, data, hero, speed = "1", script;
     int battles = 1;
     std::uint64_t seed = 0;
     float startPhase = 0;
     bool verbose = false;
+    bool skipTutorial = false;
 };
+
+// The lobby actions a --script may name; each lobby library registers its own.
+std::shared_ptr<kestrel::ScriptActions> LobbyScriptActions() {
+    auto actions = std::make_shared<kestrel::ScriptActions>();
+    kestrel::BoxScriptActions::Register(*actions);
+    return actions;
+}
+
+// The lobby's screens of the other lobby libraries.
+void LobbyParts(kestrel::LobbyOptions& options) {
+    kestrel::BoxesLobby::Configure(options);
+}
+
+// The lobby's dialogs, answered with their first button.
+bool AnswerLobbyDialog(kestrel::World& world) {
+    using kestrel::DialogManager;
+    auto* dialogs = static_cast<DialogManager*>(world.SingletonSlot(typeid(DialogManager)).get());
+    if (!dialogs || !dialogs->IsShowing()) return false;
+    kestrel::Log::Warning("play: answering the dialog \"{0}\"", dialogs->Title());
+    return dialogs->IsTwoButtons() ? dialogs->PressYes() : dialogs->PressAgree();
+}
 
 int RunPlay(const std::filesystem::path& dir, const PlayArguments& args) {
     using kestrel::HeadlessPlay;
@@ -122,6 +151,36 @@ int RunPlay(const std::filesystem::path& dir, const PlayArguments& args) {
     options.pilot = true;
     HeadlessPlay::Options play;
     play.battles = args.battles;
+    play.skipTutorial = args.skipTutorial;
+    if (!args.script.empty()) {
+        std::ifstream in(args.script);
+        if (!in) {
+            std::cerr << "--script: cannot read " << args.script << "\n";
+            return kestrel::GameProcess::kArguments;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        play.script = kestrel::PlayScript::Parse(text.str(), error);
+        auto actions = LobbyScriptActions();
+        if (error.empty() && play.script.empty()) error = "no action in it";
+        if (error.empty()) actions->Check(play.script, error);
+        if (!error.empty()) {
+            std::cerr << "--script " << args.script << ": " << error << "\n";
+            std::cerr << "actions:";
+            for (const std::string& usage : actions->Usages()) std::cerr << " [" << usage << "]";
+            std::cerr << "\n";
+            return kestrel::GameProcess::kArguments;
+        }
+        play.actions = std::move(actions);
+    }
+    try {
+        options.flow.buildMenu =
+            kestrel::LobbyMenu::Builder(kestrel::HeroTemplateConfigs::Load(dir).heroes, LobbyParts);
+    } catch (const std::exception& e) {
+        std::cerr << "content: " << e.what() << "\n";
+        return kestrel::GameProcess::kContent;
+    }
     if (args.speed == "max") {
         play.speed = 0;
         options.soloRooms = true;  // faster than real time: nobody else may share the room
@@ -154,6 +213,10 @@ int RunPlay(const std::filesystem::path& dir, const PlayArguments& args) {
     // "final" must be what the backend holds, as a separate request reads it.
     kestrel::GameProcess* game = process.get();
     play.readBackendAccount = [game](std::string& error) { return game->ReadBackendAccount(error); };
+    kestrel::World* world = &process->world();
+    // The flow's dialogs are the lobby's from the first sign-in on, as in the window.
+    kestrel::LobbyMenu::UseLobbyDialogs(*world);
+    play.answerDialog = [world] { return AnswerLobbyDialog(*world); };
     HeadlessPlay::Outcome outcome = HeadlessPlay::Run(process->world(), play);
     std::cout << outcome.document.dump() << "\n";
     if (outcome.status != HeadlessPlay::kOk)
@@ -231,6 +294,12 @@ int main(int argc, char** argv) {
     play->add_option("--speed", playArgs.speed,
                      "Game seconds per real second, or \"max\" (rooms of this session only)")
         ->capture_default_str();
+    play->add_option("--script", playArgs.script,
+                     "Lobby actions to run in order, one a line (open-box SLOT [gems], start-countdown SLOT, "
+                     "battle, wait SECONDS, ...); replaces --battles")
+        ->type_name("FILE");
+    play->add_flag("--skip-tutorial", playArgs.skipTutorial,
+                   "A session without the first run (the tutorial)");
     play->add_flag("--json", asJson, "Print the JSON document (always on; kept for scripts)");
     play->add_flag("--verbose", playArgs.verbose, "Keep the game's log on stderr");
     app.require_subcommand(1);

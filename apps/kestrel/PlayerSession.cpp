@@ -4,6 +4,7 @@
 #include "combat/CombatLinks.h"
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
+#include "lobby/boxes/BoxesLobby.h"
 #include "lobby/home/LobbyMenu.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
@@ -47,7 +48,10 @@ std::unique_ptr<PlayerSession> PlayerSession::Open(PlayerSessionOptions options,
         code = GameProcess::kContent;
         return nullptr;
     }
-    options.process.flow.buildMenu = LobbyMenu::Builder(heroes.heroes);
+    options.process.flow.buildMenu = LobbyMenu::Builder(heroes.heroes, [](LobbyOptions& lobby) {
+        // The lobby's screens beyond the home screen.
+        BoxesLobby::Configure(lobby);
+    });
     options.process.flow.onBattleSceneLoaded = [](World& world, Scene&) { DressBattle(world); };
 
     std::unique_ptr<PlayerSession> session(new PlayerSession());

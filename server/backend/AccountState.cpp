@@ -29,6 +29,7 @@ GSAuthenticateData AccountState::Snapshot() const {
     d.heroesLeague = mastery;
     d.boxesData = boxes;
     d.dailyReward = daily;
+    d.pendingBoxes.assign(pendingBoxes.begin(), pendingBoxes.end());
     return d;
 }
 

@@ -19,9 +19,24 @@ double BoxData::GetOpenTime(std::int64_t countdown, std::int64_t now) const {
 
 int BoxData::GetOpenGem(std::int64_t countdown, std::int64_t now) const {
     if (countdown == 0) return gemToOpen;
-    double r = timeToOpen > 0 ? (GetOpenTime(countdown, now) / 60.0) / timeToOpen : 0.0;
-    r = std::clamp(r, 0.0, 1.0);
-    return static_cast<int>(static_cast<double>(gemToOpen) * r + 1.0);
+    // Whole seconds, so a price on an exact fraction of the time (half way: half the gems) is
+    // not pushed up a gem by a rounding error in r.
+    const std::int64_t total = std::llround(static_cast<double>(timeToOpen) * 60.0);
+    if (total <= 0 || gemToOpen <= 0) return 1;
+    const std::int64_t left = std::clamp<std::int64_t>(countdown + total - now, 0, total);
+    const std::int64_t price = (static_cast<std::int64_t>(gemToOpen) * left + total - 1) / total;  // ceil
+    return static_cast<int>(std::max<std::int64_t>(1, price));
+}
+
+std::string BoxData::TimeText(double seconds) {
+    // Whole seconds toward zero, as a time span's parts are.
+    const std::int64_t total = static_cast<std::int64_t>(std::trunc(seconds));
+    if (seconds > 0) {
+        const std::int64_t days = total / 86400, hours = total % 86400 / 3600, minutes = total % 3600 / 60;
+        if (days > 0) return fmt::format("{0}d{1}h", days, hours);
+        return fmt::format("{0}h{1}m", hours, minutes);
+    }
+    return "0m0s";  // run out: a ready box shows no negative time
 }
 
 bool BoxData::IsReady(std::int64_t countdown, std::int64_t now) const {

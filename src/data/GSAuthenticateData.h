@@ -1,13 +1,13 @@
 #pragma once
-#include "platform/base/Json.h"
+#include <cstdint>
+#include <string>
+#include <vector>
 #include "data/GSBoxData.h"
 #include "data/GSDailyReward.h"
 #include "data/GSMasteryCheckPointData.h"
 #include "data/GSUserData.h"
 #include "data/GsHeroData.h"
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "platform/base/Json.h"
 
 namespace kestrel {
 
@@ -19,7 +19,11 @@ struct GSAuthenticateData {
     std::vector<GSMasteryCheckPointData> heroesLeague;
     std::vector<GSBoxData> boxesData;
     GSDailyReward dailyReward;
+    // Boxes bought or won that were never opened (an "OPEN_BOX" after the purchase or claim
+    // failed): the lobby opens them with their plain ids after signing in.
+    std::vector<std::int32_t> pendingBoxes;
 };
-KESTREL_RECORD(GSAuthenticateData, userData, heroesData, leaguesData, heroesLeague, boxesData, dailyReward)
+KESTREL_RECORD(GSAuthenticateData, userData, heroesData, leaguesData, heroesLeague, boxesData, dailyReward,
+               pendingBoxes)
 
 }  // namespace kestrel

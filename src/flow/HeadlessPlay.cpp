@@ -59,7 +59,15 @@ const char* HeadlessPlay::StepName(int status) {
     }
 }
 
-HeadlessPlay::HeadlessPlay(World& world, Options options) : world_(world), options_(options) {}
+HeadlessPlay::HeadlessPlay(World& world, Options options) : world_(world), options_(std::move(options)) {
+    scripted_ = !options_.script.empty();
+    if (scripted_) {
+        lines_ = options_.script;
+    } else {
+        for (int i = 0; i < options_.battles; ++i)
+            lines_.push_back(PlayScriptLine{0, "battle", "battle", {}});
+    }
+}
 
 HeadlessPlay::~HeadlessPlay() {
     if (recorder_)
@@ -77,6 +85,7 @@ void HeadlessPlay::Fail(int status, std::string problem) {
                                        {"final", Final()},
                                        {"failed", StepName(status)},
                                        {"problem", outcome_.problem}};
+    if (scripted_) outcome_.document["actions"] = actions_;
 }
 
 void HeadlessPlay::Enter(Stage stage) {
@@ -86,6 +95,7 @@ void HeadlessPlay::Enter(Stage stage) {
 }
 
 bool HeadlessPlay::WaitingOnServers() const {
+    if (stage_ == Stage::Waiting) return true;  // "wait" idles at real time: the servers' clocks pass
     if (auto* system = world_.GetSystem<BackendSystem>()) {
         auto client = std::dynamic_pointer_cast<BackendClient>(system->shared());
         if (client && (client->pendingCalls() > 0 || client->readyReplies() > 0 || !client->available()))
@@ -111,7 +121,14 @@ bool HeadlessPlay::LobbyReady() const {
 
 bool HeadlessPlay::AnswerDialog() {
     FlowLinks& links = FlowLinks::Of(world_);
-    if (!links.openDialog) return false;
+    if (!links.openDialog) {
+        // The program's dialogs: answered while patience lasts; past it the step runs out of time.
+        if (options_.answerDialog && dialogsAnswered_ < options_.patience && options_.answerDialog()) {
+            ++dialogsAnswered_;
+            return true;
+        }
+        return false;
+    }
     if (dialogsAnswered_ >= options_.patience) {
         const std::string title = links.openDialog->title;
         int status = kLobby;
@@ -159,6 +176,107 @@ void HeadlessPlay::CheckBackendAccount() {
     }
 }
 
+nlohmann::json HeadlessPlay::AccountOf(World& world) {
+    UIDataMgr* mirror = Registered<UIDataMgr>(world);
+    if (!mirror || !mirror->userData) return nullptr;
+    const GSUserData& user = *mirror->userData;
+    nlohmann::json boxes = nlohmann::json::array();
+    if (mirror->boxConfigs)
+        for (const GSBoxData& slot : mirror->boxConfigs->gsBoxDataArray)
+            boxes.push_back({{"index", slot.index}, {"boxId", slot.boxId}, {"countdown", slot.countdown}});
+    nlohmann::json heroes = nlohmann::json::array();
+    if (mirror->heroesData)
+        for (const auto& hero : mirror->heroesData->heroesData)
+            if (hero && hero->hasData && hero->gsData)
+                heroes.push_back({{"index", hero->gsData->index},
+                                  {"heroLevel", hero->gsData->heroLevel},
+                                  {"heroCard", hero->gsData->heroCard},
+                                  {"trophies", hero->gsData->trophies}});
+    return {{"coins", user.coin},
+            {"gems", user.gem},
+            {"trophies", user.trophies},
+            {"league", user.league},
+            {"heroSelectedId", int(user.heroSelectedId)},
+            {"boxes", boxes},
+            {"heroes", heroes}};
+}
+
+void HeadlessPlay::Record(const PlayScriptLine& line, bool ok, nlohmann::json answer) {
+    if (!scripted_) return;
+    nlohmann::json entry{
+        {"action", line.text}, {"ok", ok}, {"answer", std::move(answer)}, {"account", AccountOf(world_)}};
+    Log::Info("play: {0} -> {1}", line.text, ok ? "ok" : "refused");
+    if (options_.afterAction) options_.afterAction(entry);
+    actions_.push_back(std::move(entry));
+}
+
+bool HeadlessPlay::NextAction() {
+    while (next_ < lines_.size()) {
+        const PlayScriptLine& line = lines_[next_++];
+        if (line.action == "battle") {
+            StartBattle();
+            return true;
+        }
+        if (line.action == "wait") {
+            double seconds = 0;
+            try {
+                std::size_t used = 0;
+                seconds = line.args.size() == 1 ? std::stod(line.args[0], &used) : -1;
+                if (used != line.args[0].size()) seconds = -1;
+            } catch (const std::exception&) {
+                seconds = -1;
+            }
+            if (!(seconds >= 0) || seconds > 86400 * 7) {
+                Record(line, false,
+                       ScriptActions::Error("wait SECONDS: a number of seconds from 0 to a week"));
+                continue;
+            }
+            if (options_.passTime) {
+                options_.passTime(seconds);
+                Record(line, true, {{"seconds", seconds}});
+                continue;
+            }
+            Enter(Stage::Waiting);
+            waitUntil_ = world_.time().time + float(seconds);
+            return true;
+        }
+        const ScriptActions::Entry* entry = options_.actions ? options_.actions->Find(line.action) : nullptr;
+        if (!entry || !entry->handler) {
+            Record(line, false, ScriptActions::Error("unknown action \"" + line.action + "\""));
+            continue;
+        }
+        auto pending = std::make_shared<Pending>();
+        pending_ = pending;
+        std::weak_ptr<Pending> weak = pending;
+        Enter(Stage::Action);
+        entry->handler(world_, line.args, ScriptActions::Once([weak](bool ok, nlohmann::json answer) {
+                           if (auto p = weak.lock()) {
+                               p->answered = true;
+                               p->ok = ok;
+                               p->answer = std::move(answer);
+                           }
+                       }));
+        return true;
+    }
+    return false;
+}
+
+void HeadlessPlay::StartBattle() {
+    UIDataMgr* mirror = Registered<UIDataMgr>(world_);
+    const GSUserData& user = *mirror->userData;
+    trophiesBefore_ = user.trophies;
+    coinsBefore_ = user.coin;
+    current_ = nlohmann::json{{"trophies", {{"before", user.trophies}, {"after", nullptr}}},
+                              {"coins", {{"before", user.coin}, {"after", nullptr}}}};
+    UIButtonBattle* button = world_.FindObjectOfType<UIButtonBattle>();
+    if (!button || !flowui::Tap(world_, button->gameObject())) {
+        Fail(kLobby, "the battle button could not be pressed");
+        return;
+    }
+    continued_ = false;
+    Enter(Stage::Searching);
+}
+
 void HeadlessPlay::OnLobby() {
     UIDataMgr* mirror = Registered<UIDataMgr>(world_);
     if (!mirror || !mirror->userData) {
@@ -197,24 +315,16 @@ void HeadlessPlay::OnLobby() {
             return;
         }
     }
-    if (battle_ >= options_.battles) {
-        stage_ = Stage::Done;
-        outcome_.document["battles"] = battles_;
-        outcome_.document["final"] = Final();
-        CheckBackendAccount();
-        return;
-    }
-    trophiesBefore_ = user.trophies;
-    coinsBefore_ = user.coin;
-    current_ = nlohmann::json{{"trophies", {{"before", user.trophies}, {"after", nullptr}}},
-                              {"coins", {{"before", user.coin}, {"after", nullptr}}}};
-    UIButtonBattle* button = world_.FindObjectOfType<UIButtonBattle>();
-    if (!button || !flowui::Tap(world_, button->gameObject())) {
-        Fail(kLobby, "the battle button could not be pressed");
-        return;
-    }
-    continued_ = false;
-    Enter(Stage::Searching);
+    if (battle_ > 0) Record(lines_[next_ - 1], true, battles_.back());
+    if (!NextAction() && stage_ != Stage::Done) Finish();
+}
+
+void HeadlessPlay::Finish() {
+    stage_ = Stage::Done;
+    outcome_.document["battles"] = battles_;
+    if (scripted_) outcome_.document["actions"] = actions_;
+    outcome_.document["final"] = Final();
+    CheckBackendAccount();
 }
 
 bool HeadlessPlay::AfterFrame() {
@@ -310,6 +420,25 @@ bool HeadlessPlay::AfterFrame() {
             } else if (elapsed > options_.stepSeconds) {
                 Fail(kRewards, "the Home button could not be pressed");
             }
+            break;
+        }
+        case Stage::Action:
+        case Stage::Waiting: {
+            const PlayScriptLine& line = lines_[next_ - 1];
+            if (stage_ == Stage::Waiting) {
+                if (world_.time().time < waitUntil_) break;
+                Record(line, true, {{"seconds", elapsed}});
+            } else if (pending_ && pending_->answered) {
+                auto done = std::move(pending_);
+                Record(line, done->ok, std::move(done->answer));
+            } else if (elapsed > options_.stepSeconds) {
+                pending_.reset();  // a late answer goes nowhere
+                Record(line, false,
+                       ScriptActions::Error("no answer within " + std::to_string(int(elapsed)) + " s"));
+            } else {
+                break;
+            }
+            if (!NextAction() && stage_ != Stage::Done) Finish();
             break;
         }
         case Stage::Done:

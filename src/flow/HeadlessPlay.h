@@ -4,13 +4,21 @@
 // screen's Continue and Home), the pilot plays the battles. It answers the flow's dialogs as a
 // patient player would ("Try Again", "Retry", "OK") a few times before it gives up.
 //
+// With a script (Options::script, see PlayScript.h) the session runs its actions in order once
+// the lobby is up instead of `battles` battles: "battle" plays one battle as above, "wait"
+// idles in the lobby, every other action is a registered lobby action. Each action's answer
+// and the account mirror after it go into "actions"; a refused action is reported with ok
+// false and the session goes on.
+//
 // The result is one JSON document:
 //   {"account": {"userId", "displayName"},
 //    "battles": [{"room", "rank", "winner", "players", "bots", "trophies": {"before", "after"},
 //                 "coins": {"before", "after"}, "box"}],
+//    "actions": [{"action", "ok", "answer", "account"}],     (with a script only)
 //    "final": {"coins", "gems", "trophies", "boxes"}}
 // and a status naming the step that failed (kOk when every battle ended, its "ENDGAME" was
 // answered and the account mirror after signing in again matches what the backend returned).
+#include "flow/PlayScript.h"
 #include "foundation/HeroType.h"
 
 #include <nlohmann/json.hpp>
@@ -53,6 +61,19 @@ public:
         // Reads the account from the backend by a request of its own, in the shape of "final"
         // (null with a reason on failure); a session whose "final" differs fails at "mirror".
         std::function<nlohmann::json(std::string& error)> readBackendAccount;
+        // Lobby actions run in order instead of `battles` battles (empty: no script).
+        std::vector<PlayScriptLine> script;
+        std::shared_ptr<const ScriptActions> actions;
+        // A session without the first run: the tutorial is skipped where it would start.
+        bool skipTutorial = false;
+        // The program's own dialogs (the lobby's), answered like the flow's: true when one was
+        // showing and a button was pressed. Unset: only the flow's own dialogs are answered.
+        std::function<bool()> answerDialog;
+        // "wait SECONDS": moves the clocks of servers run in this process by that much at once.
+        // Unset, the session idles for that long at real time (the servers' clocks must pass).
+        std::function<void(double seconds)> passTime;
+        // Called after each action with its entry in "actions" (tests compare the backend).
+        std::function<void(const nlohmann::json& entry)> afterAction;
     };
     struct Outcome {
         int status = kOk;
@@ -69,6 +90,9 @@ public:
     // Whether the session waits for a server's answer (then it is paced at real time at most,
     // so the flow's time-outs measure the servers, not this machine's speed).
     bool WaitingOnServers() const;
+    // The account mirror as an action's "account": coins, gems, trophies, selected hero, the box
+    // slots and the owned heroes (null before the first sign-in).
+    static nlohmann::json AccountOf(World& world);
 
     // Loads "LoadingScene" and steps the world until the session is over, pacing frames to
     // options.speed; `beforeFrame` runs before every frame.
@@ -81,14 +105,20 @@ public:
                                             const std::function<void()>& beforeFrame = {});
 
 private:
-    enum class Stage { Lobby, Searching, Battle, Result, Rewards, Home, Done };
+    enum class Stage { Lobby, Searching, Battle, Result, Rewards, Home, Action, Waiting, Done };
     void Fail(int status, std::string problem);
     bool LobbyReady() const;
     bool AnswerDialog();
     void Enter(Stage stage);
     void OnLobby();
+    // Runs the next script line from the lobby (false: the script is over).
+    bool NextAction();
+    void StartBattle();
+    void Record(const PlayScriptLine& line, bool ok, nlohmann::json answer);
     void Account();
     void CheckBackendAccount();
+    // The session is over: the document gets its battles, actions and final account.
+    void Finish();
     nlohmann::json Final() const;
 
     World& world_;
@@ -105,6 +135,16 @@ private:
     std::unique_ptr<BattleRecorder> recorder_;
     bool continued_ = false;
     int endGameAnswered_ = 0;
+    std::vector<PlayScriptLine> lines_;  // the script, or `battles` battle lines
+    bool scripted_ = false;
+    std::size_t next_ = 0;  // next line to run
+    nlohmann::json actions_ = nlohmann::json::array();
+    struct Pending {
+        bool answered = false, ok = false;
+        nlohmann::json answer;
+    };
+    std::shared_ptr<Pending> pending_;  // the action in flight
+    float waitUntil_ = 0;
 };
 
 }  // namespace kestrel

@@ -12,9 +12,11 @@ namespace kestrel {
 
 void UIDataMgr::LoadContent(const std::filesystem::path& contentDir) {
     ContentLoader loader(contentDir);
-    auto leagues = std::make_shared<kestrel::LeagueConfigs>(loader.Load<kestrel::LeagueConfigs>("leagues.json"));
+    auto leagues =
+        std::make_shared<kestrel::LeagueConfigs>(loader.Load<kestrel::LeagueConfigs>("leagues.json"));
     leagues->Validate("leagues.json");
-    auto mastery = std::make_shared<kestrel::MasteryConfigs>(loader.Load<kestrel::MasteryConfigs>("mastery.json"));
+    auto mastery =
+        std::make_shared<kestrel::MasteryConfigs>(loader.Load<kestrel::MasteryConfigs>("mastery.json"));
     try {
         mastery->FillFromText(mastery->checkPointsTextAsset);
     } catch (const json::JsonError& e) {
@@ -68,6 +70,7 @@ void UIDataMgr::DecompressAuthenData(const GSAuthenticateData& data) {
     if (leagueConfigs) leagueConfigs->AddGSData(data.leaguesData);
     if (masteryConfigs) masteryConfigs->AddGSData(data.heroesLeague);
     if (boxConfigs) boxConfigs->AddGSBoxDataArray(data.boxesData);
+    pendingBoxes = data.pendingBoxes;
     if (KestrelConfig* settings = KestrelConfig::Of(world())) settings->userData = userData;
     if (shopConfigs) shopConfigs->AddGSDailyReward(data.dailyReward, boxConfigs ? *boxConfigs : kestrel::BoxConfigs{});
     RaiseUserData();
@@ -104,7 +107,8 @@ void UIDataMgr::ApplyUpgrade(const ResponseUpgradeHero& reply) {
         userData->gem = reply.playerData.gem;
     }
     if (heroesData) {
-        std::shared_ptr<HeroDataModel> model = heroesData->GetHeroData(static_cast<HeroType>(reply.heroData.HeroTypeId()));
+        std::shared_ptr<HeroDataModel> model =
+            heroesData->GetHeroData(static_cast<HeroType>(reply.heroData.HeroTypeId()));
         model->UpgradeLevel();
         model->gsData->heroLevel = reply.heroData.heroLevel;
         model->gsData->heroCard = reply.heroData.heroCard;
@@ -117,7 +121,8 @@ void UIDataMgr::ApplyOpenedBox(const GSOpenBox& box) {
     if (!heroesData) return;
     if (box.heroIdNew != 0) heroesData->GetHeroData(static_cast<HeroType>(box.heroIdNew))->Unlock();
     if (box.heroIdReceivedCard != 0)
-        heroesData->GetHeroData(static_cast<HeroType>(box.heroIdReceivedCard))->AddHeroCard(box.cardNumReceived);
+        heroesData->GetHeroData(static_cast<HeroType>(box.heroIdReceivedCard))
+            ->AddHeroCard(box.cardNumReceived);
 }
 
 int UIDataMgr::ApplyReward(const GSProgressionRewardData& reward) {

@@ -54,6 +54,8 @@ public:
     ContentSlot<ScreenCharacterConfigs> screenCharacterConfigs;
     ContentSlot<ScreenLeaderboardConfigs> screenLeaderboardConfigs;
     std::shared_ptr<GSUserData> userData;  // null until the first sign-in
+    // Boxes the backend owes the account (from the last sign-in); the lobby opens them.
+    std::vector<std::int32_t> pendingBoxes;
 
     // The top bar follows the user record: raised after every change made here.
     Event<const GSUserData&> userDataChanged;

@@ -22,14 +22,24 @@ TEST(BoxData, GemPriceFallsWithTheRemainingTime) {
         std::int64_t now;
         int gems;
     };
-    for (const Case& c : {Case{0, start, 30},                 // not started: the full price
-                          Case{start, start, 31},             // r = 1 -> gemToOpen + 1
-                          Case{start, start + 30 * 60, 16},   // half way: 30 * 0.5 + 1
-                          Case{start, start + 59 * 60 + 59, 1},
-                          Case{start, start + 60 * 60, 1},    // ready: r clamps to 0
-                          Case{start, start + 90 * 60, 1}}) {
+    for (const Case& c :
+         {Case{0, start, 30},                // not started: the full price
+          Case{start, start, 30},            // r = 1: no dearer than before the start
+          Case{start, start + 1, 30},        // ceil(30 x 3599/3600)
+          Case{start, start + 30 * 60, 15},  // half way: exactly half
+          Case{start, start + 30 * 60 + 1, 15}, Case{start, start + 58 * 60, 1},  // ceil(30 x 2/60)
+          Case{start, start + 57 * 60, 2},                                        // 30 x 3/60 = 1.5
+          Case{start, start + 59 * 60 + 59, 1}, Case{start, start + 60 * 60, 1},  // ready: r clamps to 0
+          Case{start, start + 90 * 60, 1}}) {
         EXPECT_EQ(box.GetOpenGem(c.countdown, c.now), c.gems) << "at " << c.now - start;
     }
+    // The 24-hour box: a minute into the countdown the price is still the full one, never above.
+    BoxData day = Box(1440, 48);
+    EXPECT_EQ(day.GetOpenGem(start, start + 60), 48);
+    EXPECT_EQ(day.GetOpenGem(start, start + 720 * 60), 24);
+    EXPECT_LT(day.GetOpenGem(start, start + 721 * 60), 24);
+    // A box that costs nothing still asks one gem while it counts down.
+    EXPECT_EQ(Box(10, 0).GetOpenGem(start, start), 1);
 }
 
 TEST(BoxData, ReadyExactlyWhenTheCountdownRunsOut) {

@@ -70,13 +70,16 @@ LobbyScene LobbyBuilder::Build(World& world, const std::vector<HeroTemplateConfi
     Ref<UIHeroModels> modelsRef(&models);
     Ref<GameObject> shadowRef(&shadow);
     auto battleButton = std::move(options.battleButton);
+    auto homeParts = std::move(options.homeParts);
     manager.AddScreenTemplate<ScreenHome>(
-        [modelsRef, shadowRef, battleButton](RectTransform& container) -> ScreenHome& {
+        [modelsRef, shadowRef, battleButton, homeParts](RectTransform& container) -> ScreenHome& {
             ScreenHome& home = ScreenHome::Build(container, battleButton);
             if (UIHeroSelected* hero = home.uiHeroSelected.get()) {
                 hero->models = modelsRef;
                 hero->objShadowHero = shadowRef;
             }
+            for (const auto& part : homeParts)
+                if (part) part(home);
             return home;
         });
     ScreenProgression::AddTemplates(manager);
@@ -103,6 +106,8 @@ LobbyScene LobbyBuilder::Build(World& world, const std::vector<HeroTemplateConfi
         if (KestrelConfig* settings = LobbyLinks::Settings(*w); settings && settings->BATTLE_END_DATA)
             ApplyBattleResult(*w, *settings->BATTLE_END_DATA, barRef.get(), home);
     });
+    for (const auto& part : options.parts)
+        if (part) part(world, lobby);
     return lobby;
 }
 

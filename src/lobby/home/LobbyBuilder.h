@@ -33,6 +33,10 @@ struct LobbyScene {
 struct LobbyOptions {
     // Places the matchmaking button in the home screen's battle area (see ScreenHome).
     std::function<Button*(RectTransform& battleArea)> battleButton;
+    // The lobby's other screens and popups: each part runs once the lobby is assembled (to add
+    // its templates); each home part runs on the home screen when it is built.
+    std::vector<std::function<void(World&, LobbyScene&)>> parts;
+    std::vector<std::function<void(ScreenHome&)>> homeParts;
 };
 
 class LobbyBuilder {

@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 
+#include <cstdint>
 #include <string>
 #include <typeinfo>
 
@@ -29,6 +30,10 @@ T& Ensure(World& world, const std::string& objectName) {
 
 // The settings enabled in this world, or null.
 KestrelConfig* Settings(World& world);
+
+// Unix seconds now: the flow's wall clock of this world (what box countdowns are measured
+// against), else the system clock.
+std::int64_t Now(World& world);
 
 }  // namespace LobbyLinks
 

@@ -12,13 +12,18 @@
 
 namespace kestrel {
 
-std::function<void(World&, Scene&)> LobbyMenu::Builder(std::vector<HeroTemplateConfig> heroes) {
-    return [heroes = std::move(heroes)](World& world, Scene&) { Build(world, heroes); };
+std::function<void(World&, Scene&)> LobbyMenu::Builder(std::vector<HeroTemplateConfig> heroes,
+                                                       Configure configure) {
+    return [heroes = std::move(heroes), configure = std::move(configure)](World& world, Scene&) {
+        Build(world, heroes, configure);
+    };
 }
 
-void LobbyMenu::Build(World& world, const std::vector<HeroTemplateConfig>& heroes) {
+void LobbyMenu::Build(World& world, const std::vector<HeroTemplateConfig>& heroes,
+                      const Configure& configure) {
     UseLobbyDialogs(world);
     LobbyOptions options;
+    if (configure) configure(options);
     options.battleButton = [](RectTransform& battleArea) -> Button* {
         UIButtonBattle& battle = UIButtonBattle::Build(battleArea);
         return battle.btnBattle.get();

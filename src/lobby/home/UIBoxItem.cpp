@@ -5,6 +5,7 @@
 #include "foundation/EnumNames.h"
 #include "lobby/framework/DialogManager.h"
 #include "lobby/framework/UIKit.h"
+#include "lobby/home/LobbyLinks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/tween/TweenSystem.h"
@@ -46,8 +47,10 @@ UIBoxItem& UIBoxItem::Build(RectTransform& parent, int slot, glm::vec2 at) {
     RectTransform& boxRt = UIKit::Child(rt, "Box", {0.5f, 1}, {0, -8}, {64, 52});
     Image& box = UIKit::AddImage(boxRt, BoxColor(0), kBoxSprite, false);
     Text& name = UIKit::AddText(UIKit::Child(rt, "Name", {0.5f, 0}, {0, 30}, {160, 30}), "", 22);
-    Text& detail = UIKit::AddText(UIKit::Child(rt, "Detail", {0.5f, 0}, {0, 6}, {160, 24}), "", 18,
+    Text& detail = UIKit::AddText(UIKit::Child(rt, "Detail", {0.5f, 0}, {-20, 6}, {120, 24}), "", 18,
                                   Color{0.75f, 0.8f, 0.9f, 1});
+    Text& gem =
+        UIKit::AddText(UIKit::Child(rt, "Gem", {1, 0}, {-6, 6}, {60, 24}), "", 18, Color{0.55f, 0.9f, 1, 1});
     RectTransform& newRt = UIKit::Child(rt, "New", {1, 1}, {6, 6}, {64, 30});
     UIKit::AddImage(newRt, Color{0.9f, 0.2f, 0.25f, 1}, "", false);
     UIKit::AddText(UIKit::Stretch(newRt, "Text"), "NEW", 20);
@@ -55,25 +58,69 @@ UIBoxItem& UIBoxItem::Build(RectTransform& parent, int slot, glm::vec2 at) {
     UIBoxItem& item = rt.gameObject().AddComponent<UIBoxItem>();
     item.txtName = name;
     item.txtDetail = detail;
+    item.tmpOpenBoxGem = gem;
     item.imgBox = box;
     item.objNew = newRt.gameObject();
     newRt.gameObject().SetActive(false);
     World* world = &rt.gameObject().world();
-    button.onClick.Add([world] { DialogManager::Ensure(*world).ComingSoon(); });
+    Ref<UIBoxItem> self(&item);
+    button.onClick.Add([world, self] {
+        if (self && self->onClick)
+            self->onClick(*self);
+        else
+            DialogManager::Ensure(*world).ComingSoon();
+    });
     return item;
+}
+
+UIBoxItem::State UIBoxItem::state() const {
+    if (data.boxId == 0 || !hasData) return State::Empty;
+    if (data.countdown == 0) return State::Available;
+    const std::int64_t now = LobbyLinks::Now(const_cast<UIBoxItem*>(this)->world());
+    return box_.GetOpenTime(data.countdown, now) / 60.0 > 0 ? State::Open : State::Ready;
+}
+
+void UIBoxItem::LateUpdate() {
+    Redraw();
+}
+
+void UIBoxItem::Redraw() {
+    const State s = state();
+    if (Text* t = txtDetail.get()) {
+        const std::int64_t now = LobbyLinks::Now(world());
+        switch (s) {
+            case State::Empty:
+                t->SetText("Win a battle");
+                break;
+            case State::Available:
+                t->SetText(BoxData::TimeText(box_.GetOpenTime(0, now)));
+                break;
+            case State::Open:
+                t->SetText(BoxData::TimeText(box_.GetOpenTime(data.countdown, now)));
+                break;
+            case State::Ready:
+                t->SetText("Open!");
+                break;
+        }
+    }
+    if (Text* t = tmpOpenBoxGem.get())
+        t->SetText(s == State::Open
+                       ? fmt::format("{0}", box_.GetOpenGem(data.countdown, LobbyLinks::Now(world())))
+                       : std::string());
 }
 
 void UIBoxItem::Init(const GSBoxData& record, const BoxData* box, float animationSeconds) {
     data = record;
     animationTimes = animationSeconds;
+    hasData = box != nullptr;
+    box_ = box ? *box : BoxData{};
     const bool filled = record.boxId != 0 && box;
     if (Text* t = txtName.get()) {
         auto type = static_cast<BoxType>(filled ? box->boxType : 0);
         t->SetText(filled ? fmt::format("{0} box", IsDefined(type) ? std::string(ToString(type)) : "Mystery")
                           : "Empty");
     }
-    if (Text* t = txtDetail.get())
-        t->SetText(filled ? fmt::format("{0} min", int(box->timeToOpen)) : "Win a battle");
+    Redraw();
     if (Image* img = imgBox.get()) {
         // The box's own picture when the window has one (its key from the box table), else
         // the plain box tinted by its grade.

@@ -1,12 +1,16 @@
 #pragma once
-// One of the home screen's three box slots: the box it holds (or "Empty"), and a "NEW" mark
-// with a drop-in when the box has just arrived. Opening boxes is not offered yet: a press
-// shows the "Coming Soon" toast.
+// One of the home screen's three box slots: empty, available (its full countdown time), open
+// (the time left and the gem price to finish now, both running every frame) or ready, and a
+// "NEW" mark with a drop-in when the box has just arrived. A press goes to `onClick` (the box
+// operations of the lobby); unset, it shows the "Coming Soon" toast.
+#include "data/BoxData.h"
 #include "data/GSBoxData.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
 #include <glm/vec2.hpp>
+
+#include <functional>
 
 namespace kestrel {
 
@@ -14,18 +18,21 @@ class GameObject;
 class Image;
 class RectTransform;
 class Text;
-struct BoxData;
 
 class UIBoxItem : public Component {
 public:
     static constexpr const char* kBoxSprite = "lobby/box";
 
     Ref<Text> txtName;
-    Ref<Text> txtDetail;
+    Ref<Text> txtDetail;      // the full time (available), the time left (open), "Open!" (ready)
+    Ref<Text> tmpOpenBoxGem;  // the gem price while open
     Ref<Image> imgBox;
     Ref<GameObject> objNew;
     GSBoxData data;
     float animationTimes = 0.5f;
+    std::function<void(UIBoxItem&)> onClick;
+
+    enum class State { Empty, Available, Open, Ready };
 
     static UIBoxItem& Build(RectTransform& parent, int slot, glm::vec2 at);
 
@@ -33,6 +40,15 @@ public:
     void Init(const GSBoxData& record, const BoxData* box, float animationSeconds);
     bool empty() const { return data.boxId == 0; }
     bool isNew() const { return data.show; }
+    State state() const;
+    const BoxData* boxData() const { return hasData ? &box_ : nullptr; }
+
+    void LateUpdate() override;
+
+private:
+    void Redraw();
+    BoxData box_{};
+    bool hasData = false;
 };
 
 }  // namespace kestrel

@@ -10,7 +10,8 @@ namespace kestrel::test {
 namespace {
 using namespace backend;
 
-// Always the low end (min coins, the first hero, every chance succeeds) or the high end (max coins, no chance succeeds).
+// Always the low end (min coins, the first hero, every chance succeeds) or the high end (max coins, no chance
+// succeeds).
 struct EndRandom : RandomSource {
     bool high = false;
     int Range(int lo, int hi) override { return high ? hi : lo; }
@@ -29,12 +30,15 @@ protected:
         account = rules.NewAccount("Tester", kNow);
     }
 
-    EventOutcome Send(const std::string& key, nlohmann::json attributes = nlohmann::json::object(), std::int64_t now = kNow) {
+    EventOutcome Send(const std::string& key, nlohmann::json attributes = nlohmann::json::object(),
+                      std::int64_t now = kNow) {
         return rules.Handle(key, attributes, account, "u1", now);
     }
     int Status(const EventOutcome& o) { return o.scriptData["response"]["statusCode"].get<int>(); }
     void Register(int hero = 1) { ASSERT_TRUE(Send("REGISTER", {{"heroId", hero}}).ok()); }
-    void PutBox(int slot, int boxId, int countdown = 0) { account.boxes[slot] = GSBoxData{boxId, slot, countdown, false}; }
+    void PutBox(int slot, int boxId, int countdown = 0) {
+        account.boxes[slot] = GSBoxData{boxId, slot, countdown, false};
+    }
 
     EndRandom random;
     GameRules rules;
@@ -106,20 +110,23 @@ TEST_F(GameRulesTest, OneCountdownAtATimeThenTheBoxOpensFreeWhenReady) {
     Register();
     PutBox(1, 2);
     PutBox(2, 3);
-    EXPECT_EQ(Status(Send("COUNTDOWN_BOX_OPEN", {{"boxId", 3}, {"index", 1}})), StatusCode::NotAllowed);  // wrong box
+    EXPECT_EQ(Status(Send("COUNTDOWN_BOX_OPEN", {{"boxId", 3}, {"index", 1}})),
+              StatusCode::NotAllowed);  // wrong box
     auto started = Send("COUNTDOWN_BOX_OPEN", {{"boxId", 2}, {"index", 1}});
     ASSERT_EQ(Status(started), 200);
     EXPECT_EQ(started.scriptData["response"]["content"], kNow);
     EXPECT_EQ(Status(Send("COUNTDOWN_BOX_OPEN", {{"boxId", 3}, {"index", 2}})), StatusCode::Busy);
 
     const int seconds = static_cast<int>(Content().boxes.GetBoxData(2)->timeToOpen * 60);
-    EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", 102}, {"index", 1}, {"byGem", 0}}, kNow + seconds - 1)), StatusCode::NotAllowed);
+    EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", 102}, {"index", 1}, {"byGem", 0}}, kNow + seconds - 1)),
+              StatusCode::NotAllowed);
     int coins = account.user.coin;
     auto opened = Send("OPEN_BOX", {{"boxID", 102}, {"index", 1}, {"byGem", 0}}, kNow + seconds);
     ASSERT_EQ(Status(opened), 200);
     auto reply = json::FromJson<ResponseOpenBox>(opened.scriptData["response"]);
     EXPECT_EQ(reply.boxData.boxId, 2);
-    EXPECT_EQ(reply.boxData.coinReceived, Content().boxes.GetBoxData(2)->CoinsForLeague(account.user.league)->minCoin);
+    EXPECT_EQ(reply.boxData.coinReceived,
+              Content().boxes.GetBoxData(2)->CoinsForLeague(account.user.league)->minCoin);
     EXPECT_EQ(reply.playerData.coin, coins + reply.boxData.coinReceived + 0);
     EXPECT_EQ(account.boxes[1].boxId, 0);
     // The other box may count down now that the first is gone.
@@ -137,7 +144,8 @@ TEST_F(GameRulesTest, OpeningForGemsChargesThePriceOfTheRemainingTime) {
     ASSERT_GT(price, 1);
 
     account.user.gem = price - 1;
-    EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", 103}, {"index", 1}, {"byGem", 1}}, half)), StatusCode::NotEnough);
+    EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", 103}, {"index", 1}, {"byGem", 1}}, half)),
+              StatusCode::NotEnough);
     EXPECT_EQ(account.boxes[1].boxId, 3);
     account.user.gem = price;
     ASSERT_EQ(Status(Send("OPEN_BOX", {{"boxID", 103}, {"index", 1}, {"byGem", 1}}, half)), 200);
@@ -146,6 +154,11 @@ TEST_F(GameRulesTest, OpeningForGemsChargesThePriceOfTheRemainingTime) {
     PutBox(2, 3);
     account.user.gem = box.gemToOpen;
     ASSERT_EQ(Status(Send("OPEN_BOX", {{"boxID", 103}, {"index", 2}, {"byGem", 1}}, half)), 200);
+    EXPECT_EQ(account.user.gem, 0);
+    // Starting the countdown does not make the box dearer: at its first second it costs gemToOpen.
+    PutBox(0, 3, static_cast<int>(kNow));
+    account.user.gem = box.gemToOpen;
+    EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", 103}, {"index", 0}, {"byGem", 1}}, kNow)), 200);
     EXPECT_EQ(account.user.gem, 0);
 }
 
@@ -158,7 +171,8 @@ TEST_F(GameRulesTest, PlainBoxIdsOpenOnlyBoxesTheAccountIsOwed) {
     EXPECT_EQ(account.user.gem, 0);
     EXPECT_EQ(Status(Send("BUY_CRATE", {{"crateId", crate.boxId}})), StatusCode::NotEnough);
     EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", crate.boxId}, {"index", 0}, {"byGem", 0}})), 200);
-    EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", crate.boxId}, {"index", 0}, {"byGem", 0}})), StatusCode::NotAllowed);
+    EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", crate.boxId}, {"index", 0}, {"byGem", 0}})),
+              StatusCode::NotAllowed);
 }
 
 TEST_F(GameRulesTest, BoxContentsCanBringANewHeroAndGems) {
@@ -208,12 +222,15 @@ TEST_F(GameRulesTest, TrackRewardsOnlyForReachedPointsAndOnlyOnce) {
     EXPECT_EQ(account.user.coin, coins + first.rewardValue);
     EXPECT_EQ(Status(Send("GET_REWARD_OF_LEAGUES", {{"pointId", 0}})), StatusCode::NotAllowed);
     int last = static_cast<int>(Content().leagues.checkPoints.size()) - 2;
-    EXPECT_EQ(Status(Send("GET_REWARD_OF_LEAGUES", {{"pointId", last}})), StatusCode::NotAllowed);  // not reached
+    EXPECT_EQ(Status(Send("GET_REWARD_OF_LEAGUES", {{"pointId", last}})),
+              StatusCode::NotAllowed);  // not reached
     EXPECT_EQ(Status(Send("GET_REWARD_OF_LEAGUES", {{"pointId", last + 1}})), StatusCode::BadRequest);
 
     ASSERT_EQ(Status(Send("GET_REWARD_LEAGUE_OF_HERO", {{"pointId", 0}, {"heroId", 1}})), 200);
-    EXPECT_EQ(Status(Send("GET_REWARD_LEAGUE_OF_HERO", {{"pointId", 0}, {"heroId", 1}})), StatusCode::NotAllowed);
-    EXPECT_EQ(Status(Send("GET_REWARD_LEAGUE_OF_HERO", {{"pointId", 0}, {"heroId", 2}})), StatusCode::NotAllowed);
+    EXPECT_EQ(Status(Send("GET_REWARD_LEAGUE_OF_HERO", {{"pointId", 0}, {"heroId", 1}})),
+              StatusCode::NotAllowed);
+    EXPECT_EQ(Status(Send("GET_REWARD_LEAGUE_OF_HERO", {{"pointId", 0}, {"heroId", 2}})),
+              StatusCode::NotAllowed);
 }
 
 TEST_F(GameRulesTest, BoxRewardsOfATrackAreOwedUntilOpened) {
@@ -229,7 +246,8 @@ TEST_F(GameRulesTest, BoxRewardsOfATrackAreOwedUntilOpened) {
     ASSERT_EQ(Status(Send("GET_REWARD_OF_LEAGUES", {{"pointId", boxIndex - 1}})), 200);
     int boxId = points[boxIndex].rewardValue;
     EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", boxId}, {"index", 0}, {"byGem", 0}})), 200);
-    EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", boxId}, {"index", 0}, {"byGem", 0}})), StatusCode::NotAllowed);
+    EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", boxId}, {"index", 0}, {"byGem", 0}})),
+              StatusCode::NotAllowed);
 }
 
 TEST_F(GameRulesTest, ShopAndDailyOffers) {
@@ -246,7 +264,8 @@ TEST_F(GameRulesTest, ShopAndDailyOffers) {
     int offer = account.daily.rewards.at(0);
     ASSERT_EQ(Status(Send("GET_DAILY_REWARD", {{"boxID", offer}})), 200);
     EXPECT_EQ(account.daily.rewards[0], 0);
-    int left = static_cast<int>(std::count(account.daily.rewards.begin(), account.daily.rewards.end(), offer));
+    int left =
+        static_cast<int>(std::count(account.daily.rewards.begin(), account.daily.rewards.end(), offer));
     for (int i = 0; i < left; ++i) EXPECT_EQ(Status(Send("GET_DAILY_REWARD", {{"boxID", offer}})), 200);
     EXPECT_EQ(Status(Send("GET_DAILY_REWARD", {{"boxID", offer}})), StatusCode::NotAllowed);
     // The next day brings new offers.
@@ -259,7 +278,8 @@ TEST_F(GameRulesTest, CountryAndDeveloperRequests) {
     Register();
     EXPECT_TRUE(Send("ZAWE", {{"country", "VN"}, {"trophies", 5}}).ok());
     EXPECT_EQ(account.user.country, "VN");
-    for (const char* bad : {"vn", "VNM", "", "'; --"}) EXPECT_FALSE(Send("ZAWE", {{"country", bad}}).ok()) << bad;
+    for (const char* bad : {"vn", "VNM", "", "'; --"})
+        EXPECT_FALSE(Send("ZAWE", {{"country", bad}}).ok()) << bad;
     EXPECT_EQ(Send("ADD_GOLD", {{"coin", 1000}}).error["code"], "DEV_DISABLED");
     EXPECT_EQ(Send("NO_SUCH_EVENT").error["code"], "UNKNOWN_EVENT");
 

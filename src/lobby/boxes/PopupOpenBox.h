@@ -1,0 +1,94 @@
+#pragma once
+// The box-opening popup: the box drops in; a tap opens it (it shakes and breaks), then the
+// rewards come one card at a time, each tapped away (a new hero, the hero cards with their
+// count-up, gems, coins, in that order and each only when the box holds it), and last a summary
+// with every reward and the Back button. Shown with ShowPopup, then given the backend's opening
+// result with SetData; every opener (home slots, shop, track rewards) does the same.
+//
+// While it shows, the top bar and the current screen are hidden; closing shows them again, lets
+// the top bar count to the account's coins and gems and applies the hero rewards to the mirror
+// (a new hero unlocked, cards added).
+#include "data/GSOpenBox.h"
+#include "lobby/framework/PopupScreenData.h"
+#include "lobby/framework/ScreenBase.h"
+#include "platform/core/Ref.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class Button;
+class GameObject;
+class Image;
+class RectTransform;
+class Text;
+class UIBoxModel;
+
+class PopupOpenBox : public PopupScreenData<ScreenBase, GSOpenBox> {
+public:
+    enum class Stage { Box, Opening, Rewards, Summary, Closed };
+    enum class Reward { Hero, HeroCard, Gems, Coins };
+    static const char* RewardName(Reward reward);
+
+    // One reward card (or summary item): a visibility group with its icon and value.
+    struct Item {
+        Reward kind = Reward::Coins;
+        Ref<GameObject> object;
+        Ref<Image> imgIcon;
+        Ref<Text> tmpValue, tmpName, tmpCounter;
+        Ref<Image> imgBar;
+        Ref<GameObject> objFull;
+        int heroId = 0, amount = 0;
+        int cardsBefore = 0, cardsRequired = 0;  // hero card count-up
+    };
+
+    // The box pictures by kind, in boxId order (the box table's sprites): the "templates".
+    std::vector<std::string> boxModelTemplates;
+    Ref<RectTransform> boxParent;
+    Ref<GameObject> openBoxUI, rewardBoxUI, sumaryBoxUI;
+    Ref<Button> btnOpenBox, btnBack;
+    Ref<Text> tmpRewardAmount, tmpCoin, tmpGem, tmpHeroCard, tmpNewHero;
+    Item itemRewardHero, itemRewardHeroCard, itemRewardCoins, itemRewardGems;
+    Item itemSumaryHero, itemSumaryHeroCard, itemSumaryGems, itemSumaryCoins;
+    Ref<UIBoxModel> uiBoxModel;
+    std::deque<Item*> queueItems;
+    float countUpSeconds = 1.0f;
+    // Run once each time an opened box's popup closes (after the mirror took its rewards).
+    std::function<void()> onHidden;
+
+    static PopupOpenBox& Build(RectTransform& container, std::vector<std::string> boxSprites);
+
+    std::string GetPopupType() const override { return "PopupOpenBox"; }
+    void SetData(GSOpenBox data) override;
+    void OnShow() override;
+    void OnHide() override;
+
+    // The player's taps: the box (once), the reward card showing, Back on the summary.
+    bool PressOpen();
+    bool PressReward();
+    bool PressBack();
+
+    Stage stage() const { return stage_; }
+    // The rewards in the order they were shown.
+    const std::vector<Reward>& shownRewards() const { return shown_; }
+    const Item* CurrentItem() const { return queueItems.empty() ? nullptr : queueItems.front(); }
+    // What the hero card's counter shows now ("{cards}/{required}").
+    std::string HeroCardCounter() const;
+
+    void Update() override;
+
+private:
+    void Advance(Item* finished);
+    void ShowItem(Item& item);
+    void HideItem(Item& item);
+    void Sound(const std::string& name);
+    void MakeBoxModel();
+    Stage stage_ = Stage::Closed;
+    float brokeAt_ = -1, shownAt_ = 0;
+    std::vector<Reward> shown_;
+};
+
+}  // namespace kestrel
