@@ -37,7 +37,8 @@ TEST(BoxData, GemPriceFallsWithTheRemainingTime) {
     BoxData day = Box(1440, 48);
     EXPECT_EQ(day.GetOpenGem(start, start + 60), 48);
     EXPECT_EQ(day.GetOpenGem(start, start + 720 * 60), 24);
-    EXPECT_LT(day.GetOpenGem(start, start + 721 * 60), 24);
+    EXPECT_EQ(day.GetOpenGem(start, start + 749 * 60), 24);  // ceil(48 x 691/1440)
+    EXPECT_EQ(day.GetOpenGem(start, start + 750 * 60), 23);
     // A box that costs nothing still asks one gem while it counts down.
     EXPECT_EQ(Box(10, 0).GetOpenGem(start, start), 1);
 }
@@ -50,6 +51,21 @@ TEST(BoxData, ReadyExactlyWhenTheCountdownRunsOut) {
     EXPECT_TRUE(box.IsReady(start, start + 15 * 60));
     EXPECT_DOUBLE_EQ(box.GetOpenTime(0, start), 15 * 60.0);
     EXPECT_DOUBLE_EQ(Box(15.7f, 1).GetOpenTime(0, start), 15 * 60.0);  // whole minutes before the start
+}
+
+TEST(BoxData, TimeTextKeepsDaysAndShowsARunOutSpanAsZero) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{30 * 60, "0h30m"}, Case{59 * 60 + 30, "0h59m"}, Case{65 * 60, "1h5m"},
+          Case{1439 * 60, "23h59m"}, Case{1440 * 60, "1d0h"}, Case{2 * 86400 + 3 * 3600 + 59, "2d3h"},
+          Case{0.5, "0h0m"}, Case{0, "0m0s"}, Case{-75, "0m0s"}}) {
+        EXPECT_EQ(BoxData::TimeText(c.seconds), c.text) << c.seconds;
+    }
+    // The 24-hour box before its countdown: its full time, not "0h0m".
+    EXPECT_EQ(BoxData::TimeText(Box(1440, 400).GetOpenTime(0, 0)), "1d0h");
 }
 
 TEST(BoxData, CoinTextAndLeagueLookup) {

@@ -137,17 +137,17 @@ PopupOpenBox& PopupOpenBox::Build(RectTransform& container, std::vector<std::str
                            "lobby/coin", true);
 
     // The summary: every reward, and Back.
-    RectTransform& summaryLayer = Stretch(content, "SumaryBoxUI");
+    RectTransform& summaryLayer = Stretch(content, "SummaryBoxUI");
     summaryLayer.gameObject().AddComponent<CanvasGroup>();
     AddText(Child(summaryLayer, "Title", {0.5f, 1}, {0, -80}, {700, 60}), "You received", 44);
     const glm::vec2 small{180, 200};
     Item sHero =
-        MakeItem(summaryLayer, "ItemSumaryHero", Reward::Hero, {0.5f, 0.5f}, {-300, 20}, small, "", false);
-    Item sCard = MakeItem(summaryLayer, "ItemSumaryHeroCard", Reward::HeroCard, {0.5f, 0.5f}, {-100, 20},
+        MakeItem(summaryLayer, "ItemSummaryHero", Reward::Hero, {0.5f, 0.5f}, {-300, 20}, small, "", false);
+    Item sCard = MakeItem(summaryLayer, "ItemSummaryHeroCard", Reward::HeroCard, {0.5f, 0.5f}, {-100, 20},
                           small, "", false);
-    Item sGems = MakeItem(summaryLayer, "ItemSumaryGems", Reward::Gems, {0.5f, 0.5f}, {100, 20}, small,
+    Item sGems = MakeItem(summaryLayer, "ItemSummaryGems", Reward::Gems, {0.5f, 0.5f}, {100, 20}, small,
                           "lobby/gem", false);
-    Item sCoins = MakeItem(summaryLayer, "ItemSumaryCoins", Reward::Coins, {0.5f, 0.5f}, {300, 20}, small,
+    Item sCoins = MakeItem(summaryLayer, "ItemSummaryCoins", Reward::Coins, {0.5f, 0.5f}, {300, 20}, small,
                            "lobby/coin", false);
     Button& back = AddButton(Child(summaryLayer, "BtnBack", {0.5f, 0}, {0, 60}, {260, 86}), "OK",
                              Color{0.2f, 0.6f, 0.3f, 1});
@@ -158,7 +158,7 @@ PopupOpenBox& PopupOpenBox::Build(RectTransform& container, std::vector<std::str
     popup.boxParent = boxParent;
     popup.openBoxUI = boxLayer.gameObject();
     popup.rewardBoxUI = rewardLayer.gameObject();
-    popup.sumaryBoxUI = summaryLayer.gameObject();
+    popup.summaryBoxUI = summaryLayer.gameObject();
     popup.btnOpenBox = open;
     popup.btnBack = back;
     popup.tmpRewardAmount = left;
@@ -170,10 +170,10 @@ PopupOpenBox& PopupOpenBox::Build(RectTransform& container, std::vector<std::str
     popup.itemRewardHeroCard = rCard;
     popup.itemRewardGems = rGems;
     popup.itemRewardCoins = rCoins;
-    popup.itemSumaryHero = sHero;
-    popup.itemSumaryHeroCard = sCard;
-    popup.itemSumaryGems = sGems;
-    popup.itemSumaryCoins = sCoins;
+    popup.itemSummaryHero = sHero;
+    popup.itemSummaryHeroCard = sCard;
+    popup.itemSummaryGems = sGems;
+    popup.itemSummaryCoins = sCoins;
 
     Ref<PopupOpenBox> self(&popup);
     open.onClick.Add([self] {
@@ -192,9 +192,9 @@ PopupOpenBox& PopupOpenBox::Build(RectTransform& container, std::vector<std::str
     }
     for (GameObject* layer : {&boxLayer.gameObject(), &rewardLayer.gameObject(), &summaryLayer.gameObject()})
         SetGroup(layer, false);
-    for (Item* item :
-         {&popup.itemRewardHero, &popup.itemRewardHeroCard, &popup.itemRewardGems, &popup.itemRewardCoins,
-          &popup.itemSumaryHero, &popup.itemSumaryHeroCard, &popup.itemSumaryGems, &popup.itemSumaryCoins})
+    for (Item* item : {&popup.itemRewardHero, &popup.itemRewardHeroCard, &popup.itemRewardGems,
+                       &popup.itemRewardCoins, &popup.itemSummaryHero, &popup.itemSummaryHeroCard,
+                       &popup.itemSummaryGems, &popup.itemSummaryCoins})
         SetGroup(item->object.get(), false);
     return popup;
 }
@@ -208,8 +208,8 @@ void PopupOpenBox::SetData(GSOpenBox data) {
     queueItems.clear();
     SetGroup(openBoxUI.get(), true);
     SetGroup(rewardBoxUI.get(), false);
-    SetGroup(sumaryBoxUI.get(), false);
-    for (Item* s : {&itemSumaryHero, &itemSumaryHeroCard, &itemSumaryGems, &itemSumaryCoins})
+    SetGroup(summaryBoxUI.get(), false);
+    for (Item* s : {&itemSummaryHero, &itemSummaryHeroCard, &itemSummaryGems, &itemSummaryCoins})
         SetGroup(s->object.get(), false);
 
     auto fill = [](Item& item, const std::string& value, const std::string& icon) {
@@ -223,8 +223,8 @@ void PopupOpenBox::SetData(GSOpenBox data) {
         fill(itemRewardHero, "NEW CHARACTER UNLOCKED!", avatar);
         if (Text* t = itemRewardHero.tmpName.get()) t->SetText(hero ? hero->heroName : HeroName(d.heroIdNew));
         queueItems.push_back(&itemRewardHero);
-        fill(itemSumaryHero, "NEW!", avatar);
-        SetGroup(itemSumaryHero.object.get(), true);
+        fill(itemSummaryHero, "NEW!", avatar);
+        SetGroup(itemSummaryHero.object.get(), true);
     }
     if (d.cardNumReceived != 0) {
         auto hero = HeroOf(world(), d.heroIdReceivedCard);
@@ -244,22 +244,22 @@ void PopupOpenBox::SetData(GSOpenBox data) {
             t->SetText(fmt::format("{0}  Lv {1}", hero ? hero->heroName : HeroName(d.heroIdReceivedCard),
                                    hero && hero->gsData ? hero->gsData->heroLevel : 1));
         queueItems.push_back(&card);
-        fill(itemSumaryHeroCard, fmt::format("x{0}", d.cardNumReceived), avatar);
-        SetGroup(itemSumaryHeroCard.object.get(), true);
+        fill(itemSummaryHeroCard, fmt::format("x{0}", d.cardNumReceived), avatar);
+        SetGroup(itemSummaryHeroCard.object.get(), true);
     }
     if (d.gemBonus != 0) {
         itemRewardGems.amount = d.gemBonus;
         fill(itemRewardGems, fmt::format("+{0}", d.gemBonus), "");
         queueItems.push_back(&itemRewardGems);
-        fill(itemSumaryGems, fmt::format("+{0}", d.gemBonus), "");
-        SetGroup(itemSumaryGems.object.get(), true);
+        fill(itemSummaryGems, fmt::format("+{0}", d.gemBonus), "");
+        SetGroup(itemSummaryGems.object.get(), true);
     }
     if (d.coinReceived != 0) {
         itemRewardCoins.amount = d.coinReceived;
         fill(itemRewardCoins, fmt::format("+{0}", d.coinReceived), "");
         queueItems.push_back(&itemRewardCoins);
-        fill(itemSumaryCoins, fmt::format("+{0}", d.coinReceived), "");
-        SetGroup(itemSumaryCoins.object.get(), true);
+        fill(itemSummaryCoins, fmt::format("+{0}", d.coinReceived), "");
+        SetGroup(itemSummaryCoins.object.get(), true);
     }
     if (Text* t = tmpCoin.get()) t->SetText(fmt::format("Coin received: {0}", d.coinReceived));
     if (Text* t = tmpGem.get()) t->SetText(fmt::format("Gem received: {0}", d.gemBonus));
@@ -317,7 +317,7 @@ void PopupOpenBox::OnHide() {
     stage_ = Stage::Closed;
     if (!queueItems.empty()) HideItem(*queueItems.front());
     for (Item* item : {&itemRewardHero, &itemRewardHeroCard, &itemRewardGems, &itemRewardCoins,
-                       &itemSumaryHero, &itemSumaryHeroCard, &itemSumaryGems, &itemSumaryCoins})
+                       &itemSummaryHero, &itemSummaryHeroCard, &itemSummaryGems, &itemSummaryCoins})
         SetGroup(item->object.get(), false);
     queueItems.clear();
     if (UIBoxModel* model = uiBoxModel.get()) Destroy(model->gameObject());
@@ -407,7 +407,7 @@ void PopupOpenBox::Advance(Item* finished) {
     }
     if (queueItems.empty()) {
         SetGroup(rewardBoxUI.get(), false);
-        SetGroup(sumaryBoxUI.get(), true);
+        SetGroup(summaryBoxUI.get(), true);
         stage_ = Stage::Summary;
         Sound("open_box_sumary");
         return;

@@ -48,11 +48,11 @@ public:
     // The box pictures by kind, in boxId order (the box table's sprites): the "templates".
     std::vector<std::string> boxModelTemplates;
     Ref<RectTransform> boxParent;
-    Ref<GameObject> openBoxUI, rewardBoxUI, sumaryBoxUI;
+    Ref<GameObject> openBoxUI, rewardBoxUI, summaryBoxUI;
     Ref<Button> btnOpenBox, btnBack;
     Ref<Text> tmpRewardAmount, tmpCoin, tmpGem, tmpHeroCard, tmpNewHero;
     Item itemRewardHero, itemRewardHeroCard, itemRewardCoins, itemRewardGems;
-    Item itemSumaryHero, itemSumaryHeroCard, itemSumaryGems, itemSumaryCoins;
+    Item itemSummaryHero, itemSummaryHeroCard, itemSummaryGems, itemSummaryCoins;
     Ref<UIBoxModel> uiBoxModel;
     std::deque<Item*> queueItems;
     float countUpSeconds = 1.0f;
