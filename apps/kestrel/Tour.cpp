@@ -5,6 +5,7 @@
 #include "flow/MatchFound.h"
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
+#include "lobby/boxes/PopupOpenBox.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/leaderboard/ScreenLeaderboard.h"
 #include "lobby/settings/PopupSettings.h"
@@ -18,9 +19,9 @@
 namespace kestrel {
 
 const std::vector<std::string>& Tour::Pictures() {
-    static const std::vector<std::string> pictures = {"loading",     "home",        "shop",       "settings",
-                                                      "match-found", "battle",      "result",     "rewards",
-                                                      "home-again",  "progression", "leaderboard"};
+    static const std::vector<std::string> pictures = {
+        "loading", "home",    "shop",       "settings",    "match-found", "battle",
+        "result",  "rewards", "home-again", "box-opening", "progression", "leaderboard"};
     return pictures;
 }
 
@@ -50,6 +51,11 @@ bool Tour::Showing(const std::string& picture) const {
     if (picture == "settings") {
         auto* popup = world_.FindObjectOfType<PopupSettings>();
         return popup && popup->IsShown();
+    }
+    if (picture == "box-opening") {
+        // A reward card of the box the autopilot opens after its battles.
+        auto* popup = world_.FindObjectOfType<PopupOpenBox>();
+        return popup && popup->IsShown() && popup->stage() == PopupOpenBox::Stage::Rewards;
     }
     if (picture == "match-found") {
         auto* popup = world_.FindObjectOfType<MatchFound>();
@@ -81,6 +87,7 @@ float Tour::HoldSeconds(const std::string& picture) const {
     if (picture == "match-found") return 0.35f;  // the bounce in
     if (picture == "battle") return 2.0f;        // the characters spread out
     if (picture == "result") return 1.7f;        // the outcome's fade and slides
+    if (picture == "box-opening") return 0.4f;   // the card's scale-in (the autopilot taps at 0.8 s)
     return 0.8f;                                 // screens sliding or counting in
 }
 
@@ -156,6 +163,12 @@ nlohmann::json Tour::State() const {
     state["loadingFill"] = loading ? loading->Fill() : 0.0f;
     auto* popup = world_.FindObjectOfType<MatchFound>();
     state["matchFound"] = popup && popup->IsShown();
+    auto* box = world_.FindObjectOfType<PopupOpenBox>();
+    state["boxOpening"] =
+        box && box->IsShown()
+            ? nlohmann::json(PopupOpenBox::RewardName(
+                  box->shownRewards().empty() ? PopupOpenBox::Reward::Coins : box->shownRewards().back()))
+            : nlohmann::json();
     auto* battle = world_.FindObjectOfType<GameManager>();
     state["battlePlaying"] = battle && battle->IsPlaying();
     UIGameOver* result = UIGameOver::Of(world_);

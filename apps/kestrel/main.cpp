@@ -14,6 +14,7 @@
 #include "flow/UIGameOver.h"
 #include "foundation/ContentFiles.h"
 #include "foundation/EnumNames.h"
+#include "lobby/boxes/BoxScriptActions.h"
 #include "lobby/framework/DialogManager.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/base/Log.h"
@@ -275,6 +276,14 @@ int RunGame(const Settings& settings) {
         HeadlessPlay::Options script;
         script.battles = settings.battles;
         script.hero = settings.game.hero;
+        if (touring) {
+            // The tour also opens the account's first box (a new account's box is ready).
+            for (int i = 0; i < settings.battles; ++i) script.script.push_back({0, "battle", "battle", {}});
+            script.script.push_back({0, "open-box 0", "open-box", {"0"}});
+            auto actions = std::make_shared<ScriptActions>();
+            BoxScriptActions::Register(*actions);
+            script.actions = std::move(actions);
+        }
         play = std::make_unique<HeadlessPlay>(world, script);
     }
     std::unique_ptr<Tour> tour = touring ? std::make_unique<Tour>(world) : nullptr;

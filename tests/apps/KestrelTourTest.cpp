@@ -53,9 +53,9 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     std::ifstream file(dir / "tour.json");
     ASSERT_TRUE(file) << "no tour.json";
     const nlohmann::json tour = nlohmann::json::parse(file);
-    const std::vector<std::string> names = {"loading",     "home",        "shop",       "settings",
-                                            "match-found", "battle",      "result",     "rewards",
-                                            "home-again",  "progression", "leaderboard"};
+    const std::vector<std::string> names = {"loading",     "home",        "shop",        "settings",
+                                            "match-found", "battle",      "result",      "rewards",
+                                            "home-again",  "box-opening", "progression", "leaderboard"};
     ASSERT_EQ(tour["pictures"].size(), names.size());
 
     std::map<std::string, nlohmann::json> state;
@@ -73,7 +73,9 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
         EXPECT_EQ(picture.width(), 960);
         EXPECT_EQ(picture.height(), 540);
         // Not blank: even the plain loading screen has its title, bar and version in several shades.
-        EXPECT_GT(picture.DistinctColours(), name == "loading" || name == "rewards" ? 25 : 150) << name;
+        EXPECT_GT(picture.DistinctColours(),
+                  name == "loading" || name == "rewards" || name == "box-opening" ? 25 : 150)
+            << name;
         pictures.emplace(name, std::move(picture));
     }
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -131,6 +133,11 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     EXPECT_TRUE(Contains(state["result"]["texts"], "Victory") ||
                 Contains(state["result"]["texts"], "Defeated"));
     EXPECT_TRUE(Contains(state["result"]["texts"], "Rank: #"));
+
+    // The box-opening popup with a reward card up, over the hidden home screen.
+    EXPECT_EQ(state["box-opening"]["scene"], "MenuScene");
+    EXPECT_TRUE(state["box-opening"]["boxOpening"].is_string());
+    EXPECT_FALSE(Contains(state["box-opening"]["texts"], "BATTLE"));
 
     EXPECT_EQ(state["rewards"]["scene"], "EmptyScene");
     EXPECT_EQ(state["rewards"]["result"], "rewards");

@@ -16,10 +16,10 @@ namespace kestrel {
 
 namespace {
 
-// Taps the box-opening popup through, a third of a second between taps, until it closes.
+// Taps the box-opening popup through, as a player looking at each card, until it closes.
 class PopupTapper : public Component {
 public:
-    float interval = 0.35f;
+    float interval = 0.8f;
     void Update() override {
         UIManager* manager = world().FindObjectOfType<UIManager>();
         PopupOpenBox* popup = manager ? manager->FindPopup<PopupOpenBox>() : nullptr;
