@@ -249,8 +249,6 @@ bool HeadlessPlay::NextAction() {
         pending_ = pending;
         std::weak_ptr<Pending> weak = pending;
         Enter(Stage::Action);
-        // The window runs the script between frames: the requests go to this world's backend.
-        World::Scope scope{world_};
         entry->handler(world_, line.args, ScriptActions::Once([weak](bool ok, nlohmann::json answer) {
                            if (auto p = weak.lock()) {
                                p->answered = true;

@@ -26,7 +26,6 @@ namespace {
 constexpr std::int64_t kStart = 1'800'000'000;
 
 struct Boxes : ::testing::Test, LobbyFixture {
-    World::Scope scope{world};
     std::shared_ptr<FakeBackendClient> backend = std::make_shared<FakeBackendClient>();
     std::int64_t now = kStart;
     ScreenHome* home = nullptr;
