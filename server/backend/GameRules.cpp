@@ -33,7 +33,8 @@ std::optional<int> IntAttribute(const nlohmann::json& a, const char* name) {
     auto it = a.find(name);
     if (it == a.end() || !it->is_number_integer()) return std::nullopt;
     std::int64_t v = it->get<std::int64_t>();
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
     return static_cast<int>(v);
 }
 
@@ -44,10 +45,13 @@ EventOutcome BadAttribute(const char* name, const char* what) {
 // Adds without passing the int32 limits.
 void AddClamped(std::int32_t& field, std::int64_t delta) {
     std::int64_t v = static_cast<std::int64_t>(field) + delta;
-    field = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::int32_t>::max()));
+    field =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-bool IsHero(int h) { return h >= 1 && h <= GameContent::kHeroCount; }
+bool IsHero(int h) {
+    return h >= 1 && h <= GameContent::kHeroCount;
+}
 
 EventOutcome Respond(const nlohmann::json& response) {
     EventOutcome o;
@@ -55,20 +59,31 @@ EventOutcome Respond(const nlohmann::json& response) {
     return o;
 }
 
-EventOutcome Refuse(int statusCode) { return Respond(nlohmann::json{{"statusCode", statusCode}}); }
+EventOutcome Refuse(int statusCode) {
+    return Respond(nlohmann::json{{"statusCode", statusCode}});
+}
 
 const std::set<std::string>& PlayerEvents() {
-    static const std::set<std::string> keys = {
-        "REGISTER",         "STATCONFIG",        "ENDGAME",          "SET_HERO_SELECTED",
-        "UPGRADE_HERO",     "COUNTDOWN_BOX_OPEN", "OPEN_BOX",        "GET_REWARD_OF_LEAGUES",
-        "GET_REWARD_LEAGUE_OF_HERO", "GET_DAILY_REWARD", "BUY_COIN_PACK", "BUY_CRATE",
-        "HIGH_TROPHIES",    "ZAWE"};
+    static const std::set<std::string> keys = {"REGISTER",
+                                               "STATCONFIG",
+                                               "ENDGAME",
+                                               "SET_HERO_SELECTED",
+                                               "UPGRADE_HERO",
+                                               "COUNTDOWN_BOX_OPEN",
+                                               "OPEN_BOX",
+                                               "GET_REWARD_OF_LEAGUES",
+                                               "GET_REWARD_LEAGUE_OF_HERO",
+                                               "GET_DAILY_REWARD",
+                                               "BUY_COIN_PACK",
+                                               "BUY_CRATE",
+                                               "HIGH_TROPHIES",
+                                               "ZAWE"};
     return keys;
 }
 
 const std::set<std::string>& DeveloperEvents() {
-    static const std::set<std::string> keys = {"ADD_GOLD", "AAA", "ADD_TROPHIES", "ADD_HERO_CARD", "GET_PLAYER_DATA",
-                                               "DELETE_PLAYER"};
+    static const std::set<std::string> keys = {
+        "ADD_GOLD", "AAA", "ADD_TROPHIES", "ADD_HERO_CARD", "GET_PLAYER_DATA", "DELETE_PLAYER"};
     return keys;
 }
 }  // namespace
@@ -105,14 +120,17 @@ EventOutcome GameRules::Handle(const std::string& key, const nlohmann::json& a, 
                                const std::string& userId, std::int64_t now) {
     Refresh(acc, now);
     if (DeveloperEvents().count(key)) {
-        if (!options_.devRequests) return EventOutcome::Error(403, "DEV_DISABLED", "developer requests are turned off on this server");
+        if (!options_.devRequests)
+            return EventOutcome::Error(403, "DEV_DISABLED",
+                                       "developer requests are turned off on this server");
         return Developer(key, a, acc, userId);
     }
     if (!PlayerEvents().count(key)) return EventOutcome::Error(400, "UNKNOWN_EVENT", "unknown eventKey");
     if (key == "REGISTER") return Register(a, acc, now);
     if (key == "STATCONFIG") return StatConfig();
     if (acc.user.IsInitiateAccount != 1)
-        return EventOutcome::Error(403, "ACCOUNT_NOT_CREATED", "the game account does not exist yet (send REGISTER)");
+        return EventOutcome::Error(403, "ACCOUNT_NOT_CREATED",
+                                   "the game account does not exist yet (send REGISTER)");
     if (key == "ENDGAME") return EndGame(a, acc, now);
     if (key == "SET_HERO_SELECTED") return SelectHero(a, acc);
     if (key == "UPGRADE_HERO") return UpgradeHero(a, acc);
@@ -186,7 +204,8 @@ void GameRules::UpdateTracks(AccountState& acc) const {
     for (std::size_t k = 1; k < points.size(); ++k) {
         if (points[k].trophiesRequire > acc.user.trophies) continue;
         reached = static_cast<int>(k);
-        if (!acc.FindLeaguePoint(static_cast<int>(k) - 1)) acc.leagues.push_back(GSCheckPointData{static_cast<int>(k) - 1, 0});
+        if (!acc.FindLeaguePoint(static_cast<int>(k) - 1))
+            acc.leagues.push_back(GSCheckPointData{static_cast<int>(k) - 1, 0});
     }
     acc.user.checkPointIndex = reached;
     acc.user.league = content_.leagues.LeagueForTrophies(acc.user.trophies);
@@ -197,7 +216,8 @@ void GameRules::UpdateTracks(AccountState& acc) const {
         for (std::size_t k = 1; k < track->size(); ++k) {
             if ((*track)[k].trophiesRequire > hero.trophies) continue;
             int id = static_cast<int>(k) - 1;
-            bool known = std::any_of(m.checkPoints.begin(), m.checkPoints.end(), [&](const GSCheckPointData& p) { return p.pointId == id; });
+            bool known = std::any_of(m.checkPoints.begin(), m.checkPoints.end(),
+                                     [&](const GSCheckPointData& p) { return p.pointId == id; });
             if (!known) m.checkPoints.push_back(GSCheckPointData{id, 0});
         }
     }
@@ -263,7 +283,8 @@ EventOutcome GameRules::UpgradeHero(const nlohmann::json& a, AccountState& acc) 
     if (!hero) return Refuse(StatusCode::NotAllowed);
     const auto* price = content_.upgrades.Find(hero->heroLevel + 1);
     if (!price) return Refuse(StatusCode::MaxLevel);
-    if (acc.user.coin < price->CoinRequired || hero->heroCard < price->HeroCardRequired) return Refuse(StatusCode::NotEnough);
+    if (acc.user.coin < price->CoinRequired || hero->heroCard < price->HeroCardRequired)
+        return Refuse(StatusCode::NotEnough);
     acc.user.coin -= price->CoinRequired;
     hero->heroCard -= price->HeroCardRequired;
     hero->heroLevel += 1;
@@ -282,7 +303,8 @@ EventOutcome GameRules::CountdownBox(const nlohmann::json& a, AccountState& acc,
     for (const GSBoxData& other : acc.boxes) {
         if (other.boxId == 0 || other.countdown == 0) continue;
         const BoxData* kind = content_.boxes.GetBoxData(other.boxId);
-        if (kind && !kind->IsReady(other.countdown, now)) return Refuse(StatusCode::Busy);  // one countdown at a time
+        if (kind && !kind->IsReady(other.countdown, now))
+            return Refuse(StatusCode::Busy);  // one countdown at a time
     }
     slot.countdown = static_cast<std::int32_t>(now);
     return Respond(ResponseCountdownBox{StatusCode::Ok, slot.countdown});
@@ -299,7 +321,8 @@ GSOpenBox GameRules::OpenBoxContents(int boxId, AccountState& acc) {
         AddClamped(acc.user.coin, result.coinReceived);
     }
     if (box->heroCardAmount > 0 && !acc.heroes.empty()) {
-        GsHeroData& hero = acc.heroes[static_cast<std::size_t>(random_.Range(0, static_cast<int>(acc.heroes.size()) - 1))];
+        GsHeroData& hero =
+            acc.heroes[static_cast<std::size_t>(random_.Range(0, static_cast<int>(acc.heroes.size()) - 1))];
         result.heroIdReceivedCard = hero.index;
         result.cardNumReceived = box->heroCardAmount;
         AddClamped(hero.heroCard, box->heroCardAmount);
@@ -353,7 +376,16 @@ EventOutcome GameRules::OpenBox(const nlohmann::json& a, AccountState& acc, std:
     return Respond(ResponseOpenBox{StatusCode::Ok, contents, acc.user});
 }
 
-GSProgressionRewardData GameRules::GrantTrackReward(const CheckPoint& point, int heroForCards, AccountState& acc) const {
+bool GameRules::CanGrantTrackReward(const CheckPoint& point) const {
+    const int kind = point.RewardKind();
+    if (kind >= 1 && kind <= 3) return true;
+    // A box: the one the kind names, which must be the one the reward opens.
+    return kind >= 4 && kind <= 9 && kind - 3 == point.rewardValue &&
+           content_.boxes.GetBoxData(point.rewardValue);
+}
+
+GSProgressionRewardData GameRules::GrantTrackReward(const CheckPoint& point, int heroForCards,
+                                                    AccountState& acc) const {
     GSProgressionRewardData r{point.rewardTypeId, point.rewardValue, 0};
     int kind = point.RewardKind();
     if (kind == 1) {
@@ -376,8 +408,11 @@ EventOutcome GameRules::LeagueReward(const nlohmann::json& a, AccountState& acc)
     if (!content_.leagues.TryGetCheckPoint(*pointId + 1, point)) return Refuse(StatusCode::BadRequest);
     GSCheckPointData* state = acc.FindLeaguePoint(*pointId);
     if (!state || state->isClamped == 1) return Refuse(StatusCode::NotAllowed);
-    state->isClamped = 1;
+    // The reward is granted first and the point marked claimed only with it, in the same request:
+    // a reward that cannot be granted leaves the point to claim.
+    if (!CanGrantTrackReward(point)) return Refuse(StatusCode::BadRequest);
     auto reward = GrantTrackReward(point, acc.user.heroSelectedId, acc);
+    state->isClamped = 1;
     return Respond(ResponseGetRewardOfLeagues{StatusCode::Ok, reward});
 }
 
@@ -387,14 +422,16 @@ EventOutcome GameRules::MasteryReward(const nlohmann::json& a, AccountState& acc
     if (!pointId) return BadAttribute("pointId", "must be an integer");
     if (!heroId) return BadAttribute("heroId", "must be an integer");
     CheckPoint point;
-    if (!content_.mastery.TryGetCheckPoint(*heroId, *pointId + 1, point)) return Refuse(StatusCode::BadRequest);
+    if (!content_.mastery.TryGetCheckPoint(*heroId, *pointId + 1, point))
+        return Refuse(StatusCode::BadRequest);
     if (!acc.FindHero(*heroId)) return Refuse(StatusCode::NotAllowed);
     GSMasteryCheckPointData& track = acc.MasteryOf(*heroId);
     auto it = std::find_if(track.checkPoints.begin(), track.checkPoints.end(),
                            [&](const GSCheckPointData& p) { return p.pointId == *pointId; });
     if (it == track.checkPoints.end() || it->isClamped == 1) return Refuse(StatusCode::NotAllowed);
-    it->isClamped = 1;
+    if (!CanGrantTrackReward(point)) return Refuse(StatusCode::BadRequest);
     auto reward = GrantTrackReward(point, *heroId, acc);
+    it->isClamped = 1;
     return Respond(ResponseGetRewardOfMastery{StatusCode::Ok, reward});
 }
 
@@ -434,13 +471,15 @@ EventOutcome GameRules::UpdateCountry(const nlohmann::json& a, AccountState& acc
     auto it = a.find("country");
     if (it == a.end() || !it->is_string()) return BadAttribute("country", "must be a text");
     std::string country = it->get<std::string>();
-    bool code = country.size() == 2 && std::all_of(country.begin(), country.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    bool code = country.size() == 2 &&
+                std::all_of(country.begin(), country.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     if (!code) return BadAttribute("country", "must be a two-letter country code (\"VN\")");
     acc.user.country = country;
     return Refuse(StatusCode::Ok);
 }
 
-EventOutcome GameRules::Developer(const std::string& key, const nlohmann::json& a, AccountState& acc, const std::string& userId) {
+EventOutcome GameRules::Developer(const std::string& key, const nlohmann::json& a, AccountState& acc,
+                                  const std::string& userId) {
     auto amount = [&](const char* name) -> std::optional<int> {
         auto v = IntAttribute(a, name);
         if (!v || *v < 0 || *v > kDevMaxAmount) return std::nullopt;
@@ -460,7 +499,8 @@ EventOutcome GameRules::Developer(const std::string& key, const nlohmann::json& 
         return o;
     }
     if (acc.user.IsInitiateAccount != 1)
-        return EventOutcome::Error(403, "ACCOUNT_NOT_CREATED", "the game account does not exist yet (send REGISTER)");
+        return EventOutcome::Error(403, "ACCOUNT_NOT_CREATED",
+                                   "the game account does not exist yet (send REGISTER)");
     if (key == "ADD_GOLD") {
         auto coin = amount("coin");
         if (!coin) return BadAttribute("coin", "must be 0..1000000");

@@ -49,12 +49,16 @@ private:
     EventOutcome BuyCoinPack(const nlohmann::json& a, AccountState& acc);
     EventOutcome BuyCrate(const nlohmann::json& a, AccountState& acc);
     EventOutcome UpdateCountry(const nlohmann::json& a, AccountState& acc);
-    EventOutcome Developer(const std::string& key, const nlohmann::json& a, AccountState& acc, const std::string& userId);
+    EventOutcome Developer(const std::string& key, const nlohmann::json& a, AccountState& acc,
+                           const std::string& userId);
 
     // Unlocks the league and mastery points the trophies reach; sets league and checkPointIndex.
     void UpdateTracks(AccountState& acc) const;
     void AddTrophies(AccountState& acc, int heroId, int delta, std::int64_t now) const;
-    GSProgressionRewardData GrantTrackReward(const CheckPoint& point, int heroForCards, AccountState& acc) const;
+    // Whether the point's reward can be granted as the content names it (a box reward's kind and box agree).
+    bool CanGrantTrackReward(const CheckPoint& point) const;
+    GSProgressionRewardData GrantTrackReward(const CheckPoint& point, int heroForCards,
+                                             AccountState& acc) const;
     int DrawBoxDrop(int rank);
 
     const GameContent& content_;

@@ -1,3 +1,5 @@
+#include "data/CheckPointTrack.h"
+#include "data/ContentError.h"
 #include "data/LeagueConfigs.h"
 #include "data/MasteryConfigs.h"
 #include "data/RewardBattleConfig.h"
@@ -15,7 +17,8 @@ TEST(RewardBattleConfig, TrophiesAndStarsByRank) {
     struct Case {
         int rank, trophies, star;
     };
-    for (const Case& k : {Case{1, 10, 3}, Case{5, 6, 2}, Case{10, 1, 1}, Case{11, 0, 1}, Case{12, 0, 1}, Case{0, 0, 0}}) {
+    for (const Case& k :
+         {Case{1, 10, 3}, Case{5, 6, 2}, Case{10, 1, 1}, Case{11, 0, 1}, Case{12, 0, 1}, Case{0, 0, 0}}) {
         auto r = c.GetReward(k.rank);
         EXPECT_EQ(r.trophies, k.trophies) << "rank " << k.rank;
         EXPECT_EQ(r.star, k.star) << "rank " << k.rank;
@@ -63,10 +66,36 @@ TEST(LeagueConfigs, ServerPointKMarksListPointKPlusOne) {
     EXPECT_FALSE(p.isUnlocked || p.isClamped);
 }
 
+TEST(CheckPointTrack, ABoxRewardsKindMustNameTheBoxItOpens) {
+    struct Case {
+        std::uint8_t type;
+        int value;
+        bool valid;
+    };
+    for (const Case& c : {Case{4, 1, true}, Case{4, 6, true}, Case{4, 7, false}, Case{9, 6, true},
+                          Case{6, 3, true}, Case{6, 1, false}, Case{5, 5, false}, Case{1, 500, true}}) {
+        std::vector<CheckPoint> points(2);
+        points[1].pointId = 1;
+        points[1].rewardTypeId = c.type;
+        points[1].rewardValue = c.value;
+        points[1].trophiesRequire = 10;
+        if (c.valid) {
+            EXPECT_NO_THROW(CheckPointTrack::Validate(points, "t")) << int(c.type) << "/" << c.value;
+            if (c.type >= 4) {
+                EXPECT_EQ(points[1].RewardKind() - 3, c.value);
+            }
+        } else {
+            EXPECT_THROW(CheckPointTrack::Validate(points, "t"), ContentError)
+                << int(c.type) << "/" << c.value;
+        }
+    }
+}
+
 TEST(MasteryConfigs, TextLayoutFillsEveryHeroAndLookupsNameTheHero) {
     MasteryConfigs c;
     c.masteryCheckPoints = {{1, {}}, {2, {}}};
-    c.FillFromText(nlohmann::json::parse(R"({"array":[{"pointId":1,"rewardTypeId":2,"rewardValue":5,"trophiesRequire":10},
+    c.FillFromText(nlohmann::json::parse(
+        R"({"array":[{"pointId":1,"rewardTypeId":2,"rewardValue":5,"trophiesRequire":10},
                                                        {"pointId":2,"rewardTypeId":4,"rewardValue":1,"trophiesRequire":30}]})"));
     c.OnInit();
     ASSERT_EQ(c.GetCheckPoints(2)->size(), 3u);

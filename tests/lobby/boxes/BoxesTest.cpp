@@ -32,12 +32,14 @@ struct Boxes : ::testing::Test, LobbyFixture {
     HomeBoxes* boxes = nullptr;
 
     // Signs in with `slots` ({boxId, countdown} per slot) and `gem` gems, and enters the lobby.
-    void Enter(std::vector<std::pair<int, std::int64_t>> slots, int gem = 35) {
+    void Enter(std::vector<std::pair<int, std::int64_t>> slots, int gem = 35,
+               std::vector<std::int32_t> owed = {}) {
         world.AddSystem<BackendSystem>(backend);
         FlowLinks::Of(world).wallClockSeconds = [this] { return now; };
         GSAuthenticateData account = Account({1, 2}, 1200, gem);
         for (std::size_t i = 0; i < slots.size(); ++i)
             account.boxesData.push_back({slots[i].first, int(i), std::int32_t(slots[i].second), false});
+        account.pendingBoxes = std::move(owed);
         SignIn(account);
         heroTemplates = HeroTemplateConfigs::Load(ContentLoader::DefaultDir());
         LobbyOptions options;
@@ -194,6 +196,21 @@ TEST_F(Boxes, TheGemPriceFallsWithTheTimeLeftAndTooFewGemsAsksNothing) {
     EXPECT_EQ(mirror->boxConfigs->GetGSBoxData(0).boxId, 2);
     EXPECT_EQ(mirror->UserData()->gem, 15);
     EXPECT_TRUE(Popup() == nullptr || !Popup()->IsShown());
+}
+
+TEST_F(Boxes, BoxesOwedFromBeforeOpenOneAfterTheOtherOnLobbyEntry) {
+    Enter({}, 35, {4, 1});
+    ASSERT_EQ(Count("OPEN_BOX"), 1u);
+    EXPECT_EQ(Last("OPEN_BOX")->attributes, (nlohmann::json{{"boxID", 4}, {"index", 0}, {"byGem", 0}}));
+    Reply({{"statusCode", 200}, {"boxData", GSOpenBox{4, 40, 0, 0, 0, 0}}, {"playerData", Player(1240, 35)}});
+    EXPECT_EQ(Popup()->popupData.boxId, 4);
+    EXPECT_EQ(mirror->UserData()->coin, 1240);
+    EXPECT_EQ(Count("OPEN_BOX"), 1u);  // the next waits for this one's popup
+    EXPECT_EQ(PlayPopup(), std::vector<std::string>{"coins"});
+    Popup()->PressBack();
+    ASSERT_EQ(Count("OPEN_BOX"), 2u);
+    EXPECT_EQ(Last("OPEN_BOX")->attributes["boxID"], 1);
+    EXPECT_TRUE(mirror->pendingBoxes.empty());
 }
 
 TEST_F(Boxes, PopupWithOneRewardOrNoneAndABoxWithoutAModel) {

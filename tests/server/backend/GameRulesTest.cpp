@@ -170,7 +170,10 @@ TEST_F(GameRulesTest, PlainBoxIdsOpenOnlyBoxesTheAccountIsOwed) {
     ASSERT_EQ(Status(Send("BUY_CRATE", {{"crateId", crate.boxId}})), 200);
     EXPECT_EQ(account.user.gem, 0);
     EXPECT_EQ(Status(Send("BUY_CRATE", {{"crateId", crate.boxId}})), StatusCode::NotEnough);
+    // Owed until opened: the sign-in's snapshot lists it, so a failed opening is not lost.
+    EXPECT_EQ(account.Snapshot().pendingBoxes, std::vector<std::int32_t>{crate.boxId});
     EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", crate.boxId}, {"index", 0}, {"byGem", 0}})), 200);
+    EXPECT_TRUE(account.Snapshot().pendingBoxes.empty());
     EXPECT_EQ(Status(Send("OPEN_BOX", {{"boxID", crate.boxId}, {"index", 0}, {"byGem", 0}})),
               StatusCode::NotAllowed);
 }
@@ -296,6 +299,48 @@ TEST_F(GameRulesTest, StatConfigCarriesTheConfigurationAndItsVersion) {
     auto o = Send("STATCONFIG", {{"version", 0}});
     EXPECT_EQ(o.scriptData["version"], Content().statConfig.version);
     EXPECT_EQ(o.scriptData["response"]["HeroesStats"].size(), 8u);
+}
+
+}  // namespace
+}  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+using namespace backend;
+
+// A track point whose box reward cannot be granted (its kind names another box than it opens)
+// is refused and stays unclaimed; the legendary box (value 6) is a kind the client keeps (9).
+TEST(TrackRewards, AreGrantedBeforeThePointIsMarkedAndABoxKindAgreesWithItsBox) {
+    GameContent content = GameContent::Load(ContentLoader::DefaultDir());
+    auto& points = content.leagues.checkPoints;
+    ASSERT_GE(points.size(), 3u);
+    points[1].rewardTypeId = 6;  // the silver box's kind...
+    points[1].rewardValue = 1;   // ...opening the wooden box
+    points[2].rewardTypeId = 4;
+    points[2].rewardValue = 6;
+    struct Low : RandomSource {
+        int Range(int low, int) override { return low; }
+    } random;
+    GameRules rules(content, random, GameRules::Options{});
+    AccountState account = rules.NewAccount("Tester", 1'700'000'000);
+    ASSERT_TRUE(rules.Handle("REGISTER", {{"heroId", 1}}, account, "u1", 1'700'000'000).ok());
+    account.user.trophies = points[2].trophiesRequire;
+    ASSERT_TRUE(rules.Handle("ENDGAME", {{"rank", 10}}, account, "u1", 1'700'000'000).ok());  // tracks follow
+    auto send = [&](int pointId) {
+        return rules.Handle("GET_REWARD_OF_LEAGUES", {{"pointId", pointId}}, account, "u1", 1'700'000'000)
+            .scriptData["response"];
+    };
+    const std::size_t owed = account.pendingBoxes.size();
+    EXPECT_EQ(send(0)["statusCode"], StatusCode::BadRequest);
+    ASSERT_NE(account.FindLeaguePoint(0), nullptr);
+    EXPECT_EQ(account.FindLeaguePoint(0)->isClamped, 0);  // still to claim once the content is fixed
+    EXPECT_EQ(account.pendingBoxes.size(), owed);
+
+    auto legendary = send(1);
+    ASSERT_EQ(legendary["statusCode"], 200);
+    EXPECT_EQ(legendary["content"].get<GSProgressionRewardData>().GetRewardType(), 9);
+    EXPECT_EQ(account.pendingBoxes.back(), 6);
+    EXPECT_EQ(account.FindLeaguePoint(1)->isClamped, 1);
 }
 
 }  // namespace
