@@ -238,6 +238,7 @@ bool HeadlessPlay::NextAction() {
             }
             Enter(Stage::Waiting);
             waitUntil_ = world_.time().time + float(seconds);
+            waitSeconds_ = seconds;
             return true;
         }
         const ScriptActions::Entry* entry = options_.actions ? options_.actions->Find(line.action) : nullptr;
@@ -427,7 +428,7 @@ bool HeadlessPlay::AfterFrame() {
             const PlayScriptLine& line = lines_[next_ - 1];
             if (stage_ == Stage::Waiting) {
                 if (world_.time().time < waitUntil_) break;
-                Record(line, true, {{"seconds", elapsed}});
+                Record(line, true, {{"seconds", waitSeconds_}});
             } else if (pending_ && pending_->answered) {
                 auto done = std::move(pending_);
                 Record(line, done->ok, std::move(done->answer));

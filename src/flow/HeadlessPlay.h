@@ -145,6 +145,7 @@ private:
     };
     std::shared_ptr<Pending> pending_;  // the action in flight
     float waitUntil_ = 0;
+    double waitSeconds_ = 0;
 };
 
 }  // namespace kestrel

@@ -158,12 +158,16 @@ TEST_F(RequestManagersTest, TrackRewardsApplyByKind) {
     EXPECT_TRUE(gs.backend->calls.empty());
     EXPECT_TRUE(gs.mirror->leagueConfigs->checkPoints[1].isClamped) << "server point 0 is list point 1";
 
-    // Type 4 names its box by value: box 1 (wooden) is kind 4, and box 1 is opened.
+    // Type 4 names its box by value, and the kind agrees with the box: box 1 is kind 4 (wooden),
+    // box 6 kind 9 (legendary, once lost as a kind 10 nobody opened).
     EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(gs.world, 2, {4, 1, 0}), 4);
     ASSERT_EQ(gs.backend->calls.size(), 1u);
     EXPECT_EQ(gs.backend->last().attributes, (nlohmann::json{{"boxID", 1}, {"index", 0}, {"byGem", 0}}));
+    EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(gs.world, 4, {4, 6, 0}), 9);
+    ASSERT_EQ(gs.backend->calls.size(), 2u);
+    EXPECT_EQ(gs.backend->last().attributes, (nlohmann::json{{"boxID", 6}, {"index", 0}, {"byGem", 0}}));
     EXPECT_EQ(GSProgressionMgrAPI::ApplyLeagueReward(gs.world, 3, {12, 1, 0}), 12);
-    EXPECT_EQ(gs.backend->calls.size(), 1u) << "an unknown kind applies nothing";
+    EXPECT_EQ(gs.backend->calls.size(), 2u) << "an unknown kind applies nothing";
     EXPECT_EQ(gs.mirror->userData->coin, 130);
 }
 
