@@ -187,7 +187,10 @@ TEST_F(Boxes, TheGemPriceFallsWithTheTimeLeftAndTooFewGemsAsksNothing) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(answer["price"], 15);
     EXPECT_EQ(Count("OPEN_BOX"), 0u);
-    EXPECT_NE(DialogManager::Ensure(world).ToastText().find("Not enough gems"), std::string::npos);
+    // The shop's more-gems popup instead of a request.
+    PopupBase* moreGems = lobby.manager->FindPopup("PopupMoreGems");
+    ASSERT_NE(moreGems, nullptr);
+    EXPECT_TRUE(moreGems->IsShown());
 
     mirror->UserData()->gem = 15;
     boxes->OpenBoxWithGem(Slot(0).data);
