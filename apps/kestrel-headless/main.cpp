@@ -15,6 +15,8 @@
 #include "lobby/boxes/BoxScriptActions.h"
 #include "lobby/boxes/BoxesLobby.h"
 #include "lobby/framework/DialogManager.h"
+#include "lobby/progression/TrackScriptActions.h"
+#include "lobby/shop/ShopScriptActions.h"
 #include "lobby/home/LobbyMenu.h"
 #include "platform/base/Log.h"
 #include "platform/core/World.h"
@@ -121,6 +123,10 @@ struct PlayArguments {
 std::shared_ptr<kestrel::ScriptActions> LobbyScriptActions() {
     auto actions = std::make_shared<kestrel::ScriptActions>();
     kestrel::BoxScriptActions::Register(*actions);
+    for (const auto& action : kestrel::ShopScriptActions::All()) actions->Add(action.name, action.usage, action.handler);
+    actions->Add("claim-league", "claim-league N", kestrel::TrackScriptActions::ClaimLeague);
+    actions->Add("claim-mastery", "claim-mastery H N", kestrel::TrackScriptActions::ClaimMastery);
+    actions->Add("leaderboard", "leaderboard global|country", kestrel::TrackScriptActions::Leaderboard);
     return actions;
 }
 

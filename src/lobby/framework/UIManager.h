@@ -10,6 +10,7 @@
 #include "foundation/SingletonComponent.h"
 #include "foundation/TypeName.h"
 #include "lobby/framework/PopupBase.h"
+#include "lobby/framework/PopupScreenData.h"
 #include "lobby/framework/ScreenBase.h"
 #include "platform/base/Event.h"
 #include "platform/core/Ref.h"
@@ -81,6 +82,17 @@ public:
     template <class T>
     T* FindPopup() const {
         return dynamic_cast<T*>(FindPopup(TypeName<T>()));
+    }
+
+    // Shows the popup of that type carrying `data` (a PopupScreenData over screens and D), when
+    // this lobby has one; null otherwise, and nothing is logged. For screens that hand their
+    // data to another library's popup (a bought or won box to the box-opening popup).
+    template <class D>
+    PopupScreenData<ScreenBase, D>* ShowDataPopup(const std::string& type, D data) {
+        if (!FindPopupTemplate(type)) return nullptr;
+        auto* popup = dynamic_cast<PopupScreenData<ScreenBase, D>*>(ShowPopup(type));
+        if (popup) popup->SetData(std::move(data));
+        return popup;
     }
 
     ScreenBase* ShowScreen(const std::string& type);

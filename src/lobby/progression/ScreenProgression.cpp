@@ -568,18 +568,20 @@ void ScreenProgression::ApplyGranted(const Key& key, TrackClaim claim) {
                                                           claim](const ResponseOpenBox& reply) mutable {
                 if (!self) return;
                 if (reply.statusCode == 200) {
-                    if (UIDataMgr* mirror = self->mirror()) {
-                        mirror->ApplyPlayerData(reply.playerData);
-                        mirror->ApplyOpenedBox(reply.boxData);
-                    }
+                    UIDataMgr* mirror = self->mirror();
+                    if (mirror) mirror->ApplyPlayerData(reply.playerData);
                     claim.boxOpened = true;
                     claim.box = reply.boxData;
-                    // Box-opening popup: shown here once it is part of the lobby; until then the
-                    // box's content is told in words.
                     claim.message = fmt::format("{0}: +{1} coins", claim.message, reply.boxData.coinReceived);
                     if (reply.boxData.cardNumReceived > 0)
                         claim.message += fmt::format(", +{0} cards", reply.boxData.cardNumReceived);
-                    self->Tell(claim.message);
+                    // The box-opening popup plays the rewards and hands them to the mirror when
+                    // it closes; a lobby without it tells them in words.
+                    UIManager* ui = self->manager.get();
+                    if (!ui || !ui->ShowDataPopup<GSOpenBox>("PopupOpenBox", reply.boxData)) {
+                        if (mirror) mirror->ApplyOpenedBox(reply.boxData);
+                        self->Tell(claim.message);
+                    }
                 }
                 self->Finish(key, std::move(claim));
             });

@@ -564,6 +564,8 @@ void ScreenShop::ShowOpenedBox(const GSOpenBox& box, int boxId) {
         openBox(box, boxId);
         return;
     }
+    // The box-opening popup plays the rewards and hands them to the mirror when it closes.
+    if (UIManager* ui = manager.get(); ui && ui->ShowDataPopup<GSOpenBox>("PopupOpenBox", box)) return;
     if (UIDataMgr* mirror = Registered<UIDataMgr>(world())) mirror->ApplyOpenedBox(box);
     DialogManager::Ensure(world()).OnShow("Box opened", lastBoxText, [] {});
 }
