@@ -5,6 +5,7 @@
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
 #include "lobby/boxes/BoxesLobby.h"
+#include "lobby/heroes/HeroScreens.h"
 #include "lobby/home/LobbyMenu.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
@@ -51,6 +52,7 @@ std::unique_ptr<PlayerSession> PlayerSession::Open(PlayerSessionOptions options,
     options.process.flow.buildMenu = LobbyMenu::Builder(heroes.heroes, [](LobbyOptions& lobby) {
         // The lobby's screens beyond the home screen.
         BoxesLobby::Configure(lobby);
+        HeroScreens::Configure(lobby);
     });
     options.process.flow.onBattleSceneLoaded = [](World& world, Scene&) { DressBattle(world); };
 

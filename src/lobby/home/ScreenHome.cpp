@@ -2,12 +2,12 @@
 
 #include "data/BoxConfigs.h"
 #include "data/LeagueConfigs.h"
-#include "gameserver/GSHeroesMgrAPI.h"
 #include "gameserver/GSLeaderboardMgrAPI.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
 #include "lobby/framework/UIKit.h"
 #include "lobby/framework/UIManager.h"
+#include "lobby/home/HeroSelection.h"
 #include "lobby/home/LobbyActions.h"
 #include "lobby/home/LobbyLinks.h"
 #include "lobby/home/UIBoxItem.h"
@@ -142,14 +142,20 @@ void ScreenHome::OnInitiate(UIManager& owner) {
         hero->heroChanged.Add([self](std::uint8_t heroId) {
             if (!self) return;
             self->currentHeroUsing = heroId;
-            World& w = self->world();
-            if (UIDataMgr* m = LobbyLinks::Registered<UIDataMgr>(w)) {
-                if (!m->UserData()) return;
-                m->SetHeroSelected(heroId);
-                LobbyLinks::Ensure<GSHeroesMgrAPI>(w, "GSHeroesMgrAPI").SelectHero(heroId);
-            }
+            HeroSelection::Ensure(self->world()).Select(heroId);
         });
     }
+    // A selection the backend refused is put back: the hero standing here follows.
+    HeroSelection::Ensure(world()).reverted.Add([self = Ref<ScreenHome>(this)](std::uint8_t heroId) {
+        if (!self) return;
+        self->currentHeroUsing = heroId;
+        // Hidden, the next OnShow takes the hero from the mirror.
+        UIHeroSelected* hero = self->uiHeroSelected.get();
+        if (hero && self->IsShown()) {
+            hero->OnInitiate(heroId);
+            hero->OnShow();
+        }
+    });
 }
 
 void ScreenHome::InitBoxes() {

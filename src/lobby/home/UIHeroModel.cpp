@@ -6,6 +6,10 @@
 #include "platform/tween/TweenSystem.h"
 #include "platform/visual/FigureRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace kestrel {
 
 void UIHeroModel::Awake() {
@@ -18,16 +22,46 @@ void UIHeroModel::Awake() {
 
 void UIHeroModel::OnInit(bool unlocked) {
     unlocked_ = unlocked;
-    if (FigureRenderer* figure = heroMaterial.get()) {
-        const float grey = unlocked ? 1.0f : 0.45f;
-        Color c = unlocked ? baseColor : Color{baseColor.r * grey, baseColor.g * grey, baseColor.b * grey, 1};
-        figure->SetColor(c);
-    }
+    since_ = 0;
+    ApplyTint();
     Hightlight();
+}
+
+float UIHeroModel::flash() const {
+    if (flashLeft_ <= 0 || flashSeconds <= 0) return 1.0f;
+    return 1.0f + flashGain * (flashLeft_ / flashSeconds);
+}
+
+float UIHeroModel::swayAngle() const {
+    if (swaySeconds <= 0) return 0;
+    return swayDegrees * std::sin(since_ * 2.0f * std::numbers::pi_v<float> / swaySeconds);
+}
+
+void UIHeroModel::ApplyTint() {
+    FigureRenderer* figure = heroMaterial.get();
+    if (!figure) return;
+    const float k = (unlocked_ ? 1.0f : 0.45f) * (unlocked_ ? flash() : 1.0f);
+    figure->SetColor(Color{std::min(1.0f, baseColor.r * k), std::min(1.0f, baseColor.g * k),
+                           std::min(1.0f, baseColor.b * k), 1});
+}
+
+void UIHeroModel::Update() {
+    const float dt = world().time().unscaledDeltaTime;
+    since_ += dt;
+    if (flashLeft_ > 0) {
+        flashLeft_ = std::max(0.0f, flashLeft_ - dt);
+        ApplyTint();
+    }
+    transform().SetLocalEulerAngles({0, swayAngle(), 0});
 }
 
 void UIHeroModel::Hightlight() {
     ++highlights_;
+    // A locked hero stays grey: no flash.
+    if (unlocked_) {
+        flashLeft_ = flashSeconds;
+        ApplyTint();
+    }
     if (Animator* a = animator.get()) a->SetTrigger("hightlight");
     Transform& t = transform();
     TweenSystem& tweens = TweenSystem::Of(world());

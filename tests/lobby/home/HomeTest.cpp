@@ -123,6 +123,7 @@ TEST_F(Home, ALeagueOfOnePointFillsTheStripWithoutDividingByZero) {
 TEST_F(Home, HeroArrowsStepThroughTheOwnedHeroesOnly) {
     // Owns Tom (1), Guzo (3) and Copo (5); Jenny (2) and Jubas (4) are locked.
     SignIn(Account({1, 3, 5}));
+    Backend();
     ScreenHome* home = Enter();
     UIHeroSelected& hero = *home->uiHeroSelected;
     EXPECT_EQ(hero.heroesUnlock, 3);
@@ -130,6 +131,7 @@ TEST_F(Home, HeroArrowsStepThroughTheOwnedHeroesOnly) {
     std::vector<int> seen;
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(ui.Press("UILobby/Screens/ScreenHome/Hero/BtnNext"));
+        AnswerAll("SET_HERO_SELECTED");
         seen.push_back(hero.heroUsing);
         ASSERT_TRUE(hero.heroObj);
         EXPECT_EQ(int(hero.heroObj->heroType), hero.heroUsing);
@@ -139,6 +141,7 @@ TEST_F(Home, HeroArrowsStepThroughTheOwnedHeroesOnly) {
     seen.clear();
     for (int i = 0; i < 3; ++i) {
         hero.PrevHeroClick();
+        AnswerAll("SET_HERO_SELECTED");
         seen.push_back(hero.heroUsing);
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 5, 3}));

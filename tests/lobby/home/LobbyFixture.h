@@ -5,8 +5,10 @@
 #include "data/ContentLoader.h"
 #include "data/GSAuthenticateData.h"
 #include "foundation/KestrelConfig.h"
+#include "gameserver/FakeBackendClient.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/home/LobbyBuilder.h"
+#include "platform/backend/BackendSystem.h"
 #include "platform/base/SettingsStore.h"
 #include "platform/core/World.h"
 #include "platform/ui/Text.h"
@@ -73,11 +75,29 @@ struct LobbyFixture {
         lobby = LobbyBuilder::Build(world, heroTemplates.heroes);
     }
 
+    // A backend client the test answers by hand, added on first use.
+    FakeBackendClient& Backend() {
+        if (!backend) {
+            backend = std::make_shared<FakeBackendClient>();
+            world.AddSystem<BackendSystem>(backend);
+        }
+        return *backend;
+    }
+    // Answers every call to `key` not answered yet with {"statusCode": status} and delivers.
+    void AnswerAll(const std::string& key, int status = 200) {
+        for (; answered < Backend().calls.size(); ++answered)
+            if (Backend().calls[answered].key == key)
+                Backend().Answer(answered, FakeBackendClient::Response({{"statusCode", status}}));
+        Backend().DeliverReplies();
+    }
+
     void Frames(float seconds, float frame = 1.0f / 60.0f) {
         for (float t = 0; t < seconds; t += frame) world.Step(frame);
     }
 
     HeroTemplateConfigs heroTemplates;
+    std::shared_ptr<FakeBackendClient> backend;
+    std::size_t answered = 0;
 };
 
 }  // namespace kestrel::test
