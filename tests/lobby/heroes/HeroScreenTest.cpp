@@ -34,6 +34,9 @@ struct HeroLobby : LobbyFixture {
             data.heroesData[i].heroLevel = level;
         }
         SignIn(data);
+        // The stat configuration the backend sends after signing in fills the skill tables.
+        for (const auto& model : mirror->heroesData->heroesData)
+            if (model->statsOfHero) model->SetGsStatsConfig(model->statsOfHero);
     }
 
     ScreenCharacter& Open() {
@@ -325,6 +328,7 @@ TEST_F(HeroScreen, TheStatsTabShowsTheEightStatsFromTheHerosRows) {
     EXPECT_EQ(items[1]->statDetail->RowTexts().size(), detail.listUIStatData.size());
     rows.GetSpeedData(summary, detail);
     EXPECT_EQ(items[3]->tmpValue->plainText(), HeroStatText::OneDecimal(summary.uiStatData.StatValue));
+    ASSERT_TRUE(tom.CommonSkill(CommonSkillType::bomb));
     EXPECT_EQ(items[5]->tmpValue->plainText(),
               std::to_string(tom.CommonSkill(CommonSkillType::bomb)->GetMaxDamage()));
 }
