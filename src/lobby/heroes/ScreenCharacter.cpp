@@ -377,6 +377,13 @@ void ScreenCharacter::OnInitiate(UIManager& owner) {
     OnHeroUpgradeFail.Add([self](const std::shared_ptr<HeroDataModel>& hero) {
         if (self) self->HandleHeroChange(hero);
     });
+    // The account changes elsewhere too (a sign-in, a box, the top bar's purchases): what is
+    // shown follows the mirror.
+    if (mirror) {
+        mirror->userDataChanged.Add([self](const GSUserData&) {
+            if (self && self->IsShown()) self->RaiseChange();
+        });
+    }
     // A selection refused after this screen went home may come back while it is shown again.
     HeroSelection::Ensure(world()).reverted.Add([self](std::uint8_t) {
         if (self && self->IsShown()) self->RaiseChange();
@@ -508,19 +515,10 @@ void ScreenCharacter::SelectCurrent(std::function<void(bool ok, std::uint8_t sel
 }
 
 ScreenCharacter::UpgradeResult ScreenCharacter::UpgradeButton(UpgradeDone done) {
-    UIScreenCharacterTabStatsContent* stats = statsTab.get();
-    if (stats && stats->cachedHeroData != CurrentHero()) stats->OnHeroChange(CurrentHero());
-    if (stats && stats->check.unlocked && !stats->check.atTop && !upgradePending_) {
-        if (!stats->check.hasCoin) {
-            DialogManager::Ensure(world()).Toast(NO_COIN);
-            return UpgradeResult::NoCoin;
-        }
-        if (!stats->check.hasHeroCard) {
-            DialogManager::Ensure(world()).Toast(NO_CARD);
-            return UpgradeResult::NoCard;
-        }
-    }
-    return Upgrade(std::move(done));
+    const UpgradeResult result = Upgrade(std::move(done));
+    if (result == UpgradeResult::NoCoin) DialogManager::Ensure(world()).Toast(NO_COIN);
+    if (result == UpgradeResult::NoCard) DialogManager::Ensure(world()).Toast(NO_CARD);
+    return result;
 }
 
 ScreenCharacter::UpgradeResult ScreenCharacter::Upgrade(UpgradeDone done) {
