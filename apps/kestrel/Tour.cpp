@@ -20,7 +20,7 @@ namespace kestrel {
 
 const std::vector<std::string>& Tour::Pictures() {
     static const std::vector<std::string> pictures = {
-        "loading", "home",    "shop",       "settings",    "match-found", "battle",
+        "loading", "home",    "heroes",     "shop",        "settings",    "match-found", "battle",
         "result",  "rewards", "home-again", "box-opening", "progression", "leaderboard"};
     return pictures;
 }
@@ -43,6 +43,11 @@ bool Tour::Showing(const std::string& picture) const {
         return scene == Constant::SCENE_LOADING && loadingShown && loading->Fill() > 0.3f;
     if (picture == "home") return home();
     if (picture == "home-again") return home() && Lobby() != firstLobby_.get();
+    if (picture == "heroes") {
+        UIManager* lobby = Lobby();
+        ScreenBase* screen = lobby ? lobby->GetCurrentScreen() : nullptr;
+        return !loadingShown && screen && screen->GetScreenType() == "ScreenCharacter" && screen->IsShown();
+    }
     if (picture == "shop") {
         UIManager* lobby = Lobby();
         ScreenBase* screen = lobby ? lobby->GetCurrentScreen() : nullptr;
@@ -94,14 +99,18 @@ float Tour::HoldSeconds(const std::string& picture) const {
 bool Tour::Visiting() const {
     if (Done()) return false;
     const std::string& picture = Pictures()[next_];
-    return picture == "shop" || picture == "settings";
+    return picture == "heroes" || picture == "shop" || picture == "settings";
 }
 
 void Tour::Visit(const std::string& picture) {
     UIManager* lobby = Lobby();
     if (!lobby || visited_ == picture) return;
     visited_ = picture;
-    if (picture == "shop") {
+    if (picture == "heroes") {
+        // From the home screen's button, as a player would.
+        if (!UISystem::Of(world_).Press("UILobby/Screens/ScreenHome/Navigation/BtnHeroes"))
+            lobby->ShowScreen("ScreenCharacter");
+    } else if (picture == "shop") {
         lobby->ShowOrthographicCamera();
         lobby->ShowScreen<ScreenShop>();
     } else if (picture == "settings") {

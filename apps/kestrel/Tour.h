@@ -43,7 +43,7 @@ private:
     void Navigate(const std::string& picture);
     float HoldSeconds(const std::string& picture) const;
     UIManager* Lobby() const;
-    // The next picture is of a lobby screen the tour opens itself (the shop, the settings).
+    // The next picture is of a lobby screen the tour opens itself (the heroes, the shop, the settings).
     bool Visiting() const;
     void Visit(const std::string& picture);
 

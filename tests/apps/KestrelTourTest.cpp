@@ -53,9 +53,9 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     std::ifstream file(dir / "tour.json");
     ASSERT_TRUE(file) << "no tour.json";
     const nlohmann::json tour = nlohmann::json::parse(file);
-    const std::vector<std::string> names = {"loading",     "home",        "shop",        "settings",
-                                            "match-found", "battle",      "result",      "rewards",
-                                            "home-again",  "box-opening", "progression", "leaderboard"};
+    const std::vector<std::string> names = {
+        "loading", "home",    "heroes",     "shop",        "settings",    "match-found", "battle",
+        "result",  "rewards", "home-again", "box-opening", "progression", "leaderboard"};
     ASSERT_EQ(tour["pictures"].size(), names.size());
 
     std::map<std::string, nlohmann::json> state;
@@ -90,6 +90,26 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     EXPECT_EQ(state["loading"]["scene"], "LoadingScene");
     EXPECT_TRUE(state["loading"]["loading"].get<bool>());
     EXPECT_TRUE(Contains(state["loading"]["texts"], "KESTREL"));
+
+    // The hero screen, opened from home: the selected hero's name and level, its stats board, the
+    // model standing in the hero area left of the board.
+    EXPECT_EQ(state["heroes"]["scene"], "MenuScene");
+    EXPECT_EQ(state["heroes"]["screen"], "ScreenCharacter");
+    EXPECT_TRUE(Contains(state["heroes"]["texts"], "lv."));
+    EXPECT_TRUE(Contains(state["heroes"]["texts"], "HEALTH"));
+    EXPECT_TRUE(Contains(state["heroes"]["texts"], "SELECT"));
+    {
+        const Picture& p = pictures.at("heroes");
+        const Pixel backdrop = p.Dominant();
+        EXPECT_GT(p.Count(0.31f, 0.4f, 0.38f, 0.65f,
+                          [backdrop](Pixel c) {
+                              return std::abs(c.r - backdrop.r) + std::abs(c.g - backdrop.g) +
+                                         std::abs(c.b - backdrop.b) >
+                                     60;
+                          }),
+                  1500)
+            << "heroes: no hero model in the hero area";
+    }
 
     EXPECT_EQ(state["shop"]["screen"], "ScreenShop");
     EXPECT_TRUE(Contains(state["shop"]["texts"], "SHOP"));

@@ -38,6 +38,9 @@ constexpr Color kGreen{0.2f, 0.72f, 0.35f, 1};
 constexpr Color kGold{1, 0.78f, 0.2f, 1};
 constexpr Color kFrame{0.3f, 0.34f, 0.45f, 1};
 constexpr Color kFrameHighlight{1, 0.85f, 0.2f, 1};
+// The camera turns a little to the right so the model stands in the hero area left of the board
+// (its centre 200 of the 1280 reference units left of the middle, at a 33 degree field of view).
+constexpr float kCameraYaw = 9.3f;
 
 UIDataMgr* Mirror(World& world) {
     return LobbyLinks::Registered<UIDataMgr>(world);
@@ -239,7 +242,7 @@ ScreenCharacter& ScreenCharacter::Build(RectTransform& container) {
     RectTransform& hero = Child(root, "Hero", {0.5f, 0.5f}, {-200, 20}, {560, 420});
     Button& prev = AddButton(Child(hero, "BtnPrev", {0, 0.5f}, {0, 0}, {70, 90}), "<", kNav, 44);
     Button& next = AddButton(Child(hero, "BtnNext", {1, 0.5f}, {0, 0}, {70, 90}), ">", kNav, 44);
-    Text& name = AddText(Child(hero, "HeroName", {0.5f, 1}, {0, 0}, {360, 44}), "", 36);
+    Text& name = AddText(Child(hero, "HeroName", {0.5f, 1}, {0, 56}, {360, 44}), "", 36);
     RectTransform& cardAndLevel = Child(hero, "CardAndLevel", {0.5f, 0}, {0, 70}, {360, 46});
     Text& level = AddText(Child(cardAndLevel, "Level", {0, 0.5f}, {0, 0}, {80, 44}), "", 28, kGold);
     RectTransform& bar = Child(cardAndLevel, "CardBar", {0, 0.5f}, {90, 0}, {270, 34});
@@ -263,6 +266,7 @@ ScreenCharacter& ScreenCharacter::Build(RectTransform& container) {
         AddImage(normal, kNav, "", false);
         RectTransform& chosen = Stretch(rt, "Selected");
         AddImage(chosen, kGold, "", false);
+        chosen.gameObject().SetActive(false);  // until the tab manager selects it
         AddText(Stretch(rt, "Text"), label, 24);
         Button& b = rt.gameObject().AddComponent<Button>();
         UIScreenCharacterTabButton& t = rt.gameObject().AddComponent<UIScreenCharacterTabButton>();
@@ -406,7 +410,7 @@ void ScreenCharacter::OnShow() {
         Transform& t = camera->transform();
         tweens
             .To<glm::vec3>([&t] { return t.localEulerAngles(); },
-                           [&t](glm::vec3 e) { t.SetLocalEulerAngles(e); }, glm::vec3(5, 0, 0), 0.5f)
+                           [&t](glm::vec3 e) { t.SetLocalEulerAngles(e); }, glm::vec3(5, kCameraYaw, 0), 0.5f)
             .SetLink(Ref<Camera>(camera));
         tweens
             .To<float>([camera] { return camera->fieldOfView; },
