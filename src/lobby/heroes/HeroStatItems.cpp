@@ -42,9 +42,9 @@ KindInfo Info(StatItemKind kind) {
         case StatItemKind::Bomb:
             return {"BOMB", ""};
         case StatItemKind::LongGun:
-            return {"LONG GUN", ""};
+            return {"LONGGUN", ""};
         case StatItemKind::Shortgun:
-            return {"SHOTGUN", ""};
+            return {"SHORTGUN", ""};
     }
     return {"", ""};
 }

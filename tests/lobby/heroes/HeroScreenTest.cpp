@@ -316,7 +316,7 @@ TEST_F(HeroScreen, TheStatsTabShowsTheEightStatsFromTheHerosRows) {
     std::vector<std::string> titles;
     for (auto& item : items) titles.push_back(item->tmpTitle->plainText());
     EXPECT_EQ(titles, (std::vector<std::string>{"SPECIAL", "HEALTH", "DAMAGE", "SPEED", "RANGE", "BOMB",
-                                                "LONG GUN", "SHOTGUN"}));
+                                                "LONGGUN", "SHORTGUN"}));
     const HeroDataModel& tom = *mirror->heroesData->GetHeroData(HeroType::Tom);
     HeroStatRows rows(tom);
     UIStatSummaryData summary;
