@@ -522,6 +522,7 @@ ScreenCharacter::UpgradeResult ScreenCharacter::UpgradeButton(UpgradeDone done) 
     const UpgradeResult result = Upgrade(std::move(done));
     if (result == UpgradeResult::NoCoin) DialogManager::Ensure(world()).Toast(NO_COIN);
     if (result == UpgradeResult::NoCard) DialogManager::Ensure(world()).Toast(NO_CARD);
+    if (result == UpgradeResult::Offline) DialogManager::Ensure(world()).Toast(Refusal(0));
     return result;
 }
 
