@@ -39,8 +39,8 @@ struct HeroLobby : LobbyFixture {
             if (model->statsOfHero) model->SetGsStatsConfig(model->statsOfHero);
     }
 
-    ScreenCharacter& Open() {
-        Backend();
+    ScreenCharacter& Open(bool withBackend = true) {
+        if (withBackend) Backend();
         heroTemplates = HeroTemplateConfigs::Load(ContentLoader::DefaultDir());
         LobbyOptions options;
         HeroScreens::Configure(options);
@@ -224,6 +224,16 @@ TEST_F(HeroScreen, ARefusedOrFailedUpgradeChangesNothingButAMessage) {
         EXPECT_EQ(s.tmpHeroCard->plainText(), cardsBefore);
         EXPECT_FALSE(fresh.Toast().empty());
     }
+}
+
+TEST_F(HeroScreen, WithoutABackendTheUpgradeSaysSoAndWaitsForNothing) {
+    SignInWith({{1, 25}}, 100);
+    ScreenCharacter& s = Open(false);
+    EXPECT_EQ(s.UpgradeButton(), ScreenCharacter::UpgradeResult::Offline);
+    EXPECT_FALSE(s.upgradePending());
+    EXPECT_TRUE(UpgradeButton(s).interactable);
+    EXPECT_FALSE(Toast().empty());
+    EXPECT_EQ(mirror->UserData()->coin, 100);
 }
 
 TEST_F(HeroScreen, AtTheTopLevelTheButtonReadsMaxSendsNothingAndTheCardBarIsFull) {
