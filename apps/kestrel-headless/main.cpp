@@ -15,6 +15,8 @@
 #include "lobby/boxes/BoxScriptActions.h"
 #include "lobby/boxes/BoxesLobby.h"
 #include "lobby/framework/DialogManager.h"
+#include "lobby/heroes/HeroScreens.h"
+#include "lobby/heroes/HeroScriptActions.h"
 #include "lobby/progression/TrackScriptActions.h"
 #include "lobby/shop/ShopScriptActions.h"
 #include "lobby/home/LobbyMenu.h"
@@ -127,12 +129,14 @@ std::shared_ptr<kestrel::ScriptActions> LobbyScriptActions() {
     actions->Add("claim-league", "claim-league N", kestrel::TrackScriptActions::ClaimLeague);
     actions->Add("claim-mastery", "claim-mastery H N", kestrel::TrackScriptActions::ClaimMastery);
     actions->Add("leaderboard", "leaderboard global|country", kestrel::TrackScriptActions::Leaderboard);
+    kestrel::HeroScriptActions::Register(*actions);
     return actions;
 }
 
 // The lobby's screens of the other lobby libraries.
 void LobbyParts(kestrel::LobbyOptions& options) {
     kestrel::BoxesLobby::Configure(options);
+    kestrel::HeroScreens::Configure(options);
 }
 
 // The lobby's dialogs, answered with their first button.

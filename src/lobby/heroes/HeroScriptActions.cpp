@@ -1,5 +1,7 @@
 #include "lobby/heroes/HeroScriptActions.h"
 
+#include "flow/PlayScript.h"
+
 #include "lobby/framework/UIManager.h"
 #include "lobby/heroes/ScreenCharacter.h"
 #include "lobby/home/LobbyLinks.h"
@@ -57,6 +59,17 @@ const char* Why(ScreenCharacter::UpgradeResult result) {
     return "";
 }
 }  // namespace
+
+void HeroScriptActions::Register(ScriptActions& actions) {
+    actions.Add("select-hero", "select-hero H",
+                [](World& world, const std::vector<std::string>& args, ScriptActions::Reply reply) {
+                    SelectHero(world, args, ScriptActions::Once(std::move(reply)));
+                });
+    actions.Add("upgrade-hero", "upgrade-hero H",
+                [](World& world, const std::vector<std::string>& args, ScriptActions::Reply reply) {
+                    UpgradeHero(world, args, ScriptActions::Once(std::move(reply)));
+                });
+}
 
 void HeroScriptActions::SelectHero(World& world, const std::vector<std::string>& args, Reply reply) {
     ScreenCharacter* screen = OpenOn(world, args, reply);

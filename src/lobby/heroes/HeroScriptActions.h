@@ -12,10 +12,14 @@
 
 namespace kestrel {
 
+class ScriptActions;
 class World;
 
 namespace HeroScriptActions {
 using Reply = std::function<void(bool ok, nlohmann::json answer)>;
+
+// Adds "select-hero H" and "upgrade-hero H".
+void Register(ScriptActions& actions);
 
 void SelectHero(World& world, const std::vector<std::string>& args, Reply reply);
 void UpgradeHero(World& world, const std::vector<std::string>& args, Reply reply);
