@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 #include "platform/ui/UISystem.h"
 
 namespace kestrel::flowui {
@@ -28,38 +29,9 @@ RectTransform& Canvas(World& world, const std::string& name, int sortingOrder) {
     return RectTransform::Of(root);
 }
 
-RectTransform& Stretch(RectTransform& parent, const std::string& name) {
-    RectTransform& rt = parent.CreateChild(name);
-    rt.SetAnchors({0, 0}, {1, 1});
-    rt.SetOffsetMin({0, 0});
-    rt.SetOffsetMax({0, 0});
-    return rt;
-}
-
-RectTransform& Centered(RectTransform& parent, const std::string& name, glm::vec2 at, glm::vec2 size) {
-    RectTransform& rt = parent.CreateChild(name);
-    rt.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rt.SetPivot({0.5f, 0.5f});
-    rt.SetAnchoredPosition(at);
-    rt.SetSizeDelta(size);
-    return rt;
-}
-
-Text& Label(RectTransform& rt, const std::string& text, float size, Color color) {
-    Text& label = rt.gameObject().AddComponent<Text>();
-    label.SetText(text);
-    label.fontSize = size;
-    label.SetColor(color);
-    label.raycastTarget = false;
-    return label;
-}
-
 Button& MakeButton(RectTransform& parent, const std::string& name, const std::string& caption, glm::vec2 at,
                    glm::vec2 size, Color color) {
-    RectTransform& rt = Centered(parent, name, at, size);
-    rt.gameObject().AddComponent<Image>().SetColor(color);
-    Label(Stretch(rt, "Text"), caption, 36);
-    return rt.gameObject().AddComponent<Button>();
+    return UIKit::AddButton(UIKit::Centered(parent, name, at, size), caption, color, 36);
 }
 
 bool Tap(World& world, GameObject& object) {

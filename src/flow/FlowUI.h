@@ -1,5 +1,6 @@
 #pragma once
-// Small builders for the flow's screens: full-size and centred rects, labels and buttons.
+// The flow's screens: a canvas scaled with the screen, centred buttons, and taps as a finger
+// would make them. Rects, labels and images come from platform/ui/UIKit.
 #include "platform/base/Color.h"
 
 #include <glm/vec2.hpp>
@@ -18,9 +19,6 @@ namespace flowui {
 
 // A root overlay canvas taking pointers, kept at `sortingOrder`.
 RectTransform& Canvas(World& world, const std::string& name, int sortingOrder);
-RectTransform& Stretch(RectTransform& parent, const std::string& name);
-RectTransform& Centered(RectTransform& parent, const std::string& name, glm::vec2 at, glm::vec2 size);
-Text& Label(RectTransform& rt, const std::string& text, float size, Color color = Color::White());
 Button& MakeButton(RectTransform& parent, const std::string& name, const std::string& caption, glm::vec2 at,
                    glm::vec2 size, Color color);
 // Taps the centre of the object's rect through the UI's pointer path (so whatever lies on top

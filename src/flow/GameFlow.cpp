@@ -5,6 +5,7 @@
 #include "flow/BattleSession.h"
 #include "flow/FlowBattleScreens.h"
 #include "flow/FlowUI.h"
+#include "platform/ui/UIKit.h"
 #include "flow/LoadingMgr.h"
 #include "flow/LoadingScene.h"
 #include "flow/NetworkMgr.h"
@@ -119,7 +120,7 @@ void GameFlow::Install(World& world, const GameFlowSetup& setup) {
 
 void GameFlow::BuildDefaultMenu(World& world, Scene&) {
     RectTransform& root = flowui::Canvas(world, kDefaultMenuCanvas, 10);
-    flowui::Stretch(root, "Background")
+    UIKit::Stretch(root, "Background")
         .gameObject()
         .AddComponent<Image>()
         .SetColor(Color{0.10f, 0.16f, 0.26f, 1});

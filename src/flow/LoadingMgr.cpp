@@ -2,6 +2,7 @@
 
 #include "flow/FlowSettings.h"
 #include "flow/FlowUI.h"
+#include "platform/ui/UIKit.h"
 #include "foundation/Constant.h"
 #include "foundation/GameMode.h"
 #include "foundation/KestrelConfig.h"
@@ -24,15 +25,15 @@ LoadingMgr& LoadingMgr::Build(World& world, const std::string& version) {
     RectTransform& root = flowui::Canvas(world, "UILoading", kSortingOrder);
     GameObject& object = root.gameObject();
     CanvasGroup& group = object.AddComponent<CanvasGroup>();
-    RectTransform& picture = flowui::Stretch(root, "LoadingImage");
+    RectTransform& picture = UIKit::Stretch(root, "LoadingImage");
     picture.gameObject().AddComponent<Image>().SetColor(Color{0.06f, 0.08f, 0.13f, 1});
-    Text& title = flowui::Label(flowui::Centered(picture, "Title", {0, 160}, {1200, 160}), "KESTREL", 120,
+    Text& title = UIKit::AddText(UIKit::Centered(picture, "Title", {0, 160}, {1200, 160}), "KESTREL", 120,
                                 Color{1.0f, 0.78f, 0.2f, 1});
     (void)title;
-    Text& caption = flowui::Label(flowui::Centered(picture, "TxtLoading", {0, -300}, {1200, 60}), "", 40);
-    RectTransform& bar = flowui::Centered(picture, "Bar", {0, -370}, {1000, 28});
+    Text& caption = UIKit::AddText(UIKit::Centered(picture, "TxtLoading", {0, -300}, {1200, 60}), "", 40);
+    RectTransform& bar = UIKit::Centered(picture, "Bar", {0, -370}, {1000, 28});
     bar.gameObject().AddComponent<Image>().SetColor(Color{0.15f, 0.17f, 0.24f, 1});
-    Image& fill = flowui::Stretch(bar, "Fill").gameObject().AddComponent<Image>();
+    Image& fill = UIKit::Stretch(bar, "Fill").gameObject().AddComponent<Image>();
     fill.SetColor(Color{0.25f, 0.75f, 0.35f, 1});
     fill.type = Image::Type::Filled;
     fill.fillMethod = Image::FillMethod::Horizontal;
@@ -43,7 +44,7 @@ LoadingMgr& LoadingMgr::Build(World& world, const std::string& version) {
     versionRt.SetPivot({1, 0});
     versionRt.SetAnchoredPosition({-30, 20});
     versionRt.SetSizeDelta({400, 40});
-    Text& versionText = flowui::Label(versionRt, version, 28, Color{0.7f, 0.72f, 0.8f, 1});
+    Text& versionText = UIKit::AddText(versionRt, version, 28, Color{0.7f, 0.72f, 0.8f, 1});
 
     object.SetActive(false);
     LoadingMgr& mgr = object.AddComponent<LoadingMgr>();

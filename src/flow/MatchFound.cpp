@@ -1,6 +1,7 @@
 #include "flow/MatchFound.h"
 
 #include "flow/FlowUI.h"
+#include "platform/ui/UIKit.h"
 #include "flow/NetworkMgr.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -20,14 +21,14 @@ namespace kestrel {
 MatchFound& MatchFound::Build(World& world) {
     RectTransform& root = flowui::Canvas(world, "UIMatchFound", kSortingOrder);
     CanvasGroup& group = root.gameObject().AddComponent<CanvasGroup>();
-    Image& background = flowui::Stretch(root, "Background").gameObject().AddComponent<Image>();
+    Image& background = UIKit::Stretch(root, "Background").gameObject().AddComponent<Image>();
     background.SetColor(Color{0, 0, 0, 0});
-    RectTransform& content = flowui::Centered(root, "Content", {0, 0}, {900, 360});
+    RectTransform& content = UIKit::Centered(root, "Content", {0, 0}, {900, 360});
     content.gameObject().AddComponent<Image>().SetColor(Color{0.12f, 0.35f, 0.62f, 0.95f});
-    Text& title = flowui::Label(flowui::Centered(content, "Title", {0, 100}, {860, 100}), "MATCH FOUND", 72,
+    Text& title = UIKit::AddText(UIKit::Centered(content, "Title", {0, 100}, {860, 100}), "MATCH FOUND", 72,
                                 Color{1.0f, 0.85f, 0.25f, 1});
     (void)title;
-    Text& text = flowui::Label(flowui::Centered(content, "TxtContent", {0, -50}, {860, 160}), "", 44);
+    Text& text = UIKit::AddText(UIKit::Centered(content, "TxtContent", {0, -50}, {860, 160}), "", 44);
     MatchFound& popup = root.gameObject().AddComponent<MatchFound>();
     popup.imgBackground = background;
     popup.transContent = content;

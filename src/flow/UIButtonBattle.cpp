@@ -3,6 +3,7 @@
 #include "flow/FlowLinks.h"
 #include "flow/FlowSettings.h"
 #include "flow/FlowUI.h"
+#include "platform/ui/UIKit.h"
 #include "flow/LoadingMgr.h"
 #include "flow/MatchFound.h"
 #include "flow/NetworkMgr.h"
@@ -24,9 +25,9 @@ UIButtonBattle& UIButtonBattle::Build(RectTransform& parent) {
     Button& button =
         flowui::MakeButton(parent, "BtnBattle", "", {0, 0}, {300, 110}, Color{0.95f, 0.62f, 0.12f, 1});
     RectTransform& root = RectTransform::Of(button.gameObject());
-    RectTransform& labelRt = flowui::Centered(root, "Label", {0, 0}, {280, 70});
-    Text& label = flowui::Label(labelRt, "BATTLE", 52);
-    Text& timer = flowui::Label(flowui::Centered(root, "TxtTimer", {0, -32}, {280, 40}), "00:00", 30);
+    RectTransform& labelRt = UIKit::Centered(root, "Label", {0, 0}, {280, 70});
+    Text& label = UIKit::AddText(labelRt, "BATTLE", 52);
+    Text& timer = UIKit::AddText(UIKit::Centered(root, "TxtTimer", {0, -32}, {280, 40}), "00:00", 30);
     timer.SetColor(timer.color().WithAlpha(0));
     Button& cancel =
         flowui::MakeButton(root, "BtnCancle", "X", {170, 50}, {60, 60}, Color{0.75f, 0.2f, 0.2f, 1});

@@ -6,6 +6,7 @@
 #include "flow/FlowLinks.h"
 #include "flow/FlowSettings.h"
 #include "flow/FlowUI.h"
+#include "platform/ui/UIKit.h"
 #include "flow/LoadingMgr.h"
 #include "flow/NetworkMgr.h"
 #include "foundation/Constant.h"
@@ -59,30 +60,30 @@ UIGameOver& UIGameOver::Create(World& world) {
     GameObject& object = root.gameObject();
     object.transform().SetPosition({0, -100, 0});
 
-    RectTransform& end = flowui::Stretch(root, "GameEnd");
+    RectTransform& end = UIKit::Stretch(root, "GameEnd");
     CanvasGroup& endGroup = end.gameObject().AddComponent<CanvasGroup>();
     end.gameObject().AddComponent<Image>().SetColor(Color{0, 0, 0, 0.55f});
-    RectTransform& resultRt = flowui::Centered(end, "TxtResult", {0, 260}, {1200, 140});
-    Text& result = flowui::Label(resultRt, "", 110);
-    Text& rank = flowui::Label(flowui::Centered(end, "TxtRank", {0, 120}, {1000, 80}), "", 64);
-    RectTransform& killer = flowui::Centered(end, "Killer", {0, 10}, {1000, 80});
-    Text& killerText = flowui::Label(killer, "", 44, Color{0.9f, 0.9f, 0.95f, 1});
+    RectTransform& resultRt = UIKit::Centered(end, "TxtResult", {0, 260}, {1200, 140});
+    Text& result = UIKit::AddText(resultRt, "", 110);
+    Text& rank = UIKit::AddText(UIKit::Centered(end, "TxtRank", {0, 120}, {1000, 80}), "", 64);
+    RectTransform& killer = UIKit::Centered(end, "Killer", {0, 10}, {1000, 80});
+    Text& killerText = UIKit::AddText(killer, "", 44, Color{0.9f, 0.9f, 0.95f, 1});
     Button& next = flowui::MakeButton(end, "BtnContinue", "Continue", {0, -300}, {360, 100},
                                       Color{0.2f, 0.62f, 0.3f, 1});
 
-    RectTransform& reward = flowui::Stretch(root, "GameResult");
+    RectTransform& reward = UIKit::Stretch(root, "GameResult");
     CanvasGroup& rewardGroup = reward.gameObject().AddComponent<CanvasGroup>();
     reward.gameObject().AddComponent<Image>().SetColor(Color{0.06f, 0.08f, 0.14f, 0.96f});
-    RectTransform& content = flowui::Centered(reward, "Content", {0, 0}, {1400, 900});
-    flowui::Label(flowui::Centered(content, "Title", {0, 360}, {1200, 100}), "REWARDS", 80,
+    RectTransform& content = UIKit::Centered(reward, "Content", {0, 0}, {1400, 900});
+    UIKit::AddText(UIKit::Centered(content, "Title", {0, 360}, {1200, 100}), "REWARDS", 80,
                   Color{1.0f, 0.8f, 0.2f, 1});
-    Text& yourRank = flowui::Label(flowui::Centered(content, "TxtYourRank", {0, 240}, {800, 100}), "", 90);
-    Text& trophies = flowui::Label(flowui::Centered(content, "TxtTrophies", {-300, 60}, {500, 80}), "", 60,
+    Text& yourRank = UIKit::AddText(UIKit::Centered(content, "TxtYourRank", {0, 240}, {800, 100}), "", 90);
+    Text& trophies = UIKit::AddText(UIKit::Centered(content, "TxtTrophies", {-300, 60}, {500, 80}), "", 60,
                                    Color{1.0f, 0.85f, 0.3f, 1});
-    Text& gold = flowui::Label(flowui::Centered(content, "TxtGold", {300, 60}, {500, 80}), "", 60,
+    Text& gold = UIKit::AddText(UIKit::Centered(content, "TxtGold", {300, 60}, {500, 80}), "", 60,
                                Color{1.0f, 0.95f, 0.5f, 1});
     Image& box =
-        flowui::Centered(content, "ImgBoxIcon", {0, -120}, {220, 220}).gameObject().AddComponent<Image>();
+        UIKit::Centered(content, "ImgBoxIcon", {0, -120}, {220, 220}).gameObject().AddComponent<Image>();
     box.SetColor(Color{0, 0, 0, 0.75f});
     box.preserveAspect = true;
     Button& home =

@@ -6,7 +6,7 @@
 #include "foundation/HeroType.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/boxes/UIBoxModel.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/home/LobbyLinks.h"
 #include "lobby/home/UITopBarMgr.h"

@@ -1,6 +1,6 @@
 #include "lobby/framework/DialogManager.h"
 
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/tween/TweenSystem.h"

@@ -1,7 +1,7 @@
 #include "lobby/heroes/HeroStatItems.h"
 
 #include "foundation/EnumNames.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/heroes/HeroStatRows.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"

@@ -5,7 +5,7 @@
 #include "gameserver/GSRequest.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/framework/UITabMgr.h"
 #include "lobby/heroes/HeroStatItems.h"

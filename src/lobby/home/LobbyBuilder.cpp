@@ -5,7 +5,7 @@
 #include "foundation/KestrelConfig.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/home/LobbyLinks.h"
 #include "lobby/home/ScreenHome.h"

@@ -5,7 +5,7 @@
 #include "gameserver/GSLeaderboardMgrAPI.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/home/HeroSelection.h"
 #include "lobby/home/LobbyActions.h"

@@ -4,7 +4,7 @@
 #include "foundation/BoxType.h"
 #include "foundation/EnumNames.h"
 #include "lobby/framework/DialogManager.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/home/LobbyLinks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"

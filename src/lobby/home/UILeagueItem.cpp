@@ -1,6 +1,6 @@
 #include "lobby/home/UILeagueItem.h"
 
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"

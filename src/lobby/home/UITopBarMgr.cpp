@@ -5,7 +5,7 @@
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
 #include "lobby/framework/ScreenBase.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/home/LobbyActions.h"
 #include "platform/base/Log.h"

@@ -2,7 +2,7 @@
 
 #include "gameserver/GameServerMgr.h"
 #include "gameserver/UIDataMgr.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/leaderboard/ScreenLeaderboardConfigs.h"
 #include "platform/core/GameObject.h"

@@ -3,7 +3,7 @@
 #include "data/HeroesDataConfig.h"
 #include "data/HeroesUpgradeConfig.h"
 #include "gameserver/UIDataMgr.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"

@@ -7,7 +7,7 @@
 #include "gameserver/GSProgressionMgrAPI.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/framework/UITabButton.h"
 #include "lobby/framework/UITabMgr.h"

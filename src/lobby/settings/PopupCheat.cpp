@@ -4,7 +4,7 @@
 #include "gameserver/GSRequest.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "platform/base/SettingsStore.h"
 #include "platform/core/GameObject.h"

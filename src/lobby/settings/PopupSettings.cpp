@@ -1,6 +1,6 @@
 #include "lobby/settings/PopupSettings.h"
 
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/settings/PopupCheat.h"
 #include "platform/audio/AudioSystem.h"

@@ -2,7 +2,7 @@
 
 #include "data/ShopConfigs.h"
 #include "gameserver/UIDataMgr.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/shop/IapPurchaser.h"
 #include "lobby/shop/ScreenShop.h"

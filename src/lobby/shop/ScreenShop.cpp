@@ -12,7 +12,7 @@
 #include "gameserver/RequestOpenBox.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/shop/IapPurchaser.h"
 #include "lobby/shop/PopupMoreGems.h"

@@ -2,7 +2,7 @@
 #include "lobby/framework/DialogManager.h"
 #include "lobby/framework/PopupBase.h"
 #include "lobby/framework/ScreenBase.h"
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/framework/UITabButton.h"
 #include "lobby/framework/UITabContent.h"

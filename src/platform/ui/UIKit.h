@@ -1,7 +1,7 @@
 #pragma once
-// Small builders for lobby layouts: pinned and stretched children, images, labels and
-// captioned buttons. Every screen, popup and dialog of the lobby is made from these, so the
-// same tree runs in the window and headless.
+// Small builders for UI layouts: pinned and stretched children, images, labels and captioned
+// buttons. The lobby's screens, popups and dialogs and the flow's screens are made from these,
+// so the same tree runs in the window and headless.
 #include "platform/base/Color.h"
 
 #include <glm/vec2.hpp>
@@ -22,6 +22,8 @@ namespace UIKit {
 // A child pinned at `anchor` (also its pivot) of the parent, at `at` with `size`.
 RectTransform& Child(RectTransform& parent, const std::string& name, glm::vec2 anchor, glm::vec2 at,
                      glm::vec2 size);
+// A child centred on the parent, at `at` with `size`.
+RectTransform& Centered(RectTransform& parent, const std::string& name, glm::vec2 at, glm::vec2 size);
 // A child covering the parent, inset by `inset` on every side.
 RectTransform& Stretch(RectTransform& parent, const std::string& name, float inset = 0);
 Image& AddImage(RectTransform& rt, Color color, const std::string& sprite = "", bool hits = true);

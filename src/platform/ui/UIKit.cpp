@@ -1,4 +1,4 @@
-#include "lobby/framework/UIKit.h"
+#include "platform/ui/UIKit.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -19,6 +19,10 @@ RectTransform& Child(RectTransform& parent, const std::string& name, glm::vec2 a
     rt.SetAnchoredPosition(at);
     rt.SetSizeDelta(size);
     return rt;
+}
+
+RectTransform& Centered(RectTransform& parent, const std::string& name, glm::vec2 at, glm::vec2 size) {
+    return Child(parent, name, {0.5f, 0.5f}, at, size);
 }
 
 RectTransform& Stretch(RectTransform& parent, const std::string& name, float inset) {
