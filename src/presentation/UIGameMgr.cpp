@@ -12,9 +12,9 @@ namespace kestrel {
 
 std::string UIGameMgr::FormatPlayTime(float seconds) {
     if (!(seconds > 0)) seconds = 0;
-    auto minutes = static_cast<std::int64_t>(seconds / 60);
-    int rest = RoundHalfToEven(std::fmod(static_cast<double>(seconds), 60.0));
-    return NumberFormat::TwoDigits(minutes) + ":" + NumberFormat::TwoDigits(rest);
+    // A clock shows whole elapsed seconds: 59.7 s is still "00:59".
+    auto whole = static_cast<std::int64_t>(std::floor(static_cast<double>(seconds)));
+    return NumberFormat::TwoDigits(whole / 60) + ":" + NumberFormat::TwoDigits(static_cast<int>(whole % 60));
 }
 
 void UIGameMgr::Start() {

@@ -31,13 +31,14 @@ TEST(RoomInfoText, NameAndSeatsInYellow) {
         << "a name is text, not a format";
 }
 
-TEST(PlayClockFormat, MinutesTruncateAndSecondsRound) {
+TEST(PlayClockFormat, ShowsWholeElapsedSeconds) {
     struct Case {
         float seconds;
         const char* shown;
     };
-    const Case cases[] = {{0, "00:00"},      {59.7f, "00:60"},  {61.2f, "01:01"},
-                          {124.5f, "02:04"}, {125.5f, "02:06"}, {-3, "00:00"}};
+    const Case cases[] = {{0, "00:00"},      {59.5f, "00:59"},  {59.7f, "00:59"},
+                          {59.99f, "00:59"}, {60.0f, "01:00"},  {61.2f, "01:01"},
+                          {124.5f, "02:04"}, {125.5f, "02:05"}, {-3, "00:00"}};
     for (const Case& c : cases) EXPECT_EQ(UIGameMgr::FormatPlayTime(c.seconds), c.shown) << c.seconds;
 }
 
