@@ -96,8 +96,10 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
     long long inViewSum = 0;
     int inViewMin = heroes;
     const auto start = Clock::now();
-    double elapsed = 0, stepSeconds = 0, drawSeconds = 0;
-    while (elapsed < seconds) {
+    double elapsed = 0, stepSeconds = 0, drawSeconds = 0, presentSeconds = 0;
+    // The last frame is the first one drawn after the time is up: it is captured before it is
+    // presented, so a picture asked for is always written (or the run fails).
+    for (bool last = false; !last;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
@@ -108,9 +110,11 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
         const auto t2 = Clock::now();
         stepSeconds += std::chrono::duration<double>(t1 - t0).count();
         drawSeconds += std::chrono::duration<double>(t2 - t1).count();
-        elapsed = std::chrono::duration<double>(t2 - start).count();
-        if (elapsed >= seconds && !screenshot.empty()) frame.Capture().WritePng(screenshot);
+        last = std::chrono::duration<double>(t2 - start).count() >= seconds;
+        if (last && !screenshot.empty()) frame.Capture().WritePng(screenshot);
+        const auto t3 = Clock::now();
         frame.Present();
+        presentSeconds += std::chrono::duration<double>(Clock::now() - t3).count();
         const int seen = InView(game.world());
         inViewSum += seen;
         inViewMin = std::min(inViewMin, seen);
@@ -130,7 +134,8 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
                           // Per frame: the game's step, and issuing the scene and UI drawing (SDL may
                           // batch the drawing itself until the frame is presented).
                           {"stepMs", frames ? std::round(stepSeconds / frames * 1e5) / 100 : 0.0},
-                          {"drawMs", frames ? std::round(drawSeconds / frames * 1e5) / 100 : 0.0}};
+                          {"drawMs", frames ? std::round(drawSeconds / frames * 1e5) / 100 : 0.0},
+                          {"presentMs", frames ? std::round(presentSeconds / frames * 1e5) / 100 : 0.0}};
     std::cout << result.dump() << std::endl;
     return 0;
 }

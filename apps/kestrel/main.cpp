@@ -451,10 +451,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 14))
         ->capture_default_str();
     app.add_option("--seed", settings.game.seed, "Seed of the first battle (default: random)");
-    auto* startPhase = app.add_option("--start-phase", settings.game.startPhase,
-                                      "Seconds alone on the map before the bots come")
-                           ->check(CLI::Range(1.0f, 120.0f))
-                           ->capture_default_str();
+    auto* startPhase =
+        app.add_option("--start-phase", settings.game.startPhase,
+                       "Seconds alone on the map before the bots come; the room then waits 4-9 s "
+                       "more for late joiners before the battle starts")
+            ->check(CLI::Range(1.0f, 120.0f))
+            ->capture_default_str();
     app.add_flag(
         "--autopilot", settings.game.autopilot,
         "The game plays by itself: the lobby's buttons, the battle (your hero fights by itself), the "

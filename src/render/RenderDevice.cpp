@@ -45,6 +45,9 @@ RenderDevice::RenderDevice(const RenderOptions& options) {
             throw failure;
         }
         Uint32 present = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        // Without vsync asked for, presenting must not wait for the display either (a driver's
+        // or the environment's default would otherwise hold an uncapped run at the refresh rate).
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, options.vsync ? "1" : "0");
         if (!options.forceSoftware) {
             renderer_ = SDL_CreateRenderer(window_, -1,
                                            SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | present);

@@ -67,4 +67,25 @@ TEST(KestrelWindow, BattleScreenshotShowsTheBattleAndTheHud) {
               1500);
 }
 
+// A benchmark asked for a picture writes it on every run, however its last frame falls in
+// time, and a picture it cannot write fails the run.
+TEST(KestrelWindow, BenchmarkWritesItsScreenshotEveryTimeOrFails) {
+    const std::filesystem::path dir = std::filesystem::path(KESTREL_TEST_OUTPUT_DIR);
+    auto run = [&](const std::filesystem::path& shot) {
+        const std::string command = std::string("\"") + KESTREL_BINARY +
+                                    "\" --benchmark 0.3 --screenshot \"" + shot.string() + "\" > \"" +
+                                    (dir / "benchmark.log").string() + "\" 2>&1";
+        return std::system(command.c_str());
+    };
+    for (int i = 0; i < 3; ++i) {
+        const std::filesystem::path shot = dir / ("benchmark" + std::to_string(i) + ".png");
+        std::filesystem::remove(shot);
+        ASSERT_EQ(run(shot), 0) << "run " << i;
+        Picture picture(shot.string());
+        ASSERT_TRUE(picture.loaded()) << shot;
+        EXPECT_GT(picture.DistinctColours(), 200) << shot;
+    }
+    EXPECT_NE(run(dir / "no-such-folder" / "benchmark.png"), 0);
+}
+
 }  // namespace

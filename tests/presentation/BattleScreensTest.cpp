@@ -168,6 +168,58 @@ TEST_F(BattleScreensTest, ResultPanelSaysWhoWonAndItsButtonsWorkEvenWithBattleIn
     EXPECT_EQ(panel.Detail(), "Rank #3 - defeated by <color=#FF0000>Rex</color>");
 }
 
+// The window sends the mouse through the desktop shortcuts while a battle screen exists; a click
+// on the result panel's buttons must reach them, and not fire a weapon under the panel.
+TEST_F(BattleScreensTest, MouseClicksOnResultPanelButtonsPlayAgainAndQuit) {
+    Hero();
+    Frames(2);
+    BattleResultPanel& panel = *screens->result;
+    int again = 0, quit = 0;
+    panel.OnPlayAgain.Add([&] { ++again; });
+    panel.OnQuit.Add([&] { ++quit; });
+    screens->SetTouchInput(false);
+    screens->ShowDefeat(3, nullptr);
+    Frames(1);
+    ASSERT_TRUE(panel.IsShown());
+    DesktopInput& desktop = *screens->desktop;
+    auto centre = [&](const char* path) {
+        GameObject* button = Ui().Find(path);
+        EXPECT_NE(button, nullptr) << path;
+        return button ? RectTransform::Of(*button).screenCenter() : glm::vec2(-1);
+    };
+    struct Case {
+        const char* path;
+        bool throughDesktop;
+        int again, quit;
+    };
+    const Case cases[] = {{"UIResult/Panel/BtnPlayAgain", true, 1, 0},
+                          {"UIResult/Panel/BtnQuit", true, 1, 1},
+                          {"UIResult/Panel/BtnPlayAgain", false, 2, 1},
+                          {"UIResult/Panel/BtnQuit", false, 2, 2}};
+    for (const Case& c : cases) {
+        glm::vec2 at = centre(c.path);
+        if (c.throughDesktop) {
+            desktop.MouseMove(at);
+            desktop.MouseDown(DesktopInput::MouseButton::Left, at);
+            Frames(1);
+            desktop.MouseUp(DesktopInput::MouseButton::Left, at);
+        } else {
+            Ui().PointerDown(0, at);
+            Frames(1);
+            Ui().PointerUp(0, at);
+        }
+        Frames(1);
+        EXPECT_EQ(again, c.again) << c.path << (c.throughDesktop ? " via desktop" : " as a finger");
+        EXPECT_EQ(quit, c.quit) << c.path << (c.throughDesktop ? " via desktop" : " as a finger");
+    }
+    // A click on the dim around the panel does neither.
+    desktop.MouseDown(DesktopInput::MouseButton::Left, {5, 5});
+    desktop.MouseUp(DesktopInput::MouseButton::Left, {5, 5});
+    Frames(1);
+    EXPECT_EQ(again, 2);
+    EXPECT_EQ(quit, 2);
+}
+
 TEST_F(BattleScreensTest, MinimapCameraDrawsInsideTheScaledFrameAtEverySize) {
     const glm::vec2 sizes[] = {{1280, 720}, {1920, 1080}, {800, 600}};
     for (glm::vec2 size : sizes) {
