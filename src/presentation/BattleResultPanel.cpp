@@ -39,14 +39,14 @@ Text& Label(RectTransform& rt, const std::string& text, float size, Color color)
 
 Button& MakeButton(RectTransform& parent, const std::string& name, const std::string& caption, glm::vec2 at,
                    Color color) {
-    RectTransform& rt = Centered(parent, name, at, {300, 90});
+    RectTransform& rt = Centered(parent, name, at, {340, 90});
     Image& image = rt.gameObject().AddComponent<Image>();
     image.SetColor(color);
     RectTransform& textRt = rt.CreateChild("Text");
     textRt.SetAnchors({0, 0}, {1, 1});
     textRt.SetOffsetMin({0, 0});
     textRt.SetOffsetMax({0, 0});
-    Label(textRt, caption, 36, Color::White());
+    Label(textRt, caption, 30, Color::White());
     return rt.gameObject().AddComponent<Button>();
 }
 
@@ -73,8 +73,8 @@ BattleResultPanel& BattleResultPanel::Build(World& world) {
     Text& detail =
         Label(Centered(panel, "Detail", {0, 30}, {700, 60}), "", 34, Color{0.85f, 0.88f, 0.95f, 1});
     Button& again =
-        MakeButton(panel, "BtnPlayAgain", "Play again  [Enter]", {-170, -130}, Color{0.20f, 0.62f, 0.30f, 1});
-    Button& quit = MakeButton(panel, "BtnQuit", "Quit", {170, -130}, Color{0.55f, 0.22f, 0.22f, 1});
+        MakeButton(panel, "BtnPlayAgain", "Play again  [Enter]", {-185, -130}, Color{0.20f, 0.62f, 0.30f, 1});
+    Button& quit = MakeButton(panel, "BtnQuit", "Quit", {185, -130}, Color{0.55f, 0.22f, 0.22f, 1});
 
     BattleResultPanel& result = root.AddComponent<BattleResultPanel>();
     result.group = group;

@@ -21,9 +21,11 @@
 #include "presentation/MinimapCam.h"
 #include "presentation/MinimapMgr.h"
 #include "presentation/NotifyKiller.h"
+#include "presentation/NotifyTextOnly.h"
 #include "presentation/UIControlMgr.h"
 #include "presentation/UIGameMgr.h"
 #include "presentation/UIGameNotify.h"
+#include "presentation/UIHealth.h"
 #include "presentation/UIHealthMgr.h"
 #include "services/AudioManager.h"
 
@@ -88,6 +90,15 @@ BattleScreens& BattleScreens::Build(World& world) {
     screens.loading = loading.ref();
     DesktopInput& desktop = object.AddComponent<DesktopInput>();
     desktop.controls = ui.controls;
+    // A hint shows as a toast over the local hero, where the player is looking.
+    desktop.hint = [self = Ref<BattleScreens>(&screens), notify = ui.notify](const std::string& text) {
+        PlayerManager* hero = self ? self->LocalHero() : nullptr;
+        if (UIHealth* bar = hero ? UIHealthMgr::HealthOf(*hero) : nullptr) {
+            bar->UIToast(text);
+        } else if (UIGameNotify* feed = notify.get()) {
+            feed->PushNotify(std::make_shared<NotifyTextOnly>(text));
+        }
+    };
     screens.desktop = desktop;
 
     if (UIGameMgr* gameMgr = ui.gameMgr.get()) {
@@ -127,6 +138,9 @@ void BattleScreens::LateUpdate() {
 }
 
 void BattleScreens::SetTouchInput(bool enabled) {
+    // The battle switches input off when it ends, which may come after the local hero's defeat
+    // panel is up: that panel's buttons keep taking presses (its dim covers the battle anyway).
+    if (BattleResultPanel* panel = result.get(); !enabled && panel && panel->IsShown()) return;
     if (InputManager* input = InputManager::Of(world())) input->SetEnable(enabled);
 }
 

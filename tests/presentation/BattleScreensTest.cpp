@@ -8,6 +8,7 @@
 #include "presentation/BulletDirectRange.h"
 #include "presentation/CameraFollow.h"
 #include "presentation/DesktopInput.h"
+#include "presentation/InputManager.h"
 #include "presentation/MapCanvasController.h"
 #include "presentation/MinimapCam.h"
 #include "presentation/MinimapMgr.h"
@@ -171,15 +172,17 @@ TEST_F(BattleScreensTest, ResultPanelSaysWhoWonAndItsButtonsWorkEvenWithBattleIn
 // The window sends the mouse through the desktop shortcuts while a battle screen exists; a click
 // on the result panel's buttons must reach them, and not fire a weapon under the panel.
 TEST_F(BattleScreensTest, MouseClicksOnResultPanelButtonsPlayAgainAndQuit) {
+    world.CreateObject("InputManager").AddComponent<InputManager>();  // as the window has
     Hero();
     Frames(2);
     BattleResultPanel& panel = *screens->result;
     int again = 0, quit = 0;
     panel.OnPlayAgain.Add([&] { ++again; });
     panel.OnQuit.Add([&] { ++quit; });
-    screens->SetTouchInput(false);
     screens->ShowDefeat(3, nullptr);
     Frames(1);
+    // The hero fell first; the battle ends afterwards and switches the battle's input off.
+    screens->SetTouchInput(false);
     ASSERT_TRUE(panel.IsShown());
     DesktopInput& desktop = *screens->desktop;
     auto centre = [&](const char* path) {
