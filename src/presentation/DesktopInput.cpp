@@ -53,8 +53,20 @@ void DesktopInput::KeyDown(std::string_view key) {
     } else if (name == "Q" || name == "E") {
         UseItem(name);
     } else if (UIBaseSkillButton* button = ButtonForKey(name)) {
-        if (!IsAiming()) StartAim(*button, name);
+        // Weapons 1-3 are locked until one of their kind is picked up from the map.
+        if (name != "4" && !button->skillIsActive) {
+            Hint(kNoWeaponHint);
+        } else if (!IsAiming()) {
+            StartAim(*button, name);
+        }
     }
+}
+
+void DesktopInput::Hint(const std::string& text) {
+    const float now = world().time().unscaledTime;
+    if (!hint || now - lastHintAt_ < kHintRepeatSeconds) return;
+    lastHintAt_ = now;
+    hint(text);
 }
 
 void DesktopInput::KeyUp(std::string_view key) {
@@ -91,7 +103,9 @@ bool DesktopInput::MouseDown(MouseButton button, glm::vec2 screen) {
         }
         return true;
     }
-    if (UIBaseSkillButton* weapon = FirstWeaponHeld(); weapon && !IsAiming()) StartAim(*weapon, "MouseLeft");
+    UIBaseSkillButton* weapon = FirstWeaponHeld();
+    if (!weapon && ButtonForKey("1")) Hint(kNoWeaponHint);
+    if (weapon && !IsAiming()) StartAim(*weapon, "MouseLeft");
     return IsAiming();
 }
 

@@ -13,6 +13,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ public:
     enum class MouseButton { Left, Right };
 
     Ref<UIControlMgr> controls;
+    // Says something short to the player ("Pick up a weapon"); the battle screen shows it.
+    std::function<void(const std::string&)> hint;
+    static constexpr const char* kNoWeaponHint = "Pick up a weapon";
+    static constexpr float kHintRepeatSeconds = 2.5f;  // a held or hammered key says it once
 
     void KeyDown(std::string_view key);
     void KeyUp(std::string_view key);
@@ -62,6 +67,7 @@ private:
     void UpdateWalk();
     void UseItem(std::string_view key);
     glm::vec2 StickPoint(int fingerId, glm::vec2 value) const;
+    void Hint(const std::string& text);
 
     std::set<std::string> held_;
     glm::vec2 cursor_{0.0f};
@@ -70,6 +76,7 @@ private:
     Ref<UIBaseSkillButton> aimButton_;
     bool walking_ = false;
     bool mouseOnControls_ = false;
+    float lastHintAt_ = -1e9f;
 };
 
 }  // namespace kestrel

@@ -255,6 +255,41 @@ TEST_F(ShortcutTest, NumberKeysAimTowardTheCursorLikeTheButtons) {
     input.KeyUp("3");
 }
 
+TEST_F(ShortcutTest, LockedWeaponKeysAndClicksHintToPickUpAWeaponOnceInAWhile) {
+    PlayerManager& hero = LocalHero();
+    DesktopInput& input = Input();
+    std::vector<std::string> hints;
+    input.hint = [&](const std::string& text) { hints.push_back(text); };
+    auto tap = [&](const char* key) {
+        input.KeyDown(key);
+        Frames(1);
+        input.KeyUp(key);
+    };
+    tap("3");
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0], "Pick up a weapon");
+    EXPECT_FALSE(input.IsAiming());
+    tap("1");  // hammering the keys says it once
+    input.MouseDown(DesktopInput::MouseButton::Left, {640, 500});
+    input.MouseUp(DesktopInput::MouseButton::Left, {640, 500});
+    EXPECT_EQ(hints.size(), 1u);
+    Seconds(DesktopInput::kHintRepeatSeconds + 0.1f);
+    input.MouseDown(DesktopInput::MouseButton::Left, {640, 500});  // the mouse fires the first weapon held
+    input.MouseUp(DesktopInput::MouseButton::Left, {640, 500});
+    EXPECT_EQ(hints.size(), 2u);
+
+    // Held weapons and the hero's own skill aim as before and say nothing.
+    Seconds(DesktopInput::kHintRepeatSeconds + 0.1f);
+    Arm(hero, CommonSkillType::longGun);
+    input.KeyDown("2");
+    Frames(1);
+    EXPECT_TRUE(input.IsAiming());
+    input.KeyUp("2");
+    Frames(1);
+    tap("4");
+    EXPECT_EQ(hints.size(), 2u);
+}
+
 TEST_F(ShortcutTest, WalkAndItemKeysDriveTheMovementStickAndItemButtons) {
     PlayerManager& hero = LocalHero();
     DesktopInput& input = Input();
