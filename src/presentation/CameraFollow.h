@@ -27,7 +27,7 @@ public:
     static constexpr float kFlightSpeed = 40.0f;
 
     float START_FIELD_OF_VIEW = 50;
-    float FIELD_OF_VIEW = 22;
+    float FIELD_OF_VIEW = 40;  // about twice the ground of a 22 degree view, to see what comes
     float smoothSpeed = 8;
     glm::vec3 offset{0, 18, -18};
     glm::vec3 startPoition{0, 40, -40};

@@ -57,6 +57,7 @@ TEST(KestrelWindow, BattleScreenshotShowsTheBattleAndTheHud) {
     EXPECT_LT(picture.Count(0.35f, 0.3f, 0.65f, 0.45f, Yellow), 100);
     // The local hero in the middle, its green health bar just above it.
     EXPECT_GT(picture.Count(0.4f, 0.25f, 0.6f, 0.4f, HealthGreen), 150);
+    // The hero's figure at the screen centre (about 1100 pixels at the battle camera's view).
     const Pixel ground = picture.Dominant();
     EXPECT_GT(picture.Count(0.45f, 0.35f, 0.55f, 0.55f,
                             [&](Pixel p) {
@@ -64,7 +65,7 @@ TEST(KestrelWindow, BattleScreenshotShowsTheBattleAndTheHud) {
                                            std::abs(p.b - ground.b) >
                                        90;
                             }),
-              1500);
+              700);
 }
 
 // A benchmark asked for a picture writes it on every run, however its last frame falls in
