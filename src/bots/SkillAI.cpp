@@ -2,10 +2,10 @@
 
 #include "bots/AIBullController.h"
 #include "bots/AICoCoController.h"
+#include "bots/AIConfig.h"
 #include "bots/AIDashController.h"
 #include "bots/AISmashLongController.h"
 #include "bots/AISprayController.h"
-#include "bots/AIConfig.h"
 #include "bots/BotTunings.h"
 #include "bots/PlayerBot.h"
 #include "character/PlayerManager.h"
@@ -14,21 +14,26 @@ namespace kestrel {
 
 std::unique_ptr<IAIPrivateSkillController> SkillAI::ControllerFor(HeroType hero) {
     switch (hero) {
-        case HeroType::Tom: return std::make_unique<AIDashController>();
-        case HeroType::Jenny: return std::make_unique<AISprayController>();
-        case HeroType::Jubas: return std::make_unique<AISmashLongController>();
-        case HeroType::Copo: return std::make_unique<AICoCoController>();
-        case HeroType::Chaipa: return std::make_unique<AIBullController>();
-        default: return nullptr;
+        case HeroType::Tom:
+            return std::make_unique<AIDashController>();
+        case HeroType::Jenny:
+            return std::make_unique<AISprayController>();
+        case HeroType::Jubas:
+            return std::make_unique<AISmashLongController>();
+        case HeroType::Copo:
+            return std::make_unique<AICoCoController>();
+        case HeroType::Chaipa:
+            return std::make_unique<AIBullController>();
+        default:
+            return nullptr;
     }
 }
 
 void SkillAI::OnInitiate(PlayerManager& manager, PlayerBot& bot) {
     BaseAI::OnInitiate(manager, bot);
-    // The skill behaviour has no tuning record: asking says so once per bot.
-    if (const AIConfig* config = BotTunings::ModeConfig(manager.world())) config->GetAIData(type);
     privateSkillController = ControllerFor(manager.GetHeroType());
-    if (privateSkillController) privateSkillController->OnInit(manager, bot.GetMovementAI(), bot.GetAttackAI());
+    if (privateSkillController)
+        privateSkillController->OnInit(manager, bot.GetMovementAI(), bot.GetAttackAI());
 }
 
 void SkillAI::OnEnter() {

@@ -23,6 +23,7 @@ std::shared_ptr<const BattleContent> BattleContent::Load(const std::filesystem::
         std::make_shared<RewardBattleConfig>(ContentLoader(dir).Load<RewardBattleConfig>("rewards.json"));
     rewards->Validate("rewards.json");
     content->rewards = rewards;
+    content->images = std::make_shared<ImageConfigs>(ImageConfigs::Load(dir));
     return content;
 }
 

@@ -9,6 +9,7 @@
 #include "combat/EffectTemplates.h"
 #include "data/HeroContent.h"
 #include "data/RewardBattleConfig.h"
+#include "foundation/ImageConfigs.h"
 #include "foundation/KestrelConfig.h"
 
 #include <filesystem>
@@ -27,6 +28,7 @@ public:
     HeroTemplateConfigs heroTemplates;
     GameSceneMap map;
     std::shared_ptr<const RewardBattleConfig> rewards;  // trophies and stars by rank
+    std::shared_ptr<ImageConfigs> images;               // the health bars' and buttons' pictures
 
     // Throws ContentError naming the file and field at fault.
     static std::shared_ptr<const BattleContent> Load(const std::filesystem::path& dir);

@@ -77,6 +77,7 @@ void BattleSession::Install(World& world, const BattleContent& content, bool pil
     content.ai.FillSlots(data);
     data.itemConfigs.Set(content.items);
     if (content.rewards) data.rewardBattleConfig.Set(std::make_shared<RewardBattleConfig>(*content.rewards));
+    data.imageConfigs = content.images;
     world.scenes().DontDestroyOnLoad(dataObject);
     dataObject.SetActive(true);
 

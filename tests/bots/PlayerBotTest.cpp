@@ -14,7 +14,8 @@ TEST(BotLevels, PairsAreReadAtTheLevelBetweenOneAndTen) {
         int level;
         float expected;
     } cases[] = {{1, 2.0f}, {10, 20.0f}, {0, 2.0f}, {12, 20.0f}, {4, 8.0f}};
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(BotLevel::Value(2, 20, c.level), c.expected) << "level " << c.level;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(BotLevel::Value(2, 20, c.level), c.expected) << "level " << c.level;
 }
 
 TEST(BotLevels, LevelAndThresholdsFollowTheBotTuning) {
@@ -44,7 +45,8 @@ TEST_F(BotWorld, ABotGetsFourBehavioursByNameAndStartsCollecting) {
     EXPECT_EQ(brain.FindAI("NoSuchAI"), nullptr);
     EXPECT_EQ(brain.CurrentState, PlayerBotState::STATE_COLLECT);
     EXPECT_NE(brain.GetSkillAI()->privateSkillController, nullptr);  // Tom dashes
-    EXPECT_EQ(logs.Count("AI data :4 is missing"), 1u);
+    EXPECT_EQ(logs.Count("AI data :4 is missing"),
+              0u);  // the skill behaviour has no tuning record to ask for
     EXPECT_EQ(bot.BotMgr(), &brain);
 
     PlayerManager& human = Hero(HeroType::Guzo, {3, 0}, false);
@@ -74,7 +76,8 @@ TEST_F(BotWorld, NothingRunsBeforeTheStartAndTheZoneOverridesTheStateTime) {
     bot.SetActiveSkill(CommonSkillType::longGun, CommonSkillLevel::common);
     brain.CurrentStateTimes = world.time().time;  // just entered
     Seconds(1);
-    EXPECT_EQ(brain.CurrentState, PlayerBotState::STATE_SAFE) << "inside again, but the state time has not passed";
+    EXPECT_EQ(brain.CurrentState, PlayerBotState::STATE_SAFE)
+        << "inside again, but the state time has not passed";
     Seconds(1.1f);
     EXPECT_EQ(brain.CurrentState, PlayerBotState::STATE_ATTACK) << "armed: attack";
     EXPECT_TRUE(brain.GetAttackAI()->IsFindPlayer);
