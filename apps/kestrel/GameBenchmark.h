@@ -12,7 +12,7 @@ class KestrelGame;
 
 class GameBenchmark {
 public:
-    static constexpr float kRingRadius = 3.5f;
+    static constexpr float kRingRadius = 5.5f;
 
     // `screenshot`: where to write the last frame (none when empty).
     static int Run(KestrelGame& game, FrameRenderer& frame, double seconds, bool software,
