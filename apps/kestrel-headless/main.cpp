@@ -60,7 +60,8 @@ std::vector<kestrel::ContentCheck::Table> ClientTables() {
 
 int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAddress, int clients,
               kestrel::BattleOptions options, const std::string& heroName,
-              const std::vector<std::string>& leaveTexts, bool verbose) {
+              const std::vector<std::string>& leaveTexts, const std::vector<std::string>& dropTexts,
+              const std::string& speed, bool verbose) {
     using kestrel::HeadlessBattle;
     kestrel::Log::SetEnabled(verbose);
     if (!heroName.empty()) {
@@ -89,12 +90,25 @@ int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAd
         relay.clients = clients;
         try {
             for (const auto& text : leaveTexts) relay.leaves.push_back(HeadlessBattle::ParseLeave(text));
+            for (const auto& text : dropTexts) relay.leaves.push_back(HeadlessBattle::ParseLeave(text, true));
         } catch (const std::invalid_argument& e) {
-            std::cerr << "--leave: " << e.what() << "\n";
+            std::cerr << "--leave/--drop: " << e.what() << "\n";
             return 105;
         }
-    } else if (!leaveTexts.empty()) {
-        std::cerr << "--leave needs --relay\n";
+        if (speed == "max") {
+            relay.speed = 0;
+        } else {
+            try {
+                std::size_t used = 0;
+                relay.speed = std::stod(speed, &used);
+                if (used != speed.size() || !(relay.speed > 0)) throw std::invalid_argument("speed");
+            } catch (const std::exception&) {
+                std::cerr << "--speed wants a positive number or \"max\", got \"" << speed << "\"\n";
+                return 105;
+            }
+        }
+    } else if (!leaveTexts.empty() || !dropTexts.empty()) {
+        std::cerr << "--leave and --drop need --relay\n";
         return 105;
     }
     std::shared_ptr<const kestrel::BattleContent> content;
@@ -257,7 +271,8 @@ int main(int argc, char** argv) {
     int clients = 2;
     kestrel::BattleOptions options;
     std::string heroName;
-    std::vector<std::string> leaves;
+    std::vector<std::string> leaves, drops;
+    std::string battleSpeed = "1";
     auto* offlineFlag = battle->add_flag("--offline", offline, "One client alone, no network (the default)");
     auto* relayOption = battle->add_option("--relay", relayAddress, "Play through the relay at HOST:PORT")
                             ->type_name("HOST:PORT");
@@ -277,6 +292,15 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     battle->add_option("--leave", leaves, "With --relay: client K leaves the room at that battle time")
         ->type_name("K@SECONDS");
+    battle
+        ->add_option("--drop", drops,
+                     "With --relay: client K falls silent at that battle time, without a goodbye")
+        ->type_name("K@SECONDS");
+    battle
+        ->add_option("--speed", battleSpeed,
+                     "With --relay: game seconds per real second, as a player's client runs (1), or \"max\" "
+                     "(unpaced: the relay's and the network's delays shrink against the battle's clock)")
+        ->capture_default_str();
     battle->add_flag("--json", asJson, "Print the JSON document (always on; kept for scripts)");
     battle->add_flag("--verbose", verbose, "Keep the game's log on stderr");
     CLI::App* play = app.add_subcommand(
@@ -329,6 +353,7 @@ int main(int argc, char** argv) {
     }
     if (play->parsed()) return RunPlay(dir, playArgs);
     if (battle->parsed())
-        return RunBattle(dir, offline, relayAddress, clients, options, heroName, leaves, verbose);
+        return RunBattle(dir, offline, relayAddress, clients, options, heroName, leaves, drops, battleSpeed,
+                         verbose);
     return 0;
 }

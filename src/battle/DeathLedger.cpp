@@ -8,14 +8,21 @@ void DeathLedger::SetRanking(int value) {
     ranking_ = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
-std::optional<std::uint8_t> DeathLedger::Number(int dierId) {
+int DeathLedger::Living(const std::vector<int>& characters) const {
+    const std::set<int> distinct(characters.begin(), characters.end());
+    return static_cast<int>(std::count_if(distinct.begin(), distinct.end(), [this](int id) {
+        return announced_.count(id) == 0 && numbered_.count(id) == 0;
+    }));
+}
+
+std::optional<std::uint8_t> DeathLedger::Number(int dierId, const std::vector<int>& characters) {
     if (announced_.count(dierId) || numbered_.count(dierId)) return std::nullopt;
+    if (std::find(characters.begin(), characters.end(), dierId) == characters.end()) return std::nullopt;
     // Deaths numbered here whose announcement has not come back yet already hold the ranks
-    // just below the counter.
-    const auto inFlight =
-        std::count_if(numbered_.begin(), numbered_.end(), [this](int d) { return announced_.count(d) == 0; });
+    // above this one.
+    const int rank = Living(characters);
     numbered_.insert(dierId);
-    return static_cast<std::uint8_t>(std::max<long>(static_cast<long>(ranking_) - inFlight, 0));
+    return static_cast<std::uint8_t>(std::clamp(rank, 1, 255));
 }
 
 bool DeathLedger::Announce(int dierId) {

@@ -2,16 +2,20 @@
 // The battle's count of the living and its numbered deaths, apart from the world and the
 // network; the conductor (GameManager) keeps one and sends what it decides.
 //
-// The master numbers each death once: the rank is the living count less the deaths it
-// numbered whose announcement has not come back yet, so deaths in one frame take distinct
-// ranks. Every client counts an announced death once, whoever numbered it (a new master
-// may number a death the old one announced already), and keeps its own deaths' reports
-// until their announcement comes, to hand them to a new master. The winner is due when at
-// most one is left in a running battle, once.
+// The master numbers each death once: the rank is the number of characters it knows in the
+// battle that are neither announced dead nor numbered by it already, the dier included, so
+// deaths in one frame take distinct ranks and a character that came after the start (its
+// owner's scene loaded late) holds a rank like the others. Every client counts an announced
+// death once, whoever numbered it (a new master may number a death the old one announced
+// already), takes the living count from its rank (rank - 1: the master's count, not its
+// own, which may have missed a late character), and keeps its own deaths' reports until
+// their announcement comes, to hand them to a new master. The winner is due when at most
+// one is left in a running battle, once.
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace kestrel {
 
@@ -23,8 +27,11 @@ public:
 
     // Numbered by this client as master (its announcement may still be on its way).
     bool NumberedHere(int dierId) const { return numbered_.count(dierId) != 0; }
-    // The master's rank for this death, or nothing when it was numbered or announced already.
-    std::optional<std::uint8_t> Number(int dierId);
+    // The master's rank for this death among `characters` (every character it knows in the
+    // battle), or nothing when it was numbered or announced already or is not among them.
+    std::optional<std::uint8_t> Number(int dierId, const std::vector<int>& characters);
+    // Of `characters`, those neither announced dead nor numbered here.
+    int Living(const std::vector<int>& characters) const;
     // An announcement arrived: false when this dier was announced before (nothing to do).
     // Its report stops waiting; the living count is the caller's to lower.
     bool Announce(int dierId);

@@ -56,14 +56,18 @@ T* GameManager::Find() const {
     return world().FindObjectOfType<T>(true);
 }
 
-RealtimeClient& GameManager::client() const { return RealtimeSystem::Of(world()).client(); }
+RealtimeClient& GameManager::client() const {
+    return RealtimeSystem::Of(world()).client();
+}
 
 HeroesSpawner* GameManager::HeroSpawner() const {
     if (auto* spawner = static_cast<HeroesSpawner*>(heroSpawner_.get())) return spawner;
     return Find<HeroesSpawner>();
 }
 
-IBattleCharacter* GameManager::PlayerMgr() const { return dynamic_cast<IBattleCharacter*>(playerManager_.get()); }
+IBattleCharacter* GameManager::PlayerMgr() const {
+    return dynamic_cast<IBattleCharacter*>(playerManager_.get());
+}
 
 void GameManager::SetRanking(int value) {
     ledger_.SetRanking(value);
@@ -135,7 +139,8 @@ void GameManager::ScheduleStartPhase() {
         Extention::DelayCall(*this, t, [this] { StartGame(); });
         Extention::DelayCall(*this, t - 5.0f, [this] { CloseTheRoom(); });
     }
-    if (!zoneAnnounced_) Extention::DelayCall(*this, settings.SECOND_TIME_DELAY_SCALE_MAP, [this] { ActiveMapScale(); });
+    if (!zoneAnnounced_)
+        Extention::DelayCall(*this, settings.SECOND_TIME_DELAY_SCALE_MAP, [this] { ActiveMapScale(); });
 }
 
 Routine GameManager::BotRoutine(float wait) {
@@ -189,15 +194,17 @@ void GameManager::StartGame() {
     if (!c.isMasterClient()) return;
     CloseTheRoom();
     started_ = true;
-    int alive = 0;
-    if (HeroesSpawner* spawner = HeroSpawner()) {
-        // Deaths already numbered (and on their way to everyone) are not counted again.
-        for (IBattleCharacter* character : spawner->Players()) {
-            if (!ledger_.NumberedHere(character->BattlePlayerId())) ++alive;
-        }
-    }
-    SetRanking(alive);
+    // Deaths already numbered (and on their way to everyone) are not counted again.
+    SetRanking(ledger_.Living(CharacterIds()));
     c.RaiseEvent(NetEventIDs::GM_START_GAME, Value(static_cast<std::uint8_t>(ledger_.Ranking())), ToAll());
+}
+
+std::vector<int> GameManager::CharacterIds() const {
+    std::vector<int> ids;
+    if (HeroesSpawner* spawner = HeroSpawner()) {
+        for (IBattleCharacter* character : spawner->Players()) ids.push_back(character->BattlePlayerId());
+    }
+    return ids;
 }
 
 void GameManager::CloseTheRoom() {
@@ -219,7 +226,8 @@ void GameManager::LoadedSceneCompleteMasterRPC(std::uint8_t actorNumber) {
     if (auto* items = Find<IBattleItems>()) items->SendLayoutTo(actor);
     if (HeroesSpawner* spawner = HeroSpawner()) spawner->SpawnHeroMasterRPC(actor);
     if (started_ || isPlaying_) {
-        const NetLateStart late{static_cast<std::uint8_t>(ledger_.Ranking()), timePlay_};
+        // The newcomer's own hero (just spawned) is among the living it is told of.
+        const NetLateStart late{static_cast<std::uint8_t>(ledger_.Living(CharacterIds())), timePlay_};
         RaiseEventCustom::SendEvent(c, NetEventIDs::GM_START_GAME_LATE, late.Encode(), {actor});
     }
 }
@@ -289,8 +297,12 @@ void GameManager::SendReport(int killerId, int dierId) {
 }
 
 void GameManager::MasterNumberDeath(int killerId, int dierId) {
-    const std::optional<std::uint8_t> rank = ledger_.Number(dierId);
-    if (!rank) return;
+    const std::optional<std::uint8_t> rank = ledger_.Number(dierId, CharacterIds());
+    if (!rank) {
+        if (!ledger_.NumberedHere(dierId) && !ledger_.Announced(dierId))
+            Log::Warning("Death of {0}, who is in no battle here, not numbered", dierId);
+        return;
+    }
     const NetDeathNotice notice{static_cast<std::int16_t>(killerId), static_cast<std::int16_t>(dierId),
                                 *rank};
     client().RaiseEvent(NetEventIDs::GM_HAS_PLAYER_DEAD, notice.Encode(), ToAll());
@@ -310,14 +322,14 @@ void GameManager::OnPlayerDead(int killerId, int dierId, int rank) {
         } catch (const std::exception& e) {
             Util::Loged(e);
         }
-        SetRanking(ledger_.Ranking() - 1);
+        SetRanking(rank - 1);
         if (spawner) spawner->RemovePlayer(dierId);
         // This client still names the winner: offline (or when every other member has gone)
         // nobody else would.
         DetectWinner();
         return;
     }
-    SetRanking(ledger_.Ranking() - 1);
+    SetRanking(rank - 1);
     try {
         IBattleCharacter* dier = spawner ? spawner->GetPlayer(dierId) : nullptr;
         if (dier) {
@@ -325,7 +337,8 @@ void GameManager::OnPlayerDead(int killerId, int dierId, int rank) {
             if (items && client().IsMine(dierId)) items->DropItemsOf(*dier);
             if (killerId > 0 && screens) {
                 IBattleCharacter* killer = spawner->GetPlayer(killerId);
-                screens->PushKill(killer ? killer->BattleDisplayName() : std::string(), dier->BattleDisplayName());
+                screens->PushKill(killer ? killer->BattleDisplayName() : std::string(),
+                                  dier->BattleDisplayName());
             }
         }
     } catch (const std::exception& e) {
@@ -411,7 +424,9 @@ void GameManager::OnEvent(const EventData& event) {
         case NetEventIDs::GM_START_GAME_LATE:
             if (FromMaster(event)) ReceiveLateStart(event.content);
             break;
-        case NetEventIDs::GM_END_GAME: ReceiveWinner(event.content); break;
+        case NetEventIDs::GM_END_GAME:
+            ReceiveWinner(event.content);
+            break;
         case NetEventIDs::GM_SCALE_MAP:
             if (FromMaster(event)) ReceiveZone(event.content);
             break;
@@ -441,8 +456,11 @@ void GameManager::OnEvent(const EventData& event) {
             MasterNumberDeath(report.killerId, report.dierId);
             break;
         }
-        case NetEventIDs::SPAWN_BOTS: botsSpawned_ = true; break;
-        default: break;
+        case NetEventIDs::SPAWN_BOTS:
+            botsSpawned_ = true;
+            break;
+        default:
+            break;
     }
 }
 

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 
@@ -117,6 +118,9 @@ private:
     void ReceiveZone(const Value& content);
     void BeginPlaying(bool isLate);
     void RankOutOrphans();
+    // The battle player ids of every character this client's battle has (the dead leave it
+    // when their death is announced).
+    std::vector<int> CharacterIds() const;
     template <class T>
     T* Find() const;
 

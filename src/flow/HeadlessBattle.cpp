@@ -3,13 +3,16 @@
 #include "flow/BattleSession.h"
 #include "foundation/EnumNames.h"
 #include "platform/core/World.h"
+#include "platform/net/ClientState.h"
 #include "platform/net/EnetClientTransport.h"
 #include "platform/net/RealtimeClient.h"
 #include "platform/realtime/RealtimeSystem.h"
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <stdexcept>
+#include <thread>
 
 namespace kestrel {
 
@@ -53,7 +56,12 @@ nlohmann::json OptionalWinner(const BattleRecorder& recorder) {
 struct Client {
     std::unique_ptr<World> world;
     std::unique_ptr<BattleSession> session;
+    bool loaded = false;
     bool left = false;
+    bool dropped = false;
+    bool leaving = false;         // said goodbye, waiting for the acknowledgement
+    Clock::time_point goodbyeBy;  // a leaver gives up waiting then
+    int actor = 0;                // in the room
 };
 
 // The document from the view of `reference`, with every client's winner and ranks.
@@ -70,26 +78,106 @@ nlohmann::json Document(const BattleOptions& options, const std::vector<Client>&
     nlohmann::json list = nlohmann::json::array();
     for (const Client& c : clients) {
         RealtimeClient& client = RealtimeSystem::Of(*c.world).client();
-        nlohmann::json entry{{"actor", client.localActorNumber()},
+        nlohmann::json entry{{"actor", c.actor != 0 ? c.actor : client.localActorNumber()},
                              {"winner", OptionalWinner(c.session->recorder())},
                              {"ranks", Ranks(c.session->recorder())}};
-        if (c.left) entry["left"] = true;
+        if (c.left || c.leaving) entry["left"] = true;
         list.push_back(std::move(entry));
     }
     doc["clients"] = std::move(list);
     return doc;
 }
 
+// Holds the rounds to the game clock a real client runs on: `speed` game seconds per real
+// second; 0 runs as fast as the machine can.
+class Pacer {
+public:
+    Pacer(double speed, float frameSeconds)
+        : speed_(speed), frame_(std::chrono::duration<double>(frameSeconds)), next_(Clock::now()) {}
+    void Wait() {
+        if (speed_ <= 0) return;
+        next_ += std::chrono::duration_cast<Clock::duration>(frame_ / speed_);
+        const auto now = Clock::now();
+        if (next_ > now)
+            std::this_thread::sleep_until(next_);
+        else if (now - next_ > std::chrono::milliseconds(250))
+            next_ = now;  // a slow frame does not make the next ones rush
+    }
+
+private:
+    double speed_;
+    std::chrono::duration<double> frame_;
+    Clock::time_point next_;
+};
+
+// A ranking is valid when every character of the battle has a rank, ranks 1..N are each
+// given once and the winner holds rank 1. Empty when valid, else what is wrong.
+std::string RankingProblem(const BattleRecorder& recorder) {
+    const auto& characters = recorder.characters();
+    const int n = static_cast<int>(characters.size());
+    if (!recorder.winner()) return "no winner";
+    std::map<int, std::vector<int>> holders;
+    for (const auto& [id, c] : characters) {
+        if (c.rank == 0) return "character " + std::to_string(id) + " has no rank";
+        if (c.rank < 1 || c.rank > n)
+            return "character " + std::to_string(id) + " has rank " + std::to_string(c.rank) + " of " +
+                   std::to_string(n);
+        holders[c.rank].push_back(id);
+    }
+    for (int rank = 1; rank <= n; ++rank) {
+        const auto it = holders.find(rank);
+        if (it == holders.end()) return "rank " + std::to_string(rank) + " is given to nobody";
+        if (it->second.size() > 1)
+            return "rank " + std::to_string(rank) + " is given to " + std::to_string(it->second.size()) +
+                   " characters";
+    }
+    if (holders[1].front() != *recorder.winner())
+        return "the winner " + std::to_string(*recorder.winner()) + " does not hold rank 1";
+    return {};
+}
+
+// Leaves the room and disconnects, as a client that quits does.
+void StartGoodbye(World& world) {
+    RealtimeClient& c = RealtimeSystem::Of(world).client();
+    if (c.InRoom()) c.LeaveRoom();
+    c.Disconnect();
+}
+
+bool SaidGoodbye(World& world) {
+    return RealtimeSystem::Of(world).client().state() == ClientState::Disconnected;
+}
+
+// Every client in `worlds` goes, and they run on until the relay has acknowledged each
+// goodbye or `budgetMs` of real time passed, so the relay frees their places (and the room,
+// with the last one) at once rather than when it times them out. True when acknowledged.
+bool SayGoodbye(const std::vector<World*>& worlds, float frameSeconds, int budgetMs, Pacer& pacer,
+                const std::function<void()>& pump) {
+    for (World* w : worlds) StartGoodbye(*w);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
+    for (;;) {
+        if (pump) pump();
+        bool all = true;
+        for (World* w : worlds) {
+            if (SaidGoodbye(*w)) continue;
+            all = false;
+            w->Step(frameSeconds);
+        }
+        if (all) return true;
+        if (Clock::now() >= deadline) return false;
+        pacer.Wait();
+    }
+}
+
 // Steps every client that is still in the battle until each knows the winner.
 HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& clients,
                              const std::vector<HeadlessBattle::Leave>& leaves,
-                             const std::function<void()>& pump, Clock::time_point start,
-                             std::uint64_t frames) {
+                             const std::function<void()>& pump, Pacer& pacer, int goodbyeMs,
+                             Clock::time_point start, std::uint64_t frames) {
     std::vector<bool> leaveDone(leaves.size(), false);
     auto remaining = [&] {
         std::vector<int> out;
         for (int i = 0; i < int(clients.size()); ++i)
-            if (!clients[i].left) out.push_back(i);
+            if (!clients[i].left && !clients[i].leaving) out.push_back(i);
         return out;
     };
     HeadlessBattle::Outcome outcome;
@@ -98,18 +186,31 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
         for (Client& c : clients) {
             if (c.left) continue;
             c.world->Step(options.frameSeconds);
-            c.session->AfterFrame();
+            if (!c.leaving) {
+                c.session->AfterFrame();
+                continue;
+            }
+            // A leaver runs on, out of the battle, until its goodbye is acknowledged.
+            if (SaidGoodbye(*c.world) || Clock::now() >= c.goodbyeBy) {
+                c.leaving = false;
+                c.left = true;
+            }
         }
         ++frames;
         for (std::size_t k = 0; k < leaves.size(); ++k) {
             Client& c = clients[leaves[k].client - 1];
-            if (leaveDone[k] || c.left || c.session->BattleTime() < leaves[k].battleSeconds ||
+            if (leaveDone[k] || c.left || c.leaving || c.session->BattleTime() < leaves[k].battleSeconds ||
                 !c.session->IsPlaying())
                 continue;
             leaveDone[k] = true;
-            RealtimeSystem::Of(*c.world).client().LeaveRoom();
-            c.world->Step(options.frameSeconds);  // the goodbye goes out
-            c.left = true;
+            if (leaves[k].drop) {
+                c.left = c.dropped = true;  // silent from now on
+                continue;
+            }
+            // A leaver quits: it leaves, disconnects and waits for the relay to acknowledge.
+            StartGoodbye(*c.world);
+            c.leaving = true;
+            c.goodbyeBy = Clock::now() + std::chrono::milliseconds(goodbyeMs);
         }
         const std::vector<int> live = remaining();
         if (live.empty()) {
@@ -130,10 +231,19 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
                 "no winner after " + std::to_string(int(options.maxBattleSeconds)) + " s of battle";
             break;
         }
+        pacer.Wait();
     }
     const std::vector<int> live = remaining();
     const int reference = live.empty() ? 0 : live.front();
     outcome.document = Document(options, clients, reference, frames, Since(start));
+    // The battle has ended for everyone still here: each goes as a player's client does.
+    std::vector<World*> staying;
+    for (Client& c : clients) {
+        c.leaving = false;
+        if (!c.dropped && !SaidGoodbye(*c.world)) staying.push_back(c.world.get());
+    }
+    if (goodbyeMs > 0 && !SayGoodbye(staying, options.frameSeconds, goodbyeMs, pacer, pump))
+        outcome.document["goodbyesUnacknowledged"] = true;
     if (outcome.status == HeadlessBattle::kOk) {
         const nlohmann::json& ref = outcome.document["clients"][reference];
         for (int i : live) {
@@ -146,12 +256,28 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
             }
         }
     }
+    if (outcome.status == HeadlessBattle::kOk) {
+        for (int i : live) {
+            const std::string problem = RankingProblem(clients[i].session->recorder());
+            if (problem.empty()) continue;
+            outcome.status = HeadlessBattle::kInvalidRanking;
+            outcome.problem = "client " + std::to_string(i + 1) + " has an invalid ranking: " + problem;
+            break;
+        }
+    }
     return outcome;
 }
 
+// Tells why a client's create or join was refused.
+struct JoinWatch : IRealtimeListener {
+    std::string failure;
+    void OnCreateRoomFailed(ErrorCode, const std::string& message) override { failure = message; }
+    void OnJoinRoomFailed(ErrorCode, const std::string& message) override { failure = message; }
+};
+
 }  // namespace
 
-HeadlessBattle::Leave HeadlessBattle::ParseLeave(const std::string& text) {
+HeadlessBattle::Leave HeadlessBattle::ParseLeave(const std::string& text, bool drop) {
     const auto at = text.find('@');
     if (at == std::string::npos || at == 0 || at + 1 == text.size())
         throw std::invalid_argument("expected K@SECONDS, got \"" + text + "\"");
@@ -166,6 +292,7 @@ HeadlessBattle::Leave HeadlessBattle::ParseLeave(const std::string& text) {
     } catch (const std::exception&) {
         throw std::invalid_argument("expected K@SECONDS, got \"" + text + "\"");
     }
+    leave.drop = drop;
     if (leave.client < 1 || leave.battleSeconds < 0)
         throw std::invalid_argument("expected a client from 1 and seconds from 0, got \"" + text + "\"");
     return leave;
@@ -184,7 +311,8 @@ HeadlessBattle::Outcome HeadlessBattle::RunOffline(std::shared_ptr<const BattleC
         failed.problem = "the offline room could not be made";
         return failed;
     }
-    return Play(options, clients, {}, {}, start, 0);
+    Pacer unpaced(0, options.frameSeconds);
+    return Play(options, clients, {}, {}, unpaced, 0, start, 0);
 }
 
 HeadlessBattle::Outcome HeadlessBattle::RunRelay(std::shared_ptr<const BattleContent> content,
@@ -203,44 +331,93 @@ HeadlessBattle::Outcome HeadlessBattle::RunRelay(std::shared_ptr<const BattleCon
     const std::string room =
         options.roomName.empty() ? "battle-" + std::to_string(options.seed) : options.roomName;
     std::uint64_t frames = 0;
-    // Steps every client once (and the in-process relay) until `done` or the deadline.
-    auto until = [&](const std::function<bool()>& done, int upTo) {
+    Pacer pacer(relay.speed, options.frameSeconds);
+    std::vector<JoinWatch> watches(clients.size());
+    auto client = [&](int i) -> RealtimeClient& { return RealtimeSystem::Of(*clients[i].world).client(); };
+    // Steps every client once per round (and the in-process relay) until `done` or the
+    // deadline; a client loads its battle as soon as it is in the room, as the game does.
+    auto until = [&](const std::function<bool()>& done) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(relay.connectTimeoutMs);
         while (Clock::now() < deadline) {
             if (relay.pump) relay.pump();
-            for (int i = 0; i < upTo; ++i) {
-                clients[i].world->Step(options.frameSeconds);
-                clients[i].session->AfterFrame();
+            for (Client& c : clients) {
+                c.world->Step(options.frameSeconds);
+                if (!c.loaded && RealtimeSystem::Of(*c.world).client().InRoom()) {
+                    c.loaded = true;
+                    c.actor = RealtimeSystem::Of(*c.world).client().localActorNumber();
+                    c.session->LoadBattle();
+                }
+                c.session->AfterFrame();
             }
             ++frames;
             if (done()) return true;
+            pacer.Wait();
         }
         return done();
     };
+    // Every client connects at once, then the first makes the room and the others join it
+    // together, as players' clients sent to one room would.
     for (int i = 0; i < relay.clients; ++i) {
         Client& c = clients[i];
         c.world = std::make_unique<World>();
         std::unique_ptr<IClientTransport> transport =
-            relay.transport ? relay.transport() : std::make_unique<EnetClientTransport>(2000);
+            relay.transport ? relay.transport() : std::make_unique<EnetClientTransport>(relay.timeoutMs);
         c.world->AddSystem<RealtimeSystem>(std::make_unique<RealtimeClient>(std::move(transport)));
         c.session = std::make_unique<BattleSession>(*c.world, content, options, i);
         RealtimeSystem& system = RealtimeSystem::Of(*c.world);
-        RealtimeClient& client = system.client();
-        if (!client.Connect(relay.host, relay.port, system.NowMs()) ||
-            !until([&] { return client.IsConnected(); }, i + 1)) {
+        system.client().AddListener(&watches[i]);
+        if (!system.client().Connect(relay.host, relay.port, system.NowMs())) {
             failed.problem = "client " + std::to_string(i + 1) + " could not connect to " + relay.host + ":" +
                              std::to_string(relay.port);
             return failed;
         }
-        const bool asked = i == 0 ? client.CreateRoom(room, RoomOptions{}) : client.JoinRoom(room);
-        if (!asked || !until([&] { return client.InRoom(); }, i + 1)) {
-            failed.problem = "client " + std::to_string(i + 1) + " could not " +
-                             (i == 0 ? "create" : "join") + " room " + room;
+    }
+    auto allOf = [&](int from, const std::function<bool(RealtimeClient&)>& test) {
+        for (int i = from; i < relay.clients; ++i)
+            if (!test(client(i))) return false;
+        return true;
+    };
+    auto refused = [&](int from) {
+        for (int i = from; i < relay.clients; ++i)
+            if (!watches[i].failure.empty()) return i;
+        return -1;
+    };
+    auto unwatch = [&] {
+        for (int i = 0; i < relay.clients; ++i) client(i).RemoveListener(&watches[i]);
+    };
+    if (!until([&] { return allOf(0, [](RealtimeClient& c) { return c.IsConnected(); }); })) {
+        for (int i = 0; i < relay.clients; ++i) {
+            if (client(i).IsConnected()) continue;
+            failed.problem = "client " + std::to_string(i + 1) + " could not connect to " + relay.host + ":" +
+                             std::to_string(relay.port);
+        }
+        unwatch();
+        return failed;
+    }
+    if (!client(0).CreateRoom(room, RoomOptions{}) ||
+        !until([&] { return client(0).InRoom() || refused(0) == 0; }) || !client(0).InRoom()) {
+        failed.problem = "client 1 could not create room " + room +
+                         (watches[0].failure.empty() ? std::string() : ": " + watches[0].failure);
+        unwatch();
+        return failed;
+    }
+    for (int i = 1; i < relay.clients; ++i) {
+        if (!client(i).JoinRoom(room)) {
+            failed.problem = "client " + std::to_string(i + 1) + " could not ask to join room " + room;
+            unwatch();
             return failed;
         }
-        c.session->LoadBattle();
     }
-    return Play(options, clients, relay.leaves, relay.pump, start, frames);
+    until([&] { return refused(1) >= 0 || allOf(1, [](RealtimeClient& c) { return c.InRoom(); }); });
+    for (int i = 1; i < relay.clients; ++i) {
+        if (client(i).InRoom()) continue;
+        failed.problem = "client " + std::to_string(i + 1) + " could not join room " + room +
+                         (watches[i].failure.empty() ? std::string() : ": " + watches[i].failure);
+        unwatch();
+        return failed;
+    }
+    unwatch();
+    return Play(options, clients, relay.leaves, relay.pump, pacer, relay.goodbyeTimeoutMs, start, frames);
 }
 
 }  // namespace kestrel

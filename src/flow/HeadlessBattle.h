@@ -3,7 +3,10 @@
 // or as several clients in this process through a relay. The result is one JSON document:
 //   {"seed", "winner", "battleSeconds", "frames", "wallSeconds",
 //    "characters": [{"playerId", "hero", "level", "bot", "name", "rank", "kills", "killerId", "cause"}],
-//    "clients": [{"actor", "winner", "ranks": {"PLAYER_ID": RANK}}]}
+//    "clients": [{"actor", "winner", "ranks": {"PLAYER_ID": RANK}, "left"?}],
+//    "goodbyesUnacknowledged"?: true when the relay did not acknowledge every final goodbye}
+// Through a relay every client that goes (a leaver, or everyone at the end) leaves its room,
+// disconnects and waits (bounded) for the relay's acknowledgement, so the room is freed at once.
 // Offline, the same seed gives the same document apart from "wallSeconds".
 #include "flow/BattleContent.h"
 #include "flow/BattleOptions.h"
@@ -28,11 +31,15 @@ public:
         kNoWinner = 2,         // the battle time limit passed first
         kClientsDisagree = 3,  // clients saw different winners or ranks
         kRelayFailed = 4,      // could not connect to or join the relay room
+        kInvalidRanking = 5,   // a client's ranks are not 1..N each once with the winner first
     };
 
     struct Leave {
         int client = 0;  // 1 is the room's creator (the first master)
         float battleSeconds = 0;
+        // Drops off instead of leaving: the client falls silent without a goodbye (its
+        // process or network gone) and the relay finds it gone when it times out.
+        bool drop = false;
     };
     struct Relay {
         std::string host = "127.0.0.1";
@@ -45,7 +52,15 @@ public:
         // an in-process relay (LoopbackRelay::NewTransport) the battle needs no socket and
         // its network runs on the battle's clock.
         std::function<std::unique_ptr<IClientTransport>()> transport;
-        int connectTimeoutMs = 5000;
+        // Real seconds allowed for connecting and joining.
+        int connectTimeoutMs = 10000;
+        // The ENet transport's time-out for a silent relay.
+        int timeoutMs = 10000;
+        // Game seconds per real second, as a player's client runs (1); 0 runs unpaced, which
+        // only an in-process relay on the battle's clock (transport) plays correctly.
+        double speed = 1;
+        // Real milliseconds a client that goes waits for the relay to acknowledge its goodbye.
+        int goodbyeTimeoutMs = 3000;
     };
     struct Outcome {
         int status = kOk;
@@ -56,8 +71,8 @@ public:
     static Outcome RunOffline(std::shared_ptr<const BattleContent> content, const BattleOptions& options);
     static Outcome RunRelay(std::shared_ptr<const BattleContent> content, const BattleOptions& options,
                             const Relay& relay);
-    // "K@SECONDS" -> Leave; throws std::invalid_argument for anything else.
-    static Leave ParseLeave(const std::string& text);
+    // "K@SECONDS" -> Leave (a drop when `drop`); throws std::invalid_argument for anything else.
+    static Leave ParseLeave(const std::string& text, bool drop = false);
 };
 
 }  // namespace kestrel

@@ -9,18 +9,19 @@
 namespace kestrel::test {
 namespace {
 
-// One step of a battle as the conductor drives its ledger: the master numbers a death
-// (expecting a rank or nothing), or an announcement arrives (expecting it to count or not;
-// one that counts lowers the living count, as the conductor does).
+// One step of a battle as the conductor drives its ledger: the master numbers a death among
+// the characters it knows (expecting a rank or nothing), an announcement arrives (expecting
+// it to count or not; one that counts takes the dier out of the battle, as the conductor
+// does), or a character joins the battle late.
 struct Step {
-    enum Kind { Number, Announce } kind;
+    enum Kind { Number, Announce, Join } kind;
     int dier;
     int expected;  // the rank, -1 for none; for Announce 1 counted, 0 ignored
 };
 
 struct Scenario {
     std::string name;
-    int living;
+    int characters;  // 1001, 1002, ... at the start
     std::vector<Step> steps;
     int livingAfter;
 };
@@ -43,7 +44,7 @@ TEST(DeathLedger, RanksAndDuplicates) {
           {Step::Announce, 1003, 1},
           {Step::Announce, 1004, 1},
           {Step::Number, 1005, 12}},
-         12},
+         11},
         {"a death reported twice is numbered and counted once",
          5,
          {{Step::Number, 1002, 5},
@@ -55,30 +56,43 @@ TEST(DeathLedger, RanksAndDuplicates) {
         {"a death the old master announced is not numbered again by the new one",
          5,
          {{Step::Announce, 1003, 1}, {Step::Number, 1003, -1}, {Step::Number, 1004, 4}},
-         4},
+         3},
         {"an announcement from elsewhere does not hold a rank",
          6,
-         {{Step::Number, 1002, 6}, {Step::Announce, 1007, 1}, {Step::Number, 1003, 4}},
-         5},
-        {"ranks stop at zero", 1, {{Step::Number, 1, 1}, {Step::Number, 2, 0}, {Step::Number, 3, 0}}, 1},
+         {{Step::Number, 1002, 6}, {Step::Announce, 1006, 1}, {Step::Number, 1003, 4}},
+         3},
+        {"a character that came after the start holds a rank like the others",
+         3,
+         {{Step::Number, 1002, 3},
+          {Step::Announce, 1002, 1},
+          {Step::Join, 1004, 0},
+          {Step::Number, 1003, 3},
+          {Step::Number, 1001, 2}},
+         1},
+        {"a dier the battle does not know is not numbered", 2, {{Step::Number, 1999, -1}}, 2},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
         DeathLedger ledger;
-        ledger.SetRanking(s.living);
+        std::vector<int> characters;
+        for (int i = 0; i < s.characters; ++i) characters.push_back(1001 + i);
         for (std::size_t i = 0; i < s.steps.size(); ++i) {
             const Step& step = s.steps[i];
             if (step.kind == Step::Number) {
-                const std::optional<std::uint8_t> rank = ledger.Number(step.dier);
+                const std::optional<std::uint8_t> rank = ledger.Number(step.dier, characters);
                 EXPECT_EQ(rank ? int(*rank) : -1, step.expected) << "step " << i;
-                EXPECT_TRUE(ledger.NumberedHere(step.dier) || ledger.Announced(step.dier)) << "step " << i;
-            } else {
+                if (step.expected >= 0) {
+                    EXPECT_TRUE(ledger.NumberedHere(step.dier)) << "step " << i;
+                }
+            } else if (step.kind == Step::Announce) {
                 const bool counted = ledger.Announce(step.dier);
                 EXPECT_EQ(counted, step.expected == 1) << "step " << i;
-                if (counted) ledger.SetRanking(ledger.Ranking() - 1);
+                std::erase(characters, step.dier);
+            } else {
+                characters.push_back(step.dier);
             }
         }
-        EXPECT_EQ(ledger.Ranking(), s.livingAfter);
+        EXPECT_EQ(ledger.Living(characters), s.livingAfter);
     }
 }
 

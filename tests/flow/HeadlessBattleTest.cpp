@@ -88,6 +88,7 @@ TEST(HeadlessBattle, TwoClientsThroughTheRelaySeeTheSameRanksAndWinner) {
     relay.port = net.server().port();
     relay.clients = 2;
     relay.pump = [&] { net.server().Poll(0); };
+    relay.speed = 0;  // unpaced: this loopback socket has no delay to keep up with
     auto outcome = HeadlessBattle::RunRelay(Content(), Quick(5, 6), relay);
     ASSERT_EQ(outcome.status, HeadlessBattle::kOk) << outcome.problem << "\n" << outcome.document.dump();
     const auto& clients = outcome.document["clients"];
@@ -99,11 +100,14 @@ TEST(HeadlessBattle, TwoClientsThroughTheRelaySeeTheSameRanksAndWinner) {
 }
 
 // Clients on transports of one in-process relay whose links have `conditions`.
-HeadlessBattle::Relay Loopback(int clients, const NetworkConditions& conditions = {}) {
-    auto relay = relay::LoopbackRelay::Create();
+HeadlessBattle::Relay Loopback(int clients, const NetworkConditions& conditions = {}, std::uint32_t seed = 1,
+                               std::shared_ptr<relay::LoopbackRelay>* made = nullptr) {
+    auto relay = relay::LoopbackRelay::Create({}, seed);
+    if (made) *made = relay;
     HeadlessBattle::Relay options;
     options.clients = clients;
     options.transport = [relay, conditions] { return relay->NewTransport(conditions); };
+    options.speed = 0;  // the links' delays are in game time
     return options;
 }
 
@@ -258,6 +262,56 @@ TEST(HeadlessBattle, ClientsThroughTheLoopbackRelayReplayBySeed) {
     ExpectRanksOfAFinishedBattle(first.document, 4);
     auto again = HeadlessBattle::RunRelay(Content(), Quick(21, 2), Loopback(2, slow));
     EXPECT_EQ(WithoutWallTime(again.document), WithoutWallTime(first.document));
+}
+
+// Battles of several clients through links that delay, drop and reorder, with and without
+// the master going: every client agrees on one winner and ranks 1..N each given once.
+TEST(HeadlessBattle, ThroughDelayLossAndReorderingEveryClientAgreesOnAValidRanking) {
+    Log::SetEnabled(false);
+    struct Case {
+        const char* name;
+        int latencyMs, jitterMs;
+        double lossPercent, duplicatePercent;
+        int clients, bots;
+        std::uint64_t seed;
+        std::vector<HeadlessBattle::Leave> leaves;
+    };
+    const std::vector<Case> cases = {
+        {"fixed delay", 20, 0, 0, 0, 3, 6, 31, {}},
+        {"jitter reorders", 60, 55, 0, 5, 4, 5, 32, {}},
+        {"lossy", 100, 50, 10, 0, 3, 8, 33, {}},
+        {"lossy, five clients", 80, 40, 5, 2, 5, 4, 34, {}},
+        {"lossy, the master leaves", 100, 50, 10, 0, 3, 8, 35, {{1, 4.0f}}},
+        {"lossy, a member leaves", 100, 50, 10, 0, 4, 6, 36, {{2, 4.0f}}},
+        {"lossy, the master drops", 100, 50, 10, 0, 3, 8, 37, {{1, 4.0f, true}}},
+        {"the master and a member drop", 50, 20, 5, 0, 5, 4, 38, {{1, 3.0f, true}, {3, 6.0f, true}}},
+    };
+    for (const Case& c : cases) {
+        NetworkConditions conditions;
+        conditions.latencyMs = c.latencyMs;
+        conditions.jitterMs = c.jitterMs;
+        conditions.lossPercent = c.lossPercent;
+        conditions.duplicatePercent = c.duplicatePercent;
+        std::shared_ptr<relay::LoopbackRelay> server;
+        HeadlessBattle::Relay relay = Loopback(c.clients, conditions, std::uint32_t(c.seed), &server);
+        relay.leaves = c.leaves;
+        auto outcome = HeadlessBattle::RunRelay(Content(), Quick(c.seed, c.bots), relay);
+        ASSERT_EQ(outcome.status, HeadlessBattle::kOk) << c.name << ": " << outcome.problem << "\n"
+                                                       << outcome.document.dump();
+        EXPECT_FALSE(outcome.document.contains("goodbyesUnacknowledged")) << c.name;
+        // Everyone who went said goodbye and had it acknowledged (a dropped client timed out
+        // long before): the room and the places are free at once.
+        EXPECT_EQ(server->core().stats().peers, 0u) << c.name;
+        EXPECT_EQ(server->core().stats().rooms, 0u) << c.name;
+        ExpectRanksOfAFinishedBattle(outcome.document, c.clients + c.bots);
+        for (const auto& client : outcome.document["clients"]) {
+            if (client.value("left", false)) continue;
+            EXPECT_EQ(client["ranks"].size(), std::size_t(c.clients + c.bots))
+                << c.name << ": " << client.dump();
+            EXPECT_EQ(client["winner"], outcome.document["winner"]) << c.name;
+        }
+    }
+    Log::SetEnabled(true);
 }
 
 TEST(HeadlessBattle, LeaveArgumentsAreClientAtSeconds) {

@@ -13,6 +13,12 @@ constexpr int kMaxReliableAttempts = 16;  // bounds the delay of a reliable mess
 NetworkSimulator::NetworkSimulator(NetworkConditions conditions, std::uint32_t seed)
     : conditions_(conditions), rng_(seed) {}
 
+bool NetworkSimulator::LosesDatagram() {
+    if (!Roll(conditions_.lossPercent)) return false;
+    ++lost_;
+    return true;
+}
+
 bool NetworkSimulator::Roll(double percent) {
     if (percent <= 0) return false;
     if (percent >= 100) return true;

@@ -35,6 +35,8 @@ public:
     // When the next packet falls due; empty when nothing is in flight.
     std::optional<std::int64_t> NextDeliveryMs() const;
     std::size_t inFlight() const { return queue_.size(); }
+    // Whether a single unreliable datagram sent now would be lost (a draw, counted as lost).
+    bool LosesDatagram();
     void Clear() { queue_.clear(); }
 
     std::uint64_t sent() const { return sent_; }

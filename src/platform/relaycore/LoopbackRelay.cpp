@@ -67,6 +67,7 @@ void LoopbackRelay::Close(Link& link) {
     if (!link.cut && core_->HasPeer(link.id)) core_->OnDisconnected(link.id, CoreTime(now_));
     link.down.Clear();
     link.closed = true;
+    link.closedAtMs = now_;
     links_.erase(link.id);
 }
 
@@ -102,6 +103,20 @@ void LoopbackRelay::Pump(std::int64_t nowMs) {
         Deliver(*next, *packet);
     }
     core_->Tick(CoreTime(now_));
+    // Goodbyes that have arrived.
+    std::vector<std::shared_ptr<Link>> leaving;
+    for (auto& [id, link] : links_)
+        if (link->goodbyeAtMs >= 0 && link->goodbyeAtMs <= now_) leaving.push_back(link);
+    for (auto& link : leaving) Close(*link);
+    // Links whose transport is gone leave once the relay has dropped their peer.
+    for (auto it = links_.begin(); it != links_.end();) {
+        if (it->second->abandoned && !core_->HasPeer(it->first)) {
+            it->second->closed = true;
+            it = links_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 PeerId LoopbackRelay::ConnectRaw() {
@@ -124,7 +139,18 @@ LoopbackTransport::LoopbackTransport(std::shared_ptr<LoopbackRelay> relay, Netwo
     : relay_(std::move(relay)), conditions_(conditions) {}
 
 LoopbackTransport::~LoopbackTransport() {
-    Disconnect();
+    if (!link_ || link_->closed) return;
+    if (link_->goodbyeAtMs >= 0 && link_->goodbyeAtMs <= relay_->now_) {
+        relay_->Close(*link_);  // the goodbye has arrived: the relay is only slow to see it
+        return;
+    }
+    if (!link_->closing && link_->up.LosesDatagram()) {
+        link_->cut = true;
+        link_->abandoned = true;  // the relay keeps the peer until it times out
+        return;
+    }
+    relay_->now_ = std::max(relay_->now_, now_);
+    relay_->Close(*link_);
 }
 
 bool LoopbackTransport::Connect(const std::string&, std::uint16_t) {
@@ -137,9 +163,13 @@ bool LoopbackTransport::Connect(const std::string&, std::uint16_t) {
 }
 
 void LoopbackTransport::Disconnect() {
-    if (!link_ || link_->closed) return;
+    if (!link_ || link_->closed || link_->goodbyeAtMs >= 0) return;
     relay_->now_ = std::max(relay_->now_, now_);
-    relay_->Close(*link_);  // Disconnected follows at the next Service
+    if (link_->cut || !link_->connectReported || link_->up.conditions().latencyMs <= 0) {
+        relay_->Close(*link_);  // Disconnected follows at the next Service
+        return;
+    }
+    link_->goodbyeAtMs = now_ + link_->up.conditions().latencyMs;
 }
 
 bool LoopbackTransport::Send(std::span<const std::uint8_t> bytes, bool reliable) {
@@ -170,7 +200,10 @@ void LoopbackTransport::Service(const Handler& handler, int) {
     }
     if (link_ != link) return;
     if (link->closing && link->down.inFlight() == 0) relay_->Close(*link);
-    if (link->closed && !link->closeReported) {
+    // A goodbye of the client's own is acknowledged one way later.
+    const std::int64_t ackMs =
+        link->goodbyeAtMs >= 0 ? link->closedAtMs + std::max(link->down.conditions().latencyMs, 0) : 0;
+    if (link->closed && !link->closeReported && now_ >= ackMs) {
         link->closeReported = true;
         handler(TransportEvent::Disconnected, {});
     }

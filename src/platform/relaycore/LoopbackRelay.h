@@ -56,11 +56,14 @@ private:
     friend class LoopbackTransport;
     struct Link {
         PeerId id = 0;
-        NetworkSimulator up;    // client to relay
-        NetworkSimulator down;  // relay to client
-        bool closing = false;   // dropped by the relay: closed once what it sent has arrived
-        bool closed = false;    // gone from the relay
-        bool cut = false;       // the network is down: nothing gets through either way
+        NetworkSimulator up;            // client to relay
+        NetworkSimulator down;          // relay to client
+        bool closing = false;           // dropped by the relay: closed once what it sent has arrived
+        bool closed = false;            // gone from the relay
+        bool cut = false;               // the network is down: nothing gets through either way
+        bool abandoned = false;         // its transport hung up and the goodbye was lost: timed out
+        std::int64_t goodbyeAtMs = -1;  // the client's goodbye reaches the relay then (-1: none)
+        std::int64_t closedAtMs = 0;    // network time the relay let the peer go
         bool connectReported = false;
         bool closeReported = false;
         std::int64_t connectAtMs = 0;
@@ -86,9 +89,14 @@ private:
 class LoopbackTransport : public IClientTransport {
 public:
     LoopbackTransport(std::shared_ptr<LoopbackRelay> relay, NetworkConditions conditions);
+    // Hangs up without waiting, as a process that exits does: the goodbye is one datagram
+    // that the link may lose, and then the relay only finds the peer gone when it times out.
+    // Disconnect first, and service until Disconnected, for a goodbye that is sure to arrive.
     ~LoopbackTransport() override;
 
     bool Connect(const std::string& host, std::uint16_t port) override;
+    // A goodbye that crosses the link like a reliable message: the relay lets the peer go
+    // when it arrives, and Disconnected follows once the relay's acknowledgement is back.
     void Disconnect() override;
     bool Send(std::span<const std::uint8_t> bytes, bool reliable) override;
     void AdvanceTime(std::int64_t nowMs) override;
