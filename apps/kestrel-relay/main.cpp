@@ -11,7 +11,9 @@
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+    g_stop = 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -23,21 +25,46 @@ int main(int argc, char** argv) {
     CLI::App app{"kestrel-relay: rooms, lobbies, events, remote calls and streams over UDP"};
     app.add_option("--host", options.host, "address to listen on")->capture_default_str();
     app.add_option("--port", options.port, "UDP port (0: any free port)")->capture_default_str();
-    app.add_option("--max-peers", options.maxPeers, "connections at once")->capture_default_str()->check(CLI::Range(1, 4095));
+    app.add_option("--max-peers", options.maxPeers, "connections at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4095));
     app.add_option("--max-rooms", maxRooms, "rooms at once")->capture_default_str();
-    app.add_option("--max-actors", maxActors, "members per room")->capture_default_str()->check(CLI::Range(1, 255));
+    app.add_option("--max-actors", maxActors, "members per room")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 255));
     app.add_option("--max-message-bytes", options.config.maxMessageBytes, "largest message accepted")
-        ->capture_default_str()->check(CLI::Range(64, 1 << 20));
-    app.add_option("--max-property-bytes", options.config.maxPropertyBytes, "largest encoded player or room properties")
+        ->capture_default_str()
+        ->check(CLI::Range(64, 1 << 20));
+    app.add_option("--max-property-bytes", options.config.maxPropertyBytes,
+                   "largest encoded player or room properties")
         ->capture_default_str();
     app.add_option("--send-rate", options.config.sendRate, "stream updates per second told to clients")
-        ->capture_default_str()->check(CLI::Range(1, 100));
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100));
     app.add_option("--peer-timeout-ms", options.config.peerTimeoutMs, "silence after which a peer has left")
-        ->capture_default_str()->check(CLI::Range(1000, 600000));
+        ->capture_default_str()
+        ->check(CLI::Range(1000, 600000));
+    app.add_option("--max-peers-per-address", options.perAddress.maxPeers,
+                   "connections at once from one IP address (0: no cap)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 4095));
+    app.add_option("--connects-per-second", options.perAddress.perSecond,
+                   "new connections per second one IP address may make, steadily (0: no limit)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 100000.0));
+    app.add_option("--connect-burst", options.perAddress.burst,
+                   "new connections one IP address may make at once before the rate applies")
+        ->capture_default_str()
+        ->check(CLI::Range(1.0, 100000.0));
+    app.add_option("--max-waiting-bytes", options.maxWaitingBytes,
+                   "data one connection may have waiting for delivery (0: 16 of the largest messages)")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t(0), std::size_t(64) << 20));
     app.add_option("--app-version", options.config.requiredAppVersion,
                    "refuse clients of any other application version (default: any, kept apart)");
     app.add_option("--stats-interval", statsInterval, "seconds between stats lines (0: only at shutdown)")
-        ->capture_default_str()->check(CLI::Range(0.0, 86400.0));
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 86400.0));
     CLI11_PARSE(app, argc, argv);
     options.config.maxActorsPerRoom = maxActors;
     options.config.maxRooms = maxRooms;
@@ -48,7 +75,8 @@ int main(int argc, char** argv) {
         std::cerr << "kestrel-relay: " << error << "\n";
         return 1;
     }
-    std::printf("kestrel-relay: listening on udp://%s:%u\n", server.host().c_str(), static_cast<unsigned>(server.port()));
+    std::printf("kestrel-relay: listening on udp://%s:%u\n", server.host().c_str(),
+                static_cast<unsigned>(server.port()));
     std::fflush(stdout);
     Log::Info("kestrel-relay listening on udp://{0}:{1}", server.host(), server.port());
 
@@ -58,8 +86,12 @@ int main(int argc, char** argv) {
     while (!g_stop) {
         server.Poll(5);
         if (statsInterval > 0 && std::chrono::steady_clock::now() >= nextStats) {
-            nextStats += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(statsInterval));
-            std::printf("kestrel-relay: stats %s\n", server.stats().ToJson().c_str());
+            nextStats += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(statsInterval));
+            std::printf("kestrel-relay: stats %s refused %llu too many, %llu too fast\n",
+                        server.stats().ToJson().c_str(),
+                        static_cast<unsigned long long>(server.refusedPeers()),
+                        static_cast<unsigned long long>(server.refusedConnects()));
             std::fflush(stdout);
         }
     }

@@ -2,7 +2,14 @@
 // The relay on a real UDP socket: a thin ENet adapter around RelayCore. Channel 0 carries
 // reliable messages, channel 1 unreliable sequenced ones. Single-threaded: call Poll
 // from one thread only.
+//
+// Every peer is bounded before the core sees it: ENet refuses a packet larger than the
+// relay's message limit at its first fragment (nothing is reassembled), a peer may hold at
+// most `maxWaitingBytes` of data waiting for delivery, and the address gate caps the
+// connections of one address and the rate it may connect at. After peers go, freed heap is
+// handed back to the system, so the relay's memory returns to its baseline.
 #include "platform/relaycore/RelayCore.h"
+#include "server/relay/AddressGate.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +27,10 @@ public:
         std::string host = "127.0.0.1";
         std::uint16_t port = 5055;  // 0: any free port
         std::size_t maxPeers = 4000;
+        AddressGate::Limits perAddress;
+        // Data one peer may have waiting in ENet (fragments and out-of-order packets);
+        // 0: 16 of the largest messages.
+        std::size_t maxWaitingBytes = 0;
         RelayConfig config;
     };
 
@@ -38,6 +49,9 @@ public:
     void Poll(int timeoutMs);
     const RelayStats& stats() const { return core_->stats(); }
     const RelayCore& core() const { return *core_; }
+    // Connections the address gate turned away.
+    std::uint64_t refusedPeers() const { return refusedPeers_; }
+    std::uint64_t refusedConnects() const { return refusedConnects_; }
 
 private:
     std::int64_t NowMs() const;
@@ -53,6 +67,10 @@ private:
     std::int64_t startNs_ = 0;
     std::int64_t lastTickMs_ = 0;
     std::int64_t peerTimeoutMs_ = 10000;
+    AddressGate gate_;
+    std::uint64_t refusedPeers_ = 0, refusedConnects_ = 0;
+    bool peersLeft_ = false;  // since the heap was last trimmed
+    std::int64_t lastTrimMs_ = 0;
 };
 
 }  // namespace kestrel::relay

@@ -12,12 +12,12 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <random>
 #include <set>
-#include <sys/wait.h>
 
 namespace kestrel::test {
 namespace {
@@ -35,10 +35,20 @@ public:
     std::string disconnectReason;
     ErrorCode lastError = ErrorCode::Ok;
     void OnJoinedRoom() override { log.push_back("joined"); }
-    void OnJoinRandomFailed(ErrorCode c, const std::string&) override { lastError = c; log.push_back("randomFailed"); }
-    void OnJoinRoomFailed(ErrorCode c, const std::string&) override { lastError = c; log.push_back("joinFailed"); }
-    void OnPlayerLeftRoom(const Player& p) override { log.push_back("leave " + std::to_string(p.actorNumber)); }
-    void OnMasterClientSwitched(const Player& p) override { log.push_back("master " + std::to_string(p.actorNumber)); }
+    void OnJoinRandomFailed(ErrorCode c, const std::string&) override {
+        lastError = c;
+        log.push_back("randomFailed");
+    }
+    void OnJoinRoomFailed(ErrorCode c, const std::string&) override {
+        lastError = c;
+        log.push_back("joinFailed");
+    }
+    void OnPlayerLeftRoom(const Player& p) override {
+        log.push_back("leave " + std::to_string(p.actorNumber));
+    }
+    void OnMasterClientSwitched(const Player& p) override {
+        log.push_back("master " + std::to_string(p.actorNumber));
+    }
     void OnDisconnected(const std::string& reason) override {
         disconnectReason = reason;
         log.push_back("disconnected");
@@ -54,11 +64,12 @@ struct Member {
 
 class RelayUdpTest : public ::testing::Test {
 protected:
-    void StartRelay(relay::RelayConfig config = {}) {
+    void StartRelay(relay::RelayConfig config = {}, relay::AddressLimits perAddress = {}) {
         relay::EnetRelayServer::Options o;
         o.host = "127.0.0.1";
         o.port = 0;
         o.config = config;
+        o.perAddress = perAddress;
         std::string error;
         ASSERT_TRUE(server.Start(o, error)) << error;
         ASSERT_NE(server.port(), 0);
@@ -96,8 +107,10 @@ protected:
 
     Member& InRoom(const std::string& room, bool create, std::uint16_t port = 0) {
         Member& m = Add("1.0", port);
-        if (create) EXPECT_TRUE(m.client->CreateRoom(room, {}));
-        else EXPECT_TRUE(m.client->JoinRoom(room));
+        if (create)
+            EXPECT_TRUE(m.client->CreateRoom(room, {}));
+        else
+            EXPECT_TRUE(m.client->JoinRoom(room));
         EXPECT_TRUE(Until([&] { return m.client->InRoom(); }));
         return m;
     }
@@ -112,7 +125,9 @@ struct Target {
     void ReceivedBulletDamageRPC(NetBulletData b) {
         calls.push_back("bullet " + std::to_string(b.damage) + " from " + std::to_string(b.masterId));
     }
-    void LoadedSceneCompleteMasterRPC(std::uint8_t actor) { calls.push_back("loaded " + std::to_string(actor)); }
+    void LoadedSceneCompleteMasterRPC(std::uint8_t actor) {
+        calls.push_back("loaded " + std::to_string(actor));
+    }
 };
 
 TEST_F(RelayUdpTest, MembersMeetAndEventsCallsAndPropertiesFlow) {
@@ -127,13 +142,15 @@ TEST_F(RelayUdpTest, MembersMeetAndEventsCallsAndPropertiesFlow) {
     b.client->RaiseEvent(101, Value(std::int16_t{1001}), {ReceiverGroup::Others, {}});
     b.client->RaiseEvent(108, Value(Value::Array{Value(std::int16_t{1}), Value(std::int16_t{2})}),
                          {ReceiverGroup::MasterClient, {}});
-    b.client->RaiseEvent(105, Value(Value::Array{Value(std::uint8_t{3}), Value(1.5f)}), {ReceiverGroup::Others, {3}});
+    b.client->RaiseEvent(105, Value(Value::Array{Value(std::uint8_t{3}), Value(1.5f)}),
+                         {ReceiverGroup::Others, {3}});
     auto codes = [](const Member& m) {
         std::vector<int> out;
         for (const auto& e : m.rec.events) out.push_back(e.code);
         return out;
     };
-    ASSERT_TRUE(Until([&] { return a.rec.events.size() == 3 && b.rec.events.size() == 1 && c.rec.events.size() == 3; }));
+    ASSERT_TRUE(Until(
+        [&] { return a.rec.events.size() == 3 && b.rec.events.size() == 1 && c.rec.events.size() == 3; }));
     EXPECT_EQ(codes(a), (std::vector<int>{100, 101, 108}));
     EXPECT_EQ(codes(b), (std::vector<int>{100}));
     EXPECT_EQ(codes(c), (std::vector<int>{100, 101, 105}));
@@ -156,7 +173,8 @@ TEST_F(RelayUdpTest, MembersMeetAndEventsCallsAndPropertiesFlow) {
     a.client->SetRoomProperties({{"C0", Value(std::int32_t{1})}});
     ASSERT_TRUE(Until([&] {
         const Player* p = b.client->currentRoom()->GetPlayer(3);
-        return p && p->customProperties.count("DisplayName") && b.client->currentRoom()->customProperties.count("C0");
+        return p && p->customProperties.count("DisplayName") &&
+               b.client->currentRoom()->customProperties.count("C0");
     }));
 }
 
@@ -230,8 +248,11 @@ TEST_F(RelayUdpTest, MalformedPacketsGetTheSenderDisconnectedAndNothingElse) {
     ASSERT_TRUE(EnetLibrary::Ensure());
     std::mt19937 rng(7);
     const std::vector<std::vector<std::uint8_t>> garbage = {
-        {}, {0xFF}, {10, 200, 1, 2, 3}, {1, 1, 2, 0x73, 0xFF, 0xFF, 0xFF, 0xFF},
-        std::vector<std::uint8_t>(40000, 0x7A),
+        {},
+        {0xFF},
+        {10, 200, 1, 2, 3},
+        {1, 1, 2, 0x73, 0xFF, 0xFF, 0xFF, 0xFF},
+        std::vector<std::uint8_t>(16000, 0x7A),
     };
     for (const auto& bytes : garbage) {
         ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);
@@ -249,7 +270,8 @@ TEST_F(RelayUdpTest, MalformedPacketsGetTheSenderDisconnectedAndNothingElse) {
                 if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
             }
             if (connected && !sent) {
-                enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+                enet_peer_send(peer, 0,
+                               enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
                 enet_host_flush(host);
                 sent = true;
             }
@@ -262,6 +284,125 @@ TEST_F(RelayUdpTest, MalformedPacketsGetTheSenderDisconnectedAndNothingElse) {
     a.client->RaiseEvent(100, Value(std::uint8_t{1}), {ReceiverGroup::Others, {}});
     EXPECT_TRUE(Until([&] { return b.rec.events.size() == 1; }));
 }
+
+// A raw ENet connection to the relay, serviced by the fixture's Until.
+struct RawPeer {
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    bool connected = false, dropped = false;
+    enet_uint32 dropData = 0;
+    RawPeer(std::uint16_t port, enet_uint32 timeoutMs = 0) {
+        host = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress addr{};
+        enet_address_set_host_ip(&addr, "127.0.0.1");
+        addr.port = port;
+        peer = enet_host_connect(host, &addr, 2, 0);
+        if (timeoutMs > 0) enet_peer_timeout(peer, 0, timeoutMs / 2, timeoutMs);
+    }
+    ~RawPeer() {
+        if (host) enet_host_destroy(host);
+    }
+    void Service() {
+        ENetEvent ev;
+        while (host && enet_host_service(host, &ev, 0) > 0) {
+            if (ev.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+            if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+                dropped = true;
+                dropData = ev.data;
+            }
+            if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+        }
+    }
+};
+
+// ENet would reassemble up to 32 MiB before the relay's own limit saw the message: the relay
+// keeps ENet to its limit, so a 30 MiB message is refused at its first fragment and never
+// reaches the relay; its sender gets nothing acknowledged and goes.
+TEST_F(RelayUdpTest, AThirtyMebibyteMessageIsRefusedWithoutBeingReassembled) {
+    Member& a = InRoom("r", true);
+    Member& b = InRoom("r", false);
+    ASSERT_TRUE(EnetLibrary::Ensure());
+    const std::uint64_t bytesBefore = server.stats().bytesIn;
+    RawPeer hostile(server.port(), 1000);
+    pumps.push_back([&] { hostile.Service(); });
+    ASSERT_TRUE(Until([&] { return hostile.connected; }));
+    std::vector<std::uint8_t> huge(30u << 20, 0x41);
+    ASSERT_EQ(enet_peer_send(hostile.peer, 0,
+                             enet_packet_create(huge.data(), huge.size(), ENET_PACKET_FLAG_RELIABLE)),
+              0);
+    huge = {};
+    EXPECT_TRUE(Until([&] { return hostile.dropped; }, 8000))
+        << "the sender gives up: nothing is acknowledged";
+    EXPECT_LT(server.stats().bytesIn - bytesBefore, 64u * 1024) << "nothing of it reached the relay";
+    EXPECT_EQ(server.stats().oversized, 0u);
+    // The relay lets the silent peer go, and the room goes on.
+    EXPECT_TRUE(Until([&] { return server.stats().peers == 2; }, 5000));
+    pumps.clear();
+    a.client->RaiseEvent(100, Value(std::uint8_t{1}), {ReceiverGroup::Others, {}});
+    EXPECT_TRUE(Until([&] { return b.rec.events.size() == 1; }));
+}
+
+struct LimitCase {
+    const char* name;
+    relay::AddressLimits limits;
+    int admitted;         // of five connections from one address at once
+    enet_uint32 refusal;  // what the refused are told
+};
+
+class RelayLimitsTest : public RelayUdpTest, public ::testing::WithParamInterface<LimitCase> {
+protected:
+    void SetUp() override { StartRelay({}, GetParam().limits); }
+};
+
+TEST_P(RelayLimitsTest, OneAddressGetsOnlyItsShareOfConnectionsAndOfTheConnectRate) {
+    ASSERT_TRUE(EnetLibrary::Ensure());
+    const LimitCase& c = GetParam();
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < 5; ++i) peers.push_back(std::make_unique<RawPeer>(server.port()));
+    pumps = {[&] {
+        for (auto& p : peers) p->Service();
+    }};
+    auto settled = [&] {
+        int admitted = 0, refused = 0;
+        for (auto& p : peers) {
+            admitted += p->connected && !p->dropped;
+            refused += p->dropped;
+        }
+        return std::pair{admitted, refused};
+    };
+    EXPECT_TRUE(Until([&] { return settled().second == 5 - c.admitted; }));
+    Until([] { return false; }, 200);  // nobody else is refused later
+    EXPECT_EQ(settled(), (std::pair{c.admitted, 5 - c.admitted}));
+    for (auto& p : peers) {
+        if (p->dropped) {
+            EXPECT_EQ(p->dropData, c.refusal);
+        }
+    }
+    EXPECT_EQ(server.stats().peers, std::uint64_t(c.admitted));
+    EXPECT_EQ(server.refusedPeers() + server.refusedConnects(), std::uint64_t(5 - c.admitted));
+    if (c.limits.maxPeers == 0) return;
+    // A place that frees up can be taken again.
+    for (auto& p : peers) {
+        if (p->connected && !p->dropped) {
+            enet_peer_disconnect(p->peer, 0);
+            break;
+        }
+    }
+    EXPECT_TRUE(Until([&] { return server.stats().peers == std::uint64_t(c.admitted - 1); }));
+    RawPeer late(server.port());
+    pumps.push_back([&] { late.Service(); });
+    EXPECT_TRUE(Until([&] { return late.connected && server.stats().peers == std::uint64_t(c.admitted); }));
+    EXPECT_FALSE(late.dropped);
+    pumps.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, RelayLimitsTest,
+                         ::testing::Values(LimitCase{"connections at once", {3, 0, 20}, 3, 1},
+                                           LimitCase{"connect rate", {0, 0.5, 2}, 2, 2}),
+                         [](const auto& info) {
+                             return std::string(info.param.limits.maxPeers > 0 ? "ConnectionsAtOnce"
+                                                                               : "ConnectRate");
+                         });
 
 TEST_F(RelayUdpTest, ReliableEventsArriveOnceAndInOrderThroughLossDuplicationAndJitter) {
     const std::uint32_t seed = 20240611;
@@ -283,7 +424,8 @@ TEST_F(RelayUdpTest, ReliableEventsArriveOnceAndInOrderThroughLossDuplicationAnd
         sender.client->RaiseEvent(100, Value(std::int32_t{i}), {ReceiverGroup::Others, {}});
         if (i % 20 == 0) Until([] { return false; }, 5);  // spread over time so jitter reorders datagrams
     }
-    ASSERT_TRUE(Until([&] { return receiver.rec.events.size() >= count; }, 20000)) << receiver.rec.events.size();
+    ASSERT_TRUE(Until([&] { return receiver.rec.events.size() >= count; }, 20000))
+        << receiver.rec.events.size();
     Until([] { return false; }, 200);  // a little longer: any duplicate would show now
     ASSERT_EQ(receiver.rec.events.size(), static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) EXPECT_EQ(receiver.rec.events[i].content, Value(std::int32_t{i})) << i;
@@ -300,8 +442,8 @@ TEST(RelayProcess, PrintsWhereItListensAndStopsCleanlyOnSigterm) {
     if (pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
-        execl(KESTREL_RELAY_BINARY, KESTREL_RELAY_BINARY, "--host", "127.0.0.1", "--port", "0", "--stats-interval", "0",
-              static_cast<char*>(nullptr));
+        execl(KESTREL_RELAY_BINARY, KESTREL_RELAY_BINARY, "--host", "127.0.0.1", "--port", "0",
+              "--stats-interval", "0", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
