@@ -134,7 +134,7 @@ std::unique_ptr<GameProcess> GameProcess::Open(GameProcessOptions options, std::
         return nullptr;
     }
     world.AddSystem<RealtimeSystem>(
-        std::make_unique<RealtimeClient>(std::make_unique<EnetClientTransport>(2000)));
+        std::make_unique<RealtimeClient>(std::make_unique<EnetClientTransport>()));
 
     FlowLinks& links = FlowLinks::Of(world);
     links.relayHost = relayHost;

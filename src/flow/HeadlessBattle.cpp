@@ -2,6 +2,7 @@
 
 #include "flow/BattleSession.h"
 #include "foundation/EnumNames.h"
+#include "platform/base/Log.h"
 #include "platform/core/World.h"
 #include "platform/net/ClientState.h"
 #include "platform/net/EnetClientTransport.h"
@@ -59,6 +60,7 @@ struct Client {
     bool loaded = false;
     bool left = false;
     bool dropped = false;
+    std::string lost;             // why its connection went, when it went unasked
     bool leaving = false;         // said goodbye, waiting for the acknowledgement
     Clock::time_point goodbyeBy;  // a leaver gives up waiting then
     int actor = 0;                // in the room
@@ -82,6 +84,7 @@ nlohmann::json Document(const BattleOptions& options, const std::vector<Client>&
                              {"winner", OptionalWinner(c.session->recorder())},
                              {"ranks", Ranks(c.session->recorder())}};
         if (c.left || c.leaving) entry["left"] = true;
+        if (!c.lost.empty()) entry["lost"] = c.lost;
         list.push_back(std::move(entry));
     }
     doc["clients"] = std::move(list);
@@ -197,6 +200,15 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
             }
         }
         ++frames;
+        // A client whose connection went unasked is out of the battle, and says so.
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            Client& c = clients[i];
+            if (c.left || c.leaving || !SaidGoodbye(*c.world)) continue;
+            c.lost = RealtimeSystem::Of(*c.world).client().disconnectReason();
+            if (c.lost.empty()) c.lost = "connection lost";
+            c.left = true;
+            Log::Error("Client {0} lost its connection to the relay: {1}", i + 1, c.lost);
+        }
         for (std::size_t k = 0; k < leaves.size(); ++k) {
             Client& c = clients[leaves[k].client - 1];
             if (leaveDone[k] || c.left || c.leaving || c.session->BattleTime() < leaves[k].battleSeconds ||
@@ -255,6 +267,12 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
                 break;
             }
         }
+    }
+    for (std::size_t i = 0; i < clients.size() && outcome.status == HeadlessBattle::kOk; ++i) {
+        if (clients[i].lost.empty()) continue;
+        outcome.status = HeadlessBattle::kConnectionLost;
+        outcome.problem =
+            "client " + std::to_string(i + 1) + " lost its connection to the relay: " + clients[i].lost;
     }
     if (outcome.status == HeadlessBattle::kOk) {
         for (int i : live) {

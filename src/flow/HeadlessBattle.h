@@ -3,7 +3,7 @@
 // or as several clients in this process through a relay. The result is one JSON document:
 //   {"seed", "winner", "battleSeconds", "frames", "wallSeconds",
 //    "characters": [{"playerId", "hero", "level", "bot", "name", "rank", "kills", "killerId", "cause"}],
-//    "clients": [{"actor", "winner", "ranks": {"PLAYER_ID": RANK}, "left"?}],
+//    "clients": [{"actor", "winner", "ranks": {"PLAYER_ID": RANK}, "left"?, "lost"?: REASON}],
 //    "goodbyesUnacknowledged"?: true when the relay did not acknowledge every final goodbye}
 // Through a relay every client that goes (a leaver, or everyone at the end) leaves its room,
 // disconnects and waits (bounded) for the relay's acknowledgement, so the room is freed at once.
@@ -32,6 +32,7 @@ public:
         kClientsDisagree = 3,  // clients saw different winners or ranks
         kRelayFailed = 4,      // could not connect to or join the relay room
         kInvalidRanking = 5,   // a client's ranks are not 1..N each once with the winner first
+        kConnectionLost = 6,   // a client lost its connection to the relay during the battle
     };
 
     struct Leave {

@@ -162,9 +162,7 @@ TEST(MasterTakeover, TheNewMasterDrivesTheBotsFromTheirLastStateAndTheOthersFoll
         for (int f = 0; f < frames && !done(); ++f) step(from);
         return done();
     };
-    auto spawner = [&](int i) {
-        return GameManager::Of(net.world(i))->HeroSpawner();
-    };
+    auto spawner = [&](int i) { return GameManager::Of(net.world(i))->HeroSpawner(); };
     auto character = [&](int i, int id) -> PlayerManager* {
         return dynamic_cast<PlayerManager*>(spawner(i)->GetPlayer(id));
     };
@@ -311,6 +309,36 @@ TEST(HeadlessBattle, ThroughDelayLossAndReorderingEveryClientAgreesOnAValidRanki
             EXPECT_EQ(client["winner"], outcome.document["winner"]) << c.name;
         }
     }
+    Log::SetEnabled(true);
+}
+
+// A client whose network goes away mid-battle is found out (the relay times it out and tells
+// it so): the run says which client lost its connection, and the others finish validly.
+TEST(HeadlessBattle, AClientThatLosesItsConnectionSaysSo) {
+    Log::SetEnabled(false);
+    auto server = relay::LoopbackRelay::Create({}, 41);
+    std::vector<relay::LoopbackTransport*> links;
+    HeadlessBattle::Relay relay;
+    relay.clients = 3;
+    relay.speed = 0;
+    relay.transport = [&] {
+        auto link = server->NewTransport();
+        links.push_back(link.get());
+        return link;
+    };
+    int rounds = 0;
+    relay.pump = [&] {
+        if (++rounds == 1000) links[1]->SetCut(true);  // 20 s in: the second client's network goes
+    };
+    auto outcome = HeadlessBattle::RunRelay(Content(), Quick(41, 4), relay);
+    EXPECT_EQ(outcome.status, HeadlessBattle::kConnectionLost) << outcome.problem << "\n"
+                                                               << outcome.document.dump();
+    EXPECT_NE(outcome.problem.find("client 2 lost its connection"), std::string::npos) << outcome.problem;
+    const auto& clients = outcome.document["clients"];
+    ASSERT_EQ(clients.size(), 3u);
+    EXPECT_TRUE(clients[1].contains("lost")) << clients.dump();
+    EXPECT_EQ(clients[0]["ranks"], clients[2]["ranks"]);
+    ExpectRanksOfAFinishedBattle(outcome.document, 7);
     Log::SetEnabled(true);
 }
 
