@@ -123,8 +123,10 @@ void EnetRelayServer::Poll(int timeoutMs) {
                 PeerId id = nextId_++;
                 if (nextId_ == 0) nextId_ = 1;
                 ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-                enet_peer_timeout(ev.peer, 0, static_cast<enet_uint32>(peerTimeoutMs_ / 2),
-                                  static_cast<enet_uint32>(peerTimeoutMs_));
+                // ENet's resend time-out is as lenient as the client's; a peer that falls
+                // silent is still gone after peerTimeoutMs (the core's own check, pings included).
+                enet_peer_timeout(ev.peer, 0, static_cast<enet_uint32>(peerTimeoutMs_),
+                                  static_cast<enet_uint32>(3 * peerTimeoutMs_));
                 peers_[id] = ev.peer;
                 core_->OnConnected(id, now);
                 break;

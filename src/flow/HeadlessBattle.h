@@ -61,7 +61,7 @@ public:
         // only an in-process relay on the battle's clock (transport) plays correctly.
         double speed = 1;
         // Real milliseconds a client that goes waits for the relay to acknowledge its goodbye.
-        int goodbyeTimeoutMs = 3000;
+        int goodbyeTimeoutMs = 5000;
     };
     struct Outcome {
         int status = kOk;

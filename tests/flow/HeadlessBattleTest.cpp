@@ -281,6 +281,7 @@ TEST(HeadlessBattle, ThroughDelayLossAndReorderingEveryClientAgreesOnAValidRanki
         {"lossy, five clients", 80, 40, 5, 2, 5, 4, 34, {}},
         {"lossy, the master leaves", 100, 50, 10, 0, 3, 8, 35, {{1, 4.0f}}},
         {"lossy, a member leaves", 100, 50, 10, 0, 4, 6, 36, {{2, 4.0f}}},
+        {"lossy, twelve bots, a member leaves late", 100, 50, 10, 0, 3, 12, 104, {{2, 45.0f}}},
         {"lossy, the master drops", 100, 50, 10, 0, 3, 8, 37, {{1, 4.0f, true}}},
         {"the master and a member drop", 50, 20, 5, 0, 5, 4, 38, {{1, 3.0f, true}, {3, 6.0f, true}}},
     };

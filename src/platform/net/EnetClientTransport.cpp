@@ -16,7 +16,9 @@ EnetClientTransport::~EnetClientTransport() {
     Close();
 }
 
-int EnetClientTransport::socketHandle() const { return host_ ? static_cast<int>(host_->socket) : -1; }
+int EnetClientTransport::socketHandle() const {
+    return host_ ? static_cast<int>(host_->socket) : -1;
+}
 
 void EnetClientTransport::Close() {
     if (host_) enet_host_destroy(host_);
@@ -31,7 +33,8 @@ bool EnetClientTransport::Connect(const std::string& host, std::uint16_t port) {
     host_ = enet_host_create(nullptr, 1, 2, 0, 0);
     if (!host_) return false;
     ENetAddress address{};
-    if (enet_address_set_host_ip(&address, host.c_str()) != 0 && enet_address_set_host(&address, host.c_str()) != 0) {
+    if (enet_address_set_host_ip(&address, host.c_str()) != 0 &&
+        enet_address_set_host(&address, host.c_str()) != 0) {
         Close();
         return false;
     }
@@ -41,19 +44,25 @@ bool EnetClientTransport::Connect(const std::string& host, std::uint16_t port) {
         Close();
         return false;
     }
-    enet_peer_timeout(peer_, 0, timeoutMs_ / 2, timeoutMs_);
+    // A reliable message unacknowledged for `timeoutMs` counts the relay as gone once ENet's
+    // resends have run out, and at three times that in any case: on a lossy network one
+    // message may need several resends, each waiting twice as long as the one before.
+    enet_peer_timeout(peer_, 0, timeoutMs_, 3 * timeoutMs_);
     return true;
 }
 
 void EnetClientTransport::Disconnect() {
     if (!peer_) return;
-    if (connected_) enet_peer_disconnect_later(peer_, 0);
-    else enet_peer_reset(peer_), peer_ = nullptr;
+    if (connected_)
+        enet_peer_disconnect_later(peer_, 0);
+    else
+        enet_peer_reset(peer_), peer_ = nullptr;
 }
 
 bool EnetClientTransport::Send(std::span<const std::uint8_t> bytes, bool reliable) {
     if (!peer_ || !connected_) return false;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet) return false;
     if (enet_peer_send(peer_, reliable ? 0 : 1, packet) != 0) {
         enet_packet_destroy(packet);
@@ -80,13 +89,15 @@ void EnetClientTransport::Service(const Handler& handler, int waitMs) {
                 handler(TransportEvent::Connected, {});
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
-                handler(TransportEvent::Received, std::span<const std::uint8_t>(ev.packet->data, ev.packet->dataLength));
+                handler(TransportEvent::Received,
+                        std::span<const std::uint8_t>(ev.packet->data, ev.packet->dataLength));
                 enet_packet_destroy(ev.packet);
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 closed = true;
                 break;
-            default: break;
+            default:
+                break;
         }
         if (closed || !host_) break;
         r = enet_host_check_events(host_, &ev);

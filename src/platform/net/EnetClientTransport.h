@@ -13,7 +13,8 @@ namespace kestrel {
 
 class EnetClientTransport : public IClientTransport {
 public:
-    // `timeoutMs`: how long an unanswered connection may stay before it counts as lost.
+    // `timeoutMs`: how long an unacknowledged message may wait before the connection can
+    // count as lost (at most three times that).
     explicit EnetClientTransport(std::uint32_t timeoutMs = 10000);
     ~EnetClientTransport() override;
 
