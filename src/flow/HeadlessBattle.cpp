@@ -113,32 +113,6 @@ private:
     Clock::time_point next_;
 };
 
-// A ranking is valid when every character of the battle has a rank, ranks 1..N are each
-// given once and the winner holds rank 1. Empty when valid, else what is wrong.
-std::string RankingProblem(const BattleRecorder& recorder) {
-    const auto& characters = recorder.characters();
-    const int n = static_cast<int>(characters.size());
-    if (!recorder.winner()) return "no winner";
-    std::map<int, std::vector<int>> holders;
-    for (const auto& [id, c] : characters) {
-        if (c.rank == 0) return "character " + std::to_string(id) + " has no rank";
-        if (c.rank < 1 || c.rank > n)
-            return "character " + std::to_string(id) + " has rank " + std::to_string(c.rank) + " of " +
-                   std::to_string(n);
-        holders[c.rank].push_back(id);
-    }
-    for (int rank = 1; rank <= n; ++rank) {
-        const auto it = holders.find(rank);
-        if (it == holders.end()) return "rank " + std::to_string(rank) + " is given to nobody";
-        if (it->second.size() > 1)
-            return "rank " + std::to_string(rank) + " is given to " + std::to_string(it->second.size()) +
-                   " characters";
-    }
-    if (holders[1].front() != *recorder.winner())
-        return "the winner " + std::to_string(*recorder.winner()) + " does not hold rank 1";
-    return {};
-}
-
 // Leaves the room and disconnects, as a client that quits does.
 void StartGoodbye(World& world) {
     RealtimeClient& c = RealtimeSystem::Of(world).client();
@@ -276,7 +250,10 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
     }
     if (outcome.status == HeadlessBattle::kOk) {
         for (int i : live) {
-            const std::string problem = RankingProblem(clients[i].session->recorder());
+            std::map<int, int> ranks;
+            for (const auto& [id, c] : clients[i].session->recorder().characters()) ranks[id] = c.rank;
+            const std::string problem =
+                HeadlessBattle::RankingProblem(ranks, clients[i].session->recorder().winner());
             if (problem.empty()) continue;
             outcome.status = HeadlessBattle::kInvalidRanking;
             outcome.problem = "client " + std::to_string(i + 1) + " has an invalid ranking: " + problem;
@@ -294,6 +271,29 @@ struct JoinWatch : IRealtimeListener {
 };
 
 }  // namespace
+
+std::string HeadlessBattle::RankingProblem(const std::map<int, int>& ranks, std::optional<int> winner) {
+    const int n = static_cast<int>(ranks.size());
+    if (!winner) return "no winner";
+    std::map<int, std::vector<int>> holders;
+    for (const auto& [id, rank] : ranks) {
+        if (rank == 0) return "character " + std::to_string(id) + " has no rank";
+        if (rank < 1 || rank > n)
+            return "character " + std::to_string(id) + " has rank " + std::to_string(rank) + " of " +
+                   std::to_string(n);
+        holders[rank].push_back(id);
+    }
+    for (int rank = 1; rank <= n; ++rank) {
+        const auto it = holders.find(rank);
+        if (it == holders.end()) return "rank " + std::to_string(rank) + " is given to nobody";
+        if (it->second.size() > 1)
+            return "rank " + std::to_string(rank) + " is given to " + std::to_string(it->second.size()) +
+                   " characters";
+    }
+    if (holders[1].front() != *winner)
+        return "the winner " + std::to_string(*winner) + " does not hold rank 1";
+    return {};
+}
 
 HeadlessBattle::Leave HeadlessBattle::ParseLeave(const std::string& text, bool drop) {
     const auto at = text.find('@');

@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,10 @@ public:
     static Outcome RunOffline(std::shared_ptr<const BattleContent> content, const BattleOptions& options);
     static Outcome RunRelay(std::shared_ptr<const BattleContent> content, const BattleOptions& options,
                             const Relay& relay);
+    // Empty when `ranks` (player id -> rank, 0 for none) is a finished battle's ranking:
+    // every character ranked, ranks 1..N each given once, the winner holding rank 1; else
+    // what is wrong with it.
+    static std::string RankingProblem(const std::map<int, int>& ranks, std::optional<int> winner);
     // "K@SECONDS" -> Leave (a drop when `drop`); throws std::invalid_argument for anything else.
     static Leave ParseLeave(const std::string& text, bool drop = false);
 };

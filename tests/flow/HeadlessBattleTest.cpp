@@ -343,6 +343,31 @@ TEST(HeadlessBattle, AClientThatLosesItsConnectionSaysSo) {
     Log::SetEnabled(true);
 }
 
+TEST(HeadlessBattle, ARankingIsValidOnlyWithRanksOneToNEachOnceAndTheWinnerFirst) {
+    struct Case {
+        const char* name;
+        std::map<int, int> ranks;
+        std::optional<int> winner;
+        const char* problem;  // a part of the answer; empty: valid
+    };
+    const std::vector<Case> cases = {
+        {"valid", {{1001, 3}, {1002, 1}, {2001, 2}}, 1002, ""},
+        {"two winners", {{1001, 1}, {1002, 1}, {2001, 2}}, 1002, "rank 1 is given to 2"},
+        {"the master's hero unranked", {{1001, 0}, {1002, 1}, {2001, 2}}, 1002, "1001 has no rank"},
+        {"top ranks missing", {{1001, 1}, {1002, 2}, {2001, 2}}, 1001, "rank 2 is given to 2"},
+        {"a rank beyond the count", {{1001, 4}, {1002, 1}, {2001, 2}}, 1002, "has rank 4 of 3"},
+        {"the winner is not first", {{1001, 3}, {1002, 1}, {2001, 2}}, 2001, "does not hold rank 1"},
+        {"no winner", {{1001, 2}, {1002, 1}}, std::nullopt, "no winner"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = HeadlessBattle::RankingProblem(c.ranks, c.winner);
+        if (std::string(c.problem).empty())
+            EXPECT_EQ(problem, "") << c.name;
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+    }
+}
+
 TEST(HeadlessBattle, LeaveArgumentsAreClientAtSeconds) {
     auto leave = HeadlessBattle::ParseLeave("2@30.5");
     EXPECT_EQ(leave.client, 2);
