@@ -127,6 +127,9 @@ void EnetRelayServer::Poll(int timeoutMs) {
                 // silent is still gone after peerTimeoutMs (the core's own check, pings included).
                 enet_peer_timeout(ev.peer, 0, static_cast<enet_uint32>(peerTimeoutMs_),
                                   static_cast<enet_uint32>(3 * peerTimeoutMs_));
+                // Never throttled: ENet would drop unreliable packets (streams, pongs) on jitter.
+                enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                             ENET_PEER_PACKET_THROTTLE_SCALE, 0);
                 peers_[id] = ev.peer;
                 core_->OnConnected(id, now);
                 break;

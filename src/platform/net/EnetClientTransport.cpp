@@ -86,6 +86,11 @@ void EnetClientTransport::Service(const Handler& handler, int waitMs) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 connected_ = true;
+                // ENet's throttle drops unreliable packets at the sender when round trips vary, which on a
+                // jittery network silences pings and streams for long stretches (and the relay then counts
+                // the client as gone): keep every packet.
+                enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                             ENET_PEER_PACKET_THROTTLE_SCALE, 0);
                 handler(TransportEvent::Connected, {});
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
