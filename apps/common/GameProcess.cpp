@@ -20,6 +20,7 @@
 #include "server/embedded/EmbeddedServers.h"
 #include "services/AnalyticsManager.h"
 #include "services/AnalyticsService.h"
+#include "tutorial/Tutorial.h"
 
 #include <chrono>
 #include <optional>
@@ -166,7 +167,9 @@ std::unique_ptr<GameProcess> GameProcess::Open(GameProcessOptions options, std::
 
     options.flow.startPhase = options.startPhase;
     options.flow.pilot = options.pilot;
+    options.flow.passTutorial = options.skipTutorial;
     GameFlow::Install(world, options.flow);
+    Tutorial::Install(world, TutorialSetup{options.flow.content, options.onTrainingSceneLoaded});
     Log::Info("Game process: player folder {0}, backend {1}, relay {2}{3}", player.string(), backendUrl,
               relayAddress,
               process->servers_

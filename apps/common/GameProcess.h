@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ namespace kestrel {
 
 class EmbeddedServers;
 class PlayerFolder;
+class Scene;
 class World;
 
 struct GameProcessOptions {
@@ -31,8 +33,12 @@ struct GameProcessOptions {
     bool pilot = false;
     // Rooms of this process only (a session running faster than real time).
     bool soloRooms = false;
-    // The hero of a new account (the tutorial's choice until the tutorial exists).
+    // The hero of a new account made without the tutorial.
     std::optional<HeroType> newAccountHero;
+    // A new player goes straight to the lobby (the account is made at the first sign-in).
+    bool skipTutorial = false;
+    // Called after the hero training's scene loaded (the window's battle screens and camera).
+    std::function<void(World&, Scene&)> onTrainingSceneLoaded;
     GameFlowSetup flow;  // content and contentDir are filled in here
 };
 

@@ -3,6 +3,7 @@
 #include "battle/GameSceneMap.h"
 #include "bots/AIContent.h"
 #include "character/HeroTemplateConfigs.h"
+#include "data/DisplayNameRules.h"
 #include "data/HeroContent.h"
 #include "data/MetaContent.h"
 #include "flow/BattleContent.h"
@@ -22,6 +23,7 @@
 #include "lobby/home/LobbyMenu.h"
 #include "platform/base/Log.h"
 #include "platform/core/World.h"
+#include "tutorial/TutorialPilot.h"
 
 #include <fmt/format.h>
 
@@ -127,7 +129,7 @@ int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAd
 }
 
 struct PlayArguments {
-    std::string backend, relay, data, hero, speed = "1", script;
+    std::string backend, relay, data, hero, name = "Pilot", speed = "1", script;
     int battles = 1;
     std::uint64_t seed = 0;
     float startPhase = 0;
@@ -227,6 +229,18 @@ int RunPlay(const std::filesystem::path& dir, const PlayArguments& args) {
         play.hero = *hero;
         options.newAccountHero = *hero;
     }
+    options.skipTutorial = args.skipTutorial;
+    if (!args.skipTutorial) {
+        const std::string problem = kestrel::DisplayNameRules::Check(args.name);
+        if (!problem.empty()) {
+            std::cerr << "--name \"" << args.name << "\": " << problem << "\n";
+            return kestrel::GameProcess::kArguments;
+        }
+        kestrel::TutorialPilot::Options first;
+        first.hero = play.hero.value_or(kestrel::HeroType::Tom);
+        first.name = args.name;
+        play.firstRun = std::make_shared<kestrel::TutorialPilot>(first);
+    }
     std::string error;
     int code = 0;
     auto process = kestrel::GameProcess::Open(options, error, code);
@@ -320,7 +334,11 @@ int main(int argc, char** argv) {
     play->add_option("--battles", playArgs.battles, "Battles to play")
         ->check(CLI::Range(1, 100))
         ->capture_default_str();
-    play->add_option("--hero", playArgs.hero, "The hero to play (a new account starts with it)");
+    play->add_option("--hero", playArgs.hero, "The hero to play (a new player chooses it in the tutorial)");
+    play->add_option("--name", playArgs.name, "The name a new player types in the tutorial")
+        ->capture_default_str();
+    play->add_flag("--skip-tutorial", playArgs.skipTutorial,
+                   "A new player goes straight to the lobby (no hero choice, training or tutorial battle)");
     play->add_option("--seed", playArgs.seed, "Seed of this session's own draws (default: random)");
     play->add_option("--start-phase", playArgs.startPhase,
                      "Seconds before the bots come (default: the content's)")
@@ -332,8 +350,6 @@ int main(int argc, char** argv) {
                      "Lobby actions to run in order, one a line (open-box SLOT [gems], start-countdown SLOT, "
                      "battle, wait SECONDS, ...); replaces --battles")
         ->type_name("FILE");
-    play->add_flag("--skip-tutorial", playArgs.skipTutorial,
-                   "A session without the first run (the tutorial)");
     play->add_flag("--json", asJson, "Print the JSON document (always on; kept for scripts)");
     play->add_flag("--verbose", playArgs.verbose, "Keep the game's log on stderr");
     app.require_subcommand(1);

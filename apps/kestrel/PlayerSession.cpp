@@ -36,6 +36,17 @@ void DressBattle(World& world) {
     world.CreateObject("InputManager").AddComponent<InputManager>();
 }
 
+// The hero training's screens: the battle's, without a result screen (the training ends with
+// its own end screen and starts again when the hero falls).
+void DressTraining(World& world) {
+    BattleScreens& screens = BattleScreens::Build(world);
+    if (UIGameMgr* gameMgr = screens.ui.gameMgr.get()) {
+        gameMgr->showGameOver = [](int, IBattleCharacter*) {};
+        gameMgr->showGameWin = [](HeroType) {};
+    }
+    world.CreateObject("InputManager").AddComponent<InputManager>();
+}
+
 }  // namespace
 
 std::unique_ptr<PlayerSession> PlayerSession::Open(PlayerSessionOptions options,
@@ -55,6 +66,7 @@ std::unique_ptr<PlayerSession> PlayerSession::Open(PlayerSessionOptions options,
         HeroScreens::Configure(lobby);
     });
     options.process.flow.onBattleSceneLoaded = [](World& world, Scene&) { DressBattle(world); };
+    options.process.onTrainingSceneLoaded = [](World& world, Scene&) { DressTraining(world); };
 
     std::unique_ptr<PlayerSession> session(new PlayerSession());
     session->process_ = GameProcess::Open(std::move(options.process), error, code);

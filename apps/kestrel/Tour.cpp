@@ -15,13 +15,17 @@
 #include "platform/core/World.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
+#include "tutorial/GameSceneTutorial.h"
+#include "tutorial/TutorialEnd.h"
+#include "tutorial/UIChooseHeroTutorial.h"
+#include "tutorial/UITutorial.h"
 
 namespace kestrel {
 
 const std::vector<std::string>& Tour::Pictures() {
     static const std::vector<std::string> pictures = {
-        "loading", "home",    "heroes",     "shop",        "settings",    "match-found", "battle",
-        "result",  "rewards", "home-again", "box-opening", "progression", "leaderboard"};
+        "loading", "hero-choice", "training", "name", "home", "heroes", "shop", "settings", "match-found",
+        "battle", "result", "rewards", "home-again", "box-opening", "progression", "leaderboard"};
     return pictures;
 }
 
@@ -41,6 +45,21 @@ bool Tour::Showing(const std::string& picture) const {
     };
     if (picture == "loading")
         return scene == Constant::SCENE_LOADING && loadingShown && loading->Fill() > 0.3f;
+    if (picture == "hero-choice") {
+        UITutorial* lobby = UITutorial::Of(world_);
+        UIChooseHeroTutorial* chooser = lobby ? lobby->uiChooseHero.get() : nullptr;
+        return scene == Constant::SCENE_MENU_TUTORIAL && !loadingShown && chooser &&
+               chooser->gameObject().activeInHierarchy();
+    }
+    if (picture == "training") {
+        GameSceneTutorial* training = GameSceneTutorial::Of(world_);
+        return scene == Constant::SCENE_GAME_TUTORIAL && !loadingShown && training &&
+               training->script().stage() != TrainingScript::Stage::Opening;
+    }
+    if (picture == "name") {
+        TutorialEnd* end = TutorialEnd::Of(world_);
+        return end && end->IsShown() && !end->IsClosing();
+    }
     if (picture == "home") return home();
     if (picture == "home-again") return home() && Lobby() != firstLobby_.get();
     if (picture == "heroes") {
@@ -89,6 +108,7 @@ bool Tour::Showing(const std::string& picture) const {
 
 float Tour::HoldSeconds(const std::string& picture) const {
     if (picture == "loading") return 0;
+    if (picture == "training") return 1.0f;      // the first hint is up
     if (picture == "match-found") return 0.35f;  // the bounce in
     if (picture == "battle") return 2.0f;        // the characters spread out
     if (picture == "result") return 1.7f;        // the outcome's fade and slides

@@ -1,10 +1,10 @@
 #pragma once
 // The screens of a player's path, in order, each recognised from the World's state: the
-// loading screen, the home screen, the shop and the settings popup (both opened by the tour),
-// the match-found popup, the battle, the result, the rewards and the home screen again; then
-// the tour itself walks to the progression and leaderboard screens. After each frame Due()
-// names the screen whose picture is due (once
-// it has stood long enough for its entrance animations to finish), and Holding() tells a script
+// loading screen, a new player's hero choice, hero training and name input, the home screen, the
+// shop and the settings popup (both opened by the tour), the match-found popup, the battle, the
+// result, the rewards and the home screen again; then the tour itself walks to the progression
+// and leaderboard screens. After each frame Due() names the screen whose picture is due (once it
+// has stood long enough for its entrance animations to finish), and Holding() tells a script
 // driving the game to wait until that picture is taken. State() describes what is on screen.
 #include "platform/core/Ref.h"
 

@@ -29,6 +29,7 @@
 #include "presentation/DesktopInput.h"
 #include "render/FrameRenderer.h"
 #include "render/RenderDevice.h"
+#include "tutorial/TutorialPilot.h"
 
 #include <SDL.h>
 #include <CLI/CLI.hpp>
@@ -276,6 +277,9 @@ int RunGame(const Settings& settings) {
         HeadlessPlay::Options script;
         script.battles = settings.battles;
         script.hero = settings.game.hero;
+        TutorialPilot::Options first;
+        first.hero = settings.game.hero.value_or(HeroType::Tom);
+        script.firstRun = std::make_shared<TutorialPilot>(first);
         if (touring) {
             // The tour also opens the account's first box (a new account's box is ready).
             for (int i = 0; i < settings.battles; ++i) script.script.push_back({0, "battle", "battle", {}});

@@ -169,6 +169,7 @@ HttpReply BackendService::AuthDevice(const nlohmann::json& body) {
     if (name) {
         std::string problem = DisplayNameRules::Check(*name);
         if (!problem.empty()) throw ApiError{400, "BAD_NAME", problem};
+        name = DisplayNameRules::Normalize(*name);
     }
     std::int64_t now = clock_.NowSeconds();
     std::string deviceHash = Secrets::Hash("device", deviceId);

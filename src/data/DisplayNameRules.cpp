@@ -5,8 +5,12 @@
 namespace kestrel {
 
 namespace {
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsNameChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_'; }
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsNameChar(char c) {
+    return IsLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
 
 std::string_view Trim(std::string_view s) {
     auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -15,15 +19,12 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// A letter followed by at least 3 name characters, anywhere in the text.
-bool HasNamePattern(std::string_view s) {
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (!IsLetter(s[i])) continue;
-        std::size_t run = 0;
-        while (i + 1 + run < s.size() && IsNameChar(s[i + 1 + run])) ++run;
-        if (run >= 3) return true;
-    }
-    return false;
+// The whole name: a letter, then letters, digits, '-' or '_' only.
+bool IsNamePattern(std::string_view s) {
+    if (s.empty() || !IsLetter(s.front())) return false;
+    for (char c : s)
+        if (!IsNameChar(c)) return false;
+    return true;
 }
 // Length in characters of UTF-8 text (continuation bytes are not counted).
 std::size_t Length(std::string_view s) {
@@ -39,8 +40,12 @@ std::string DisplayNameRules::Check(std::string_view name) {
     if (t.empty()) return "Please input your name!";
     if (Length(t) > 20) return "The name is too long.";
     if (Length(t) <= 2) return "The name is too short.";
-    if (!HasNamePattern(t)) return "Please input your name.";
+    if (!IsNamePattern(t)) return "Please input your name.";
     return {};
+}
+
+std::string DisplayNameRules::Normalize(std::string_view name) {
+    return std::string(Trim(name));
 }
 
 }  // namespace kestrel

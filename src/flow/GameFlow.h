@@ -25,7 +25,7 @@ struct GameFlowSetup {
     std::filesystem::path contentDir;  // the lobby tables (UIDataMgr::LoadContent)
     float startPhase = 0;              // seconds before the bots come; 0 keeps the content's
     bool pilot = false;                // the local hero fights by itself
-    // Until the tutorial exists, a device behaves as if it had passed it.
+    // The device behaves as if it had passed the tutorial (programs without the first run).
     bool passTutorial = true;
     // Builds the lobby into the new "MenuScene" (the active scene); it must place the battle
     // button (UIButtonBattle::Build). Unset: a bare lobby with the battle button only.

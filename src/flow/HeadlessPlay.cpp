@@ -54,6 +54,8 @@ const char* HeadlessPlay::StepName(int status) {
             return "rewards";
         case kMirror:
             return "mirror";
+        case kTutorial:
+            return "tutorial";
         default:
             return "unknown";
     }
@@ -80,12 +82,16 @@ void HeadlessPlay::Fail(int status, std::string problem) {
     outcome_.problem = std::move(problem);
     Log::Error("play: {0} failed: {1}", StepName(status), outcome_.problem);
     stage_ = Stage::Done;
-    outcome_.document = nlohmann::json{{"account", outcome_.document.value("account", nlohmann::json())},
+    nlohmann::json account = outcome_.document.is_object()
+                                 ? outcome_.document.value("account", nlohmann::json())
+                                 : nlohmann::json();
+    outcome_.document = nlohmann::json{{"account", account},
                                        {"battles", battles_},
                                        {"final", Final()},
                                        {"failed", StepName(status)},
                                        {"problem", outcome_.problem}};
     if (scripted_) outcome_.document["actions"] = actions_;
+    if (options_.firstRun) outcome_.document["tutorial"] = options_.firstRun->Report();
 }
 
 void HeadlessPlay::Enter(Stage stage) {
@@ -325,12 +331,26 @@ void HeadlessPlay::Finish() {
     outcome_.document["battles"] = battles_;
     if (scripted_) outcome_.document["actions"] = actions_;
     outcome_.document["final"] = Final();
+    if (options_.firstRun) outcome_.document["tutorial"] = options_.firstRun->Report();
     CheckBackendAccount();
 }
 
 bool HeadlessPlay::AfterFrame() {
     if (stage_ == Stage::Done) return true;
     if (recorder_) recorder_->Poll();
+    if (options_.firstRun) {
+        const bool over = options_.firstRun->AfterFrame(world_);
+        if (!firstRunDone_) {
+            if (!options_.firstRun->Problem().empty()) {
+                Fail(kTutorial, options_.firstRun->Problem());
+                return true;
+            }
+            if (AnswerDialog()) return stage_ == Stage::Done;
+            if (!over) return false;
+            firstRunDone_ = true;
+            Enter(Stage::Lobby);
+        }
+    }
     const float elapsed = world_.time().time - stageStart_;
     if (AnswerDialog()) return stage_ == Stage::Done;
     switch (stage_) {

@@ -15,7 +15,8 @@
 //    "battles": [{"room", "rank", "winner", "players", "bots", "trophies": {"before", "after"},
 //                 "coins": {"before", "after"}, "box"}],
 //    "actions": [{"action", "ok", "answer", "account"}],     (with a script only)
-//    "final": {"coins", "gems", "trophies", "boxes"}}
+//    "final": {"coins", "gems", "trophies", "boxes"},
+//    "tutorial": {...}}   (with a first-run driver: its report)
 // and a status naming the step that failed (kOk when every battle ended, its "ENDGAME" was
 // answered and the account mirror after signing in again matches what the backend returned).
 #include "flow/PlayScript.h"
@@ -36,17 +37,30 @@ namespace kestrel {
 class BattleRecorder;
 class World;
 
+// What a new player does before the lobby's battles (the tutorial), played by a driver the
+// program supplies; HeadlessPlay hands it every frame until it is over, then keeps it informed.
+class IFirstRun {
+public:
+    virtual ~IFirstRun() = default;
+    // After every frame; true once the first run is over (at once when there is none).
+    virtual bool AfterFrame(World& world) = 0;
+    // Why it failed (empty: it did not).
+    virtual std::string Problem() const = 0;
+    virtual nlohmann::json Report() const = 0;
+};
+
 class HeadlessPlay {
 public:
     enum Status : int {
         kOk = 0,
-        kSignIn = 10,   // the backend never signed the device in
-        kLobby = 11,    // the lobby never came up
-        kSearch = 12,   // no room could be joined or created
-        kBattle = 13,   // the battle did not end in time
-        kEndGame = 14,  // "ENDGAME" was never answered
-        kRewards = 15,  // the reward panel never showed
-        kMirror = 16,   // the account mirror disagrees with the backend's answers
+        kSignIn = 10,    // the backend never signed the device in
+        kLobby = 11,     // the lobby never came up
+        kSearch = 12,    // no room could be joined or created
+        kBattle = 13,    // the battle did not end in time
+        kEndGame = 14,   // "ENDGAME" was never answered
+        kRewards = 15,   // the reward panel never showed
+        kMirror = 16,    // the account mirror disagrees with the backend's answers
+        kTutorial = 17,  // the first run did not get through
     };
     static const char* StepName(int status);
 
@@ -74,6 +88,7 @@ public:
         std::function<void(double seconds)> passTime;
         // Called after each action with its entry in "actions" (tests compare the backend).
         std::function<void(const nlohmann::json& entry)> afterAction;
+        std::shared_ptr<IFirstRun> firstRun;  // played before the first battle (none: straight on)
     };
     struct Outcome {
         int status = kOk;
@@ -146,6 +161,7 @@ private:
     std::shared_ptr<Pending> pending_;  // the action in flight
     float waitUntil_ = 0;
     double waitSeconds_ = 0;
+    bool firstRunDone_ = false;
 };
 
 }  // namespace kestrel

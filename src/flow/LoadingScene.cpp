@@ -38,7 +38,7 @@ bool LoadingScene::TutorialPassed(World& world) {
     KestrelConfig* settings = FlowSettings(world);
     if (settings && settings->PASS_TUTORIAL) return true;
     SettingsStore& store = world.GetOrAddService<SettingsStore>();
-    return store.GetInt(TutorialContant::PREF_TUTORIAL_STEP, 0) >= GameServerMgr::kTutorialFinishedStep;
+    return TutorialContant::IsPassed(store.GetInt(TutorialContant::PREF_TUTORIAL_STEP, 0));
 }
 
 void LoadingScene::SetTimeOut(float seconds, std::function<void()> action) {

@@ -164,6 +164,8 @@ Routine NetworkMgr::Search(bool offline) {
             if (c.InRoom()) c.LeaveRoom();
             co_await Until([&c] { return !c.InRoom() && c.state() != ClientState::Leaving; });
             c.Disconnect();
+            // The offline relay lets go a frame later; only then can the mode change.
+            co_await Until([&c] { return c.state() == ClientState::Disconnected; });
             c.SetOfflineMode(false);
         }
         Connect();

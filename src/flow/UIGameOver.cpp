@@ -217,6 +217,14 @@ void UIGameOver::Update() {
 void UIGameOver::RequestResult() {
     gsBattleEndData = std::make_shared<GSBattleEnd>();
     gsBattleEndData->isEmpty = true;
+    if (gameMode == GameMode::BATTLE_TUTORIAL) {
+        RegisterAccount();
+        return;
+    }
+    RequestEndGame();
+}
+
+void UIGameOver::RequestEndGame() {
     NetworkMgr* network = NetworkMgr::Of(world());
     BattleResults& results = BattleResults::Of(world());
     key_ = results.NewKey(network ? NetworkMgr::ShownRoomName(network->RoomName()) : std::string("offline"));
@@ -267,7 +275,7 @@ void UIGameOver::ShowResultDialog() {
                                                  [self] {
                                                      if (!self) return;
                                                      self->dialogOpen_ = false;
-                                                     self->ClickHome();
+                                                     self->GoHome();
                                                  }});
 }
 
@@ -336,6 +344,11 @@ void UIGameOver::ShowRewards() {
 }
 
 void UIGameOver::ClickHome() {
+    if (gameMode == GameMode::BATTLE_TUTORIAL && !isRegisterSuccess) return;
+    GoHome();
+}
+
+void UIGameOver::GoHome() {
     if (leaving_) return;
     leaving_ = true;
     World& w = world();

@@ -7,6 +7,10 @@
 // BattleResults), the answer is handed to the lobby on every way out, and a request that fails
 // or gets no answer within kEndGameTimeOut shows a dialog that retries (counted once) or goes
 // home. Every way out of the battle leaves its room.
+//
+// After the tutorial battle the screen creates the account instead ("REGISTER" with the hero
+// and the name the tutorial stored): a failure or no answer shows why, with "Retry" (the same
+// hero and name again) and "Back" (to the tutorial lobby, which keeps both).
 #include "data/GSBattleEnd.h"
 #include "foundation/GameMode.h"
 #include "foundation/HeroType.h"
@@ -37,7 +41,14 @@ public:
     static constexpr const char* kErrorText =
         "Your battle reward has not arrived yet. Retry, or go home and get it there.";
 
+    static constexpr const char* kRegisterTitle = "Account not created";
+    static constexpr const char* kRegisterUnreachable =
+        "We could not reach the server to create your account.";
+    static constexpr const char* kRegisterRefused = "The server did not create your account.";
+    static constexpr const char* kRegisterNoAnswer = "The server did not answer in time.";
+
     std::uint8_t yourRank = 1;
+    bool isRegisterSuccess = false;
     std::shared_ptr<GSBattleEnd> gsBattleEndData = std::make_shared<GSBattleEnd>();
     GameMode gameMode = GameMode::NONE;
     Ref<CanvasGroup> canvasGameEnd;
@@ -79,6 +90,8 @@ public:
     bool RewardsShown() const;
     std::string ResultText() const;
     std::string RankText() const;
+    // Why the tutorial battle's registration failed last (empty: it did not).
+    const std::string& RegisterProblem() const { return registerProblem_; }
 
     void Start() override;
     void Update() override;
@@ -94,6 +107,12 @@ private:
     void ShowRewards();
     Routine WaitResultStep();
     void LeaveRoom();
+    void GoHome();
+    void RequestEndGame();
+    void RegisterAccount();
+    void OnRegistered(int attempt, bool ok, const std::string& text);
+    void RegisterFailed(int attempt, const std::string& why);
+    Routine WatchRegistration(int attempt);
 
     bool victory_ = false;
     bool hasKiller_ = false;
@@ -102,6 +121,7 @@ private:
     int sends_ = 0;
     std::string killerName_;
     std::string key_;
+    std::string registerProblem_;
 };
 
 }  // namespace kestrel

@@ -53,9 +53,9 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     std::ifstream file(dir / "tour.json");
     ASSERT_TRUE(file) << "no tour.json";
     const nlohmann::json tour = nlohmann::json::parse(file);
-    const std::vector<std::string> names = {
-        "loading", "home",    "heroes",     "shop",        "settings",    "match-found", "battle",
-        "result",  "rewards", "home-again", "box-opening", "progression", "leaderboard"};
+    const std::vector<std::string> names = {"loading", "hero-choice", "training", "name", "home", "heroes", "shop",
+                                            "settings", "match-found", "battle", "result", "rewards",
+                                            "home-again", "box-opening", "progression", "leaderboard"};
     ASSERT_EQ(tour["pictures"].size(), names.size());
 
     std::map<std::string, nlohmann::json> state;
@@ -72,10 +72,10 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
         ASSERT_TRUE(picture.loaded()) << name;
         EXPECT_EQ(picture.width(), 960);
         EXPECT_EQ(picture.height(), 540);
-        // Not blank: even the plain loading screen has its title, bar and version in several shades.
-        EXPECT_GT(picture.DistinctColours(),
-                  name == "loading" || name == "rewards" || name == "box-opening" ? 25 : 150)
-            << name;
+        // Not blank: even the plain panels (loading, hero choice, name) have their texts in several shades.
+        const bool flat = name == "loading" || name == "rewards" || name == "box-opening" || name == "hero-choice" ||
+                          name == "name";
+        EXPECT_GT(picture.DistinctColours(), flat ? 25 : 150) << name;
         pictures.emplace(name, std::move(picture));
     }
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -90,6 +90,13 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     EXPECT_EQ(state["loading"]["scene"], "LoadingScene");
     EXPECT_TRUE(state["loading"]["loading"].get<bool>());
     EXPECT_TRUE(Contains(state["loading"]["texts"], "KESTREL"));
+
+    // A new player's first run: the hero choice, the training with its first hint, the name.
+    EXPECT_EQ(state["hero-choice"]["scene"], "MenuSceneTutorial");
+    EXPECT_TRUE(Contains(state["hero-choice"]["texts"], "Choose your hero"));
+    EXPECT_EQ(state["training"]["scene"], "GameSceneTutorial");
+    EXPECT_FALSE(state["training"]["loading"].get<bool>());
+    EXPECT_TRUE(Contains(state["name"]["texts"], "What is your name?"));
 
     // The hero screen, opened from home: the selected hero's name and level, its stats board, the
     // model standing in the hero area left of the board.

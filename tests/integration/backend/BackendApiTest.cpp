@@ -9,7 +9,9 @@
 namespace kestrel::test {
 namespace {
 
-int StatusOf(const nlohmann::json& response) { return response.value("statusCode", 0); }
+int StatusOf(const nlohmann::json& response) {
+    return response.value("statusCode", 0);
+}
 
 TEST(BackendApi, NewDeviceBootstrap) {
     BackendHarness h;
@@ -24,7 +26,7 @@ TEST(BackendApi, NewDeviceBootstrap) {
     EXPECT_EQ(first.body["authToken"].get<std::string>().size(), 64u);
     std::string userId = c.userId;
 
-    // Registration after the tutorial battle names the device; the name is kept exactly as typed.
+    // Registration after the tutorial battle names the device; the spaces around the name go.
     JsonReply named = c.Auth("device-A", "  Hero-42 ");
     EXPECT_FALSE(named.body["newPlayer"].get<bool>());
     JsonReply reg = c.Event("REGISTER", {{"heroId", 4}});
@@ -38,7 +40,7 @@ TEST(BackendApi, NewDeviceBootstrap) {
     EXPECT_EQ(again.body["userId"], userId);
     EXPECT_EQ(again.body["scriptData"]["IsInitiateAccount"], 1);
     auto snapshot = json::FromJson<GSAuthenticateData>(again.body["scriptData"]["authenticateData"]);
-    EXPECT_EQ(snapshot.userData.displayName, "  Hero-42 ");
+    EXPECT_EQ(snapshot.userData.displayName, "Hero-42");
     EXPECT_EQ(snapshot.userData.heroSelectedId, 4);
     ASSERT_EQ(snapshot.heroesData.size(), 1u);
     EXPECT_EQ(snapshot.heroesData[0].index, 4);
@@ -50,9 +52,12 @@ TEST(BackendApi, NewDeviceBootstrap) {
     EXPECT_EQ(config.body["scriptData"]["version"], h.content->statConfig.version);
     EXPECT_TRUE(config.body["scriptData"]["response"].contains("HeroesStats"));
 
-    JsonReply badName = c.Auth("device-B", "abc");
-    EXPECT_EQ(badName.status, 400);
-    EXPECT_EQ(badName.body["error"]["message"], "Please input your name.");
+    // The whole name is checked, not a part of it: markup around good letters is refused.
+    for (const char* bad : {"<b>Abcd</b> !!", "_abcd", "Abcd efg"}) {
+        JsonReply badName = c.Auth("device-B", bad);
+        EXPECT_EQ(badName.status, 400) << bad;
+        EXPECT_EQ(badName.body["error"]["message"], "Please input your name.") << bad;
+    }
 }
 
 TEST(BackendApi, BattleEndRewardsReachTheAccount) {
@@ -100,7 +105,8 @@ TEST(BackendApi, BoxCountedDownAndOpenedByTimeAndByGems) {
 
     const BoxData& kind = *h.content->boxes.GetBoxData(a.boxId);
     const int full = static_cast<int>(kind.timeToOpen * 60);
-    EXPECT_EQ(StatusOf(c.Response("OPEN_BOX", {{"boxID", a.boxId + 100}, {"index", a.index}, {"byGem", 0}})), 403);
+    EXPECT_EQ(StatusOf(c.Response("OPEN_BOX", {{"boxID", a.boxId + 100}, {"index", a.index}, {"byGem", 0}})),
+              403);
 
     // Three quarters through the countdown the price has fallen to a quarter (plus one).
     h.clock.Advance(full * 3 / 4);
@@ -203,7 +209,8 @@ TEST(BackendApi, LeaderboardsOrderByTrophiesAndFilterByCountry) {
         c.Event("HIGH_TROPHIES", {{"trophies", 999999}});  // the board never takes the client's figure
     }
     BackendClient& me = clients[0];
-    JsonReply global = me.Post("/v1/leaderboard", nlohmann::json{{"shortCode", "LEADERBOARD_TROPHIES"}, {"entryCount", 100}});
+    JsonReply global = me.Post("/v1/leaderboard",
+                               nlohmann::json{{"shortCode", "LEADERBOARD_TROPHIES"}, {"entryCount", 100}});
     ASSERT_EQ(global.status, 200) << global.body.dump();
     auto rows = json::FromJson<std::vector<GSLeaderboardData>>(global.body["data"]);
     ASSERT_EQ(rows.size(), 3u);
@@ -214,14 +221,16 @@ TEST(BackendApi, LeaderboardsOrderByTrophiesAndFilterByCountry) {
     EXPECT_EQ(rows[0].country, "FR");
     EXPECT_FALSE(rows[0].when.empty());
 
-    JsonReply local = me.Post("/v1/leaderboard", nlohmann::json{{"shortCode", "ZAMU.country.VN"}, {"entryCount", 1}});
+    JsonReply local =
+        me.Post("/v1/leaderboard", nlohmann::json{{"shortCode", "ZAMU.country.VN"}, {"entryCount", 1}});
     rows = json::FromJson<std::vector<GSLeaderboardData>>(local.body["data"]);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].userId, clients[2].userId);
     EXPECT_EQ(rows[0].rank, 1);
     JsonReply none = me.Post("/v1/leaderboard", nlohmann::json{{"shortCode", "ZAMU.country.JP"}});
     EXPECT_TRUE(none.body["data"].empty());
-    EXPECT_EQ(me.Post("/v1/leaderboard", nlohmann::json{{"shortCode", "ZAMU.country.' OR 1=1 --"}}).status, 400);
+    EXPECT_EQ(me.Post("/v1/leaderboard", nlohmann::json{{"shortCode", "ZAMU.country.' OR 1=1 --"}}).status,
+              400);
 }
 
 TEST(BackendApi, AReceiptCreditsOnceAndOnlyItsOwnAccount) {
@@ -233,7 +242,8 @@ TEST(BackendApi, AReceiptCreditsOnceAndOnlyItsOwnAccount) {
 
     JsonReply ok = c.Post("/v1/purchase/verify", receipt);
     ASSERT_EQ(ok.status, 200) << ok.body.dump();
-    EXPECT_EQ(ok.body["boughtItems"], nlohmann::json::parse(R"([{"shortCode":"GEM_PACK_200","quantity":1}])"));
+    EXPECT_EQ(ok.body["boughtItems"],
+              nlohmann::json::parse(R"([{"shortCode":"GEM_PACK_200","quantity":1}])"));
     EXPECT_EQ(json::FromJson<GSAuthenticateData>(c.Snapshot("buyer")).userData.gem, gems + 200);
     EXPECT_EQ(ok.body["gem"], gems + 200) << "the balance after crediting";
 
@@ -242,10 +252,15 @@ TEST(BackendApi, AReceiptCreditsOnceAndOnlyItsOwnAccount) {
     EXPECT_TRUE(replay.body["boughtItems"].empty());
     EXPECT_EQ(replay.body["gem"], gems + 200) << "the owner learns it was credited and the balance";
     nlohmann::json forged = receipt;
-    forged["signedData"] = nlohmann::json{{"orderId", "order-2"}, {"productId", "kestrel.gem_2600"}, {"accountId", c.userId}}.dump();
+    forged["signedData"] =
+        nlohmann::json{{"orderId", "order-2"}, {"productId", "kestrel.gem_2600"}, {"accountId", c.userId}}
+            .dump();
     EXPECT_EQ(c.Post("/v1/purchase/verify", forged).status, 400);
-    EXPECT_EQ(other.Post("/v1/purchase/verify", h.store.Receipt("order-3", "kestrel.gem_34", c.userId)).status, 403);
-    EXPECT_EQ(c.Post("/v1/purchase/verify", h.store.Receipt("order-4", "kestrel.unknown", c.userId)).status, 400);
+    EXPECT_EQ(
+        other.Post("/v1/purchase/verify", h.store.Receipt("order-3", "kestrel.gem_34", c.userId)).status,
+        403);
+    EXPECT_EQ(c.Post("/v1/purchase/verify", h.store.Receipt("order-4", "kestrel.unknown", c.userId)).status,
+              400);
     EXPECT_EQ(json::FromJson<GSAuthenticateData>(c.Snapshot("buyer")).userData.gem, gems + 200);
 }
 
@@ -279,9 +294,11 @@ TEST(BackendApi, MalformedOversizedAndTooFrequentRequests) {
         std::string body;
         const char* code;
     };
-    for (const Case& k : {Case{"{\"eventKey\":", "BAD_JSON"}, Case{"[1,2]", "BAD_JSON"}, Case{"{}", "MISSING_FIELD"},
-                          Case{R"({"eventKey":"ENDGAME","attributes":{"rank":1.5}})", "BAD_ATTRIBUTE"},
-                          Case{R"({"eventKey":"ZAWE","attributes":{"country":")" + std::string(100, 'x') + "\"}}", "STRING_TOO_LONG"}}) {
+    for (const Case& k :
+         {Case{"{\"eventKey\":", "BAD_JSON"}, Case{"[1,2]", "BAD_JSON"}, Case{"{}", "MISSING_FIELD"},
+          Case{R"({"eventKey":"ENDGAME","attributes":{"rank":1.5}})", "BAD_ATTRIBUTE"},
+          Case{R"({"eventKey":"ZAWE","attributes":{"country":")" + std::string(100, 'x') + "\"}}",
+               "STRING_TOO_LONG"}}) {
         JsonReply r = c.Post("/v1/event", k.body);
         EXPECT_EQ(r.status, 400) << k.body;
         EXPECT_EQ(r.body["error"]["code"], k.code) << k.body;

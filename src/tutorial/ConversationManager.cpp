@@ -1,0 +1,66 @@
+#include "tutorial/ConversationManager.h"
+
+#include "flow/FlowUI.h"
+#include "foundation/EnumNames.h"
+#include "lobby/framework/UIKit.h"
+#include "platform/base/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace kestrel {
+
+ConversationManager& ConversationManager::Build(World& world) {
+    using namespace UIKit;
+    RectTransform& root = flowui::Canvas(world, "Conversation", kSortingOrder);
+    CanvasGroup& group = root.gameObject().AddComponent<CanvasGroup>();
+    group.blocksRaycasts = false;
+    RectTransform& bubble = Child(root, "Bubble", {0.5f, 1}, {0, -60}, {1100, 150});
+    AddImage(bubble, Color{1, 1, 1, 0.95f}, "", false);
+    RectTransform& avatarRt = Child(bubble, "Avatar", {0, 0.5f}, {20, 0}, {160, 120});
+    AddImage(avatarRt, Color{0.95f, 0.6f, 0.15f, 1}, "", false);
+    Text& avatar = AddText(Stretch(avatarRt, "Name"), "", 28, Color{0.1f, 0.1f, 0.15f, 1});
+    Text& line =
+        AddText(Child(bubble, "Text", {0, 0.5f}, {200, 0}, {880, 130}), "", 44, Color{0.1f, 0.1f, 0.15f, 1});
+    ConversationManager& manager = root.gameObject().AddComponent<ConversationManager>();
+    manager.canvas = group;
+    manager.avatar = avatar;
+    manager.bubble = bubble;
+    manager.text = line;
+    group.SetAlpha(0);
+    return manager;
+}
+
+void ConversationManager::Show(const std::string& line) {
+    last_ = line;
+    const int index = static_cast<int>(hero) - 1;
+    if (index < 0 || index >= 8) Log::Warning("Invalid avatar {0}", ToString(hero));
+    if (Text* a = avatar.get()) a->SetText(ToString(hero));
+    if (Text* t = text.get()) t->SetText(line);
+    if (CanvasGroup* group = canvas.get()) group->SetAlpha(1);
+    if (RectTransform* b = bubble.get()) {
+        TweenSystem& tweens = TweenSystem::Of(world());
+        tweens.KillTarget(&b->transform());
+        b->transform().SetLocalScale(glm::vec3(0.75f));
+        tweens.Scale(b->transform(), 1.0f, animationTimes).SetEase(Ease::InOutBounce);
+    }
+    hideIn_ = animationTimes + showTimes;
+}
+
+bool ConversationManager::IsShown() const {
+    const CanvasGroup* group = canvas.get();
+    return group && group->alpha() > 0.5f;
+}
+
+void ConversationManager::Update() {
+    if (hideIn_ <= 0) return;
+    hideIn_ -= world().time().deltaTime;
+    if (hideIn_ > 0) return;
+    if (CanvasGroup* group = canvas.get()) group->SetAlpha(0);
+}
+
+}  // namespace kestrel

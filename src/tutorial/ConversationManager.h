@@ -1,0 +1,42 @@
+#pragma once
+// The training's speech bubble: the hero's avatar and a line of text, popping in with a bounce
+// and hidden again showTimes after the last line.
+#include "foundation/HeroType.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+#include <string>
+
+namespace kestrel {
+
+class CanvasGroup;
+class RectTransform;
+class Text;
+class World;
+
+class ConversationManager : public Component {
+public:
+    static constexpr int kSortingOrder = 90;
+    float showTimes = 0.5f;
+    float animationTimes = 0.2f;
+    HeroType hero = HeroType::Tom;
+
+    Ref<CanvasGroup> canvas;
+    Ref<Text> avatar;
+    Ref<RectTransform> bubble;
+    Ref<Text> text;
+
+    static ConversationManager& Build(World& world);
+
+    void Show(const std::string& line);
+    bool IsShown() const;
+    const std::string& LastLine() const { return last_; }
+
+    void Update() override;
+
+private:
+    float hideIn_ = 0;
+    std::string last_;
+};
+
+}  // namespace kestrel

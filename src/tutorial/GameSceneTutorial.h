@@ -1,0 +1,67 @@
+#pragma once
+// The hero training's scene script ("GameSceneTutorial"): finds the local character, feeds
+// its weapon events and the enemies' state to the TrainingScript and carries the script's
+// commands out: the three weapon items, the weak enemies, the two fighting areas and their
+// gate, the hint view (arrow, way-point, gesture, dimmed buttons, background) and the speech
+// bubble. Its last command shows the end screen.
+#include "foundation/ItemType.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "tutorial/TrainingScript.h"
+
+#include <glm/vec3.hpp>
+
+#include <vector>
+
+namespace kestrel {
+
+class ConversationManager;
+class GameObject;
+class ItemOnMap;
+class PlayerManager;
+class Scene;
+class UIGameSceneTutorial;
+class World;
+
+class GameSceneTutorial : public Component {
+public:
+    static constexpr float kAreaRadius = 6.0f;
+    static constexpr int kEnemyHealth = 50;
+    static constexpr int kStrongEnemyHealth = 400;
+
+    Ref<PlayerManager> player;
+    Ref<UIGameSceneTutorial> hintView;
+    Ref<ConversationManager> conversation;
+    Ref<ItemOnMap> itemBomb, itemLonggun, itemShortGun;
+    glm::vec3 enemyBomb{0}, enemyLonggun{0}, enemyShortGun{0};
+    glm::vec3 tutorialPack1{0}, tutorialPack2{0};
+    Ref<GameObject> transGate;
+    std::vector<Ref<GameObject>> listEnemies;
+
+    // Adds the script, its hint view and bubble to the training scene.
+    static GameSceneTutorial& Build(World& world, Scene& scene);
+    static GameSceneTutorial* Of(World& world);
+
+    const TrainingScript& script() const { return script_; }
+    int EnemiesAlive() const;
+    bool IsListEnemiesDead() const { return EnemiesAlive() == 0; }
+
+    void Update() override;
+
+private:
+    void FindPlayer();
+    void Place();
+    void Run(const TrainingScript::Command& command);
+    ItemOnMap* ItemFor(ItemType type) const;
+    void SpawnGroup(int group, bool nearPlayer);
+    glm::vec3 PlayerPosition() const;
+    int AreaOfPlayer() const;
+
+    TrainingScript script_;
+    bool placed_ = false;
+    bool restarting_ = false;
+    float restartIn_ = 2.0f;
+    ItemType shown_ = ItemType::none;
+};
+
+}  // namespace kestrel

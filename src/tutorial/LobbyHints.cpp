@@ -1,0 +1,144 @@
+#include "tutorial/LobbyHints.h"
+
+#include "flow/FlowUI.h"
+#include "flow/UIButtonBattle.h"
+#include "foundation/TutorialContant.h"
+#include "lobby/framework/UIKit.h"
+#include "lobby/framework/UIManager.h"
+#include "lobby/home/ScreenHome.h"
+#include "platform/base/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+#include "tutorial/TutorialUtils.h"
+
+namespace kestrel {
+
+namespace {
+constexpr LobbyHints::Hint kHints[] = {
+    {TutorialContant::STEP_OPEN_BOX, "UILobby/Screens/ScreenHome/Boxes/BoxItem0", "Open your first box!",
+     false},
+    {TutorialContant::STEP_GET_LEAGUE_REWARD, "UILobby/Screens/ScreenHome/Navigation/BtnProgression",
+     "Claim your league reward", false},
+    {TutorialContant::STEP_GET_MASTERY_REWARD, "UILobby/Screens/ScreenHome/Navigation/BtnHeroes",
+     "Claim your hero's mastery reward", false},
+    {TutorialContant::STEP_UPGRADE_HERO, "UILobby/Screens/ScreenHome/Navigation/BtnHeroes",
+     "Upgrade your hero", false},
+    {TutorialContant::STEP_UPGRADE_HERO_BACK, "UILobby/Screens/ScreenHome", "Back to the lobby", true},
+    {TutorialContant::STEP_BATTLE_2, "UILobby/Screens/ScreenHome/BattleArea", "Now a real battle!", false},
+};
+}  // namespace
+
+const LobbyHints::Hint* LobbyHints::HintOf(int step) {
+    for (const Hint& hint : kHints)
+        if (hint.step == step) return &hint;
+    return nullptr;
+}
+
+LobbyHints* LobbyHints::Of(World& world) {
+    return world.FindObjectOfType<LobbyHints>(true);
+}
+
+LobbyHints* LobbyHints::BuildIfNeeded(World& world) {
+    const int step = TutorialUtils::GetTutorialStep(world);
+    if (!TutorialContant::IsPassed(step) || TutorialContant::IsFinished(step)) return nullptr;
+    if (LobbyHints* open = Of(world)) return open;
+    using namespace UIKit;
+    RectTransform& root = flowui::Canvas(world, kCanvas, kSortingOrder);
+    RectTransform& dim = Stretch(root, "Dim");
+    AddImage(dim, Color{0, 0, 0, 0.12f}, "", false);  // a light veil: the pointed button stays clear
+    RectTransform& arrow = Child(root, "Arrow", {0, 0}, {0, 0}, {90, 110});
+    AddText(arrow, "v", 100, Color{1.0f, 0.85f, 0.2f, 1}).raycastTarget = false;
+    Text& caption =
+        AddText(Child(arrow, "Caption", {0.5f, 1}, {0, 60}, {700, 60}), "", 38, Color{1.0f, 0.9f, 0.5f, 1});
+    caption.raycastTarget = false;
+    LobbyHints& hints = root.gameObject().AddComponent<LobbyHints>();
+    hints.arrow = arrow;
+    hints.caption = caption;
+    hints.dim = dim.gameObject().ref();
+    arrow.gameObject().SetActive(false);
+    return &hints;
+}
+
+std::string LobbyHints::TargetPath() const {
+    const Hint* hint = HintOf(step_);
+    return hint ? hint->path : std::string();
+}
+
+bool LobbyHints::TargetFound() const {
+    return static_cast<bool>(target_);
+}
+
+void LobbyHints::Start() {
+    step_ = TutorialUtils::GetTutorialStep(world());
+    // A step without a hint of its own (3, 4) goes to the first one.
+    if (!HintOf(step_) && step_ < TutorialContant::STEP_OPEN_BOX) {
+        step_ = TutorialContant::STEP_OPEN_BOX;
+        TutorialUtils::SaveStep(world(), step_);
+    }
+    if (RectTransform* a = arrow.get())
+        TweenSystem::Of(world()).Scale(a->transform(), 1.15f, 0.5f).SetLoops(-1, LoopType::Yoyo);
+}
+
+void LobbyHints::Advance() {
+    const int next = step_ + 1;
+    TutorialUtils::SaveStep(world(), next);
+    step_ = next;
+    target_ = Ref<Button>();
+    attachedStep_ = -1;
+    if (TutorialContant::IsFinished(step_)) ::kestrel::Destroy(gameObject());
+}
+
+void LobbyHints::Attach() {
+    const Hint* hint = HintOf(step_);
+    if (!hint) return;
+    GameObject* object = UISystem::Of(world()).Find(hint->path);
+    if (!object || !object->activeInHierarchy()) return;
+    if (hint->byScreen) {
+        attachedStep_ = step_;
+        return;
+    }
+    Button* button = nullptr;
+    if (auto* battle = object->GetComponentInChildren<UIButtonBattle>()) button = battle->btnBattle.get();
+    if (!button) button = object->GetComponentInChildren<Button>();
+    if (!button) return;
+    target_ = Ref<Button>(button);
+    attachedStep_ = step_;
+    Ref<LobbyHints> self(this);
+    const int step = step_;
+    button->onClick.Add([self, step] {
+        if (self && self->step_ == step) self->Advance();
+    });
+    if (Text* text = caption.get()) text->SetText(hint->text);
+}
+
+void LobbyHints::Update() {
+    if (attachedStep_ != step_) Attach();
+    const Hint* hint = HintOf(step_);
+    if (!hint) return;
+    if (hint->byScreen) {
+        UIManager* manager = world().FindObjectOfType<UIManager>();
+        ScreenBase* current = manager ? manager->GetCurrentScreen() : nullptr;
+        if (current && dynamic_cast<ScreenHome*>(current)) Advance();
+        return;
+    }
+    Button* button = target_.get();
+    RectTransform* a = arrow.get();
+    if (!a) return;
+    a->gameObject().SetActive(button != nullptr);
+    if (!button) return;
+    // The arrow sits above the button's centre.
+    UISystem& ui = UISystem::Of(world());
+    const glm::vec2 centre = ui.ScreenCenterOf(hint->path);
+    float scale = 1.0f;
+    if (auto* canvas = gameObject().GetComponent<Canvas>()) scale = canvas->scaleFactorInUse();
+    if (scale <= 0) scale = 1.0f;
+    a->SetAnchoredPosition({centre.x / scale, centre.y / scale + 90});
+}
+
+}  // namespace kestrel
