@@ -43,8 +43,12 @@ struct Folder {
     ~Folder() { std::filesystem::remove_all(path); }
 };
 
-std::unique_ptr<GameProcess> Open(const std::filesystem::path& data) {
+std::unique_ptr<GameProcess> Open(const std::filesystem::path& data, const std::string& backend = "") {
     GameProcessOptions options;
+    if (!backend.empty()) {
+        options.backendUrl = backend;
+        options.relayAddress = "127.0.0.1:9";
+    }
     options.contentDir = Content();
     options.dataDir = data;
     options.seed = 5;
@@ -214,6 +218,67 @@ TEST(FirstRun, QuittingAtEveryStepResumesThere) {
     // after step 8 already finds step 10 stored.
     const std::vector<int> expected = {0, 1, 2, 2, 5, 6, 7, 8, 10, 11};
     EXPECT_EQ(resumedAt, expected);
+}
+
+// Watches the dialogs of a tutorial battle whose account cannot be made.
+class DialogWatch : public IFirstRun {
+public:
+    bool AfterFrame(World& world) override {
+        const auto& dialog = FlowLinks::Of(world).openDialog;
+        if (dialog && !open_) {
+            ++shown;
+            title = dialog->title;
+            text = dialog->text;
+            buttons = {dialog->button, dialog->secondButton};
+        }
+        open_ = dialog.has_value();
+        return pilot_.AfterFrame(world);
+    }
+    std::string Problem() const override { return pilot_.Problem(); }
+    nlohmann::json Report() const override { return pilot_.Report(); }
+
+    int shown = 0;
+    std::string title, text;
+    std::vector<std::string> buttons;
+
+private:
+    TutorialPilot pilot_{Watched::Options()};
+    bool open_ = false;
+};
+
+// The tutorial battle's registration with no backend to answer: the player is told why and may
+// retry; nothing of the first run is lost (the step, the hero, the name stay), no result is
+// reported as a success.
+TEST(FirstRun, AFailedRegistrationSaysWhyAndKeepsHeroAndName) {
+    Folder data;
+    auto process = Open(data.path, "http://127.0.0.1:9");
+    ASSERT_TRUE(process);
+    World& world = process->world();
+    TutorialUtils::SaveStep(world, TutorialContant::STEP_TRAINING_DONE);
+    TutorialUtils::SaveHeroTutorial(world, HeroType::Jenny);
+    TutorialUtils::SetTutorialName(world, "Kite_01");
+    // No server answers here, so the frames run as fast as they go: the screen's own time-out
+    // is what reports the failure.
+    DialogWatch watch;
+    world.scenes().LoadScene(Constant::SCENE_LOADING);
+    for (int frame = 0; frame < 200000 && watch.shown < 3; ++frame) {
+        world.Step(0.02f);
+        watch.AfterFrame(world);
+        if (FlowLinks::Of(world).openDialog && watch.shown < 3) FlowLinks::Of(world).PressDialog(0);  // Retry
+    }
+    EXPECT_TRUE(watch.Problem().empty()) << watch.Problem();
+    EXPECT_EQ(watch.title, UIGameOver::kRegisterTitle);
+    EXPECT_EQ(watch.text, UIGameOver::kRegisterNoAnswer);
+    EXPECT_EQ(watch.buttons, (std::vector<std::string>{"Retry", "Back"}));
+    EXPECT_EQ(watch.shown, 3);  // "Retry" tried again and failed again
+    UIGameOver* result = UIGameOver::Of(world);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->isRegisterSuccess);
+    EXPECT_EQ(result->RegisterProblem(), UIGameOver::kRegisterNoAnswer);
+    EXPECT_TRUE(result->GetData().isEmpty);
+    EXPECT_EQ(TutorialUtils::GetTutorialStep(world), TutorialContant::STEP_TRAINING_DONE);
+    EXPECT_EQ(TutorialUtils::GetHeroTutorial(world), HeroType::Jenny);
+    EXPECT_EQ(TutorialUtils::GetTutorialName(world), "Kite_01");
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ GameProcessOptions Game(const std::filesystem::path& data, std::uint64_t seed, f
     o.seed = seed;
     o.startPhase = startPhase;
     o.pilot = true;
+    o.skipTutorial = true;  // these sessions are about battles; the first run has its own tests
     return o;
 }
 
