@@ -29,6 +29,7 @@
 #include "presentation/DesktopInput.h"
 #include "render/FrameRenderer.h"
 #include "render/RenderDevice.h"
+#include "tutorial/NameInput.h"
 #include "tutorial/TutorialPilot.h"
 
 #include <SDL.h>
@@ -196,9 +197,15 @@ void HandleGameEvent(const SDL_Event& event, RenderDevice& device, PlayerSession
             if (notches != 0) ScrollView::WheelAt(ui, at(x, y), notches);
             break;
         }
+        case SDL_TEXTINPUT:
+            // Typed text goes to the name field when one is up (the first run's name screen).
+            if (NameInput* field = NameInput::Focused(session.world())) field->Append(event.text.text);
+            break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE && (event.key.keysym.mod & KMOD_CTRL)) {
                 running = false;
+            } else if (event.key.keysym.sym == SDLK_BACKSPACE && NameInput::Focused(session.world())) {
+                NameInput::Focused(session.world())->Backspace();
             } else if (desktop && !event.key.repeat) {
                 desktop->KeyDown(KeyName(event.key.keysym.sym));
             }
