@@ -2,23 +2,10 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 
 namespace kestrel {
-
-namespace {
-// Typed text is drawn as typed: a '<' cannot open a colour tag in the label.
-std::string Literal(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '<')
-            out += "<\xE2\x80\x8B";  // a zero-width space after it: never a tag
-        else
-            out += c;
-    }
-    return out;
-}
-}  // namespace
 
 void NameInput::SetText(const std::string& text) {
     std::string next = text.substr(0, kMaxBytes);
@@ -50,7 +37,7 @@ void NameInput::Redraw() {
     if (text_.empty()) {
         text->SetText("<color=#FFFFFF80>" + placeholder + "</color>");
     } else {
-        text->SetText(Literal(text_));
+        text->SetText(RichText::Escape(text_));  // drawn as typed, never as a tag
     }
 }
 

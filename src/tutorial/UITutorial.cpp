@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 #include "tutorial/TutorialEnd.h"
 #include "tutorial/TutorialUtils.h"
@@ -164,7 +165,7 @@ bool UITutorial::BattleHintShown() const {
 
 void UITutorial::ShowBasicInformation() {
     World& w = world();
-    if (Text* text = txtName.get()) text->SetText(TutorialUtils::GetTutorialName(w));
+    if (Text* text = txtName.get()) text->SetText(RichText::Escape(TutorialUtils::GetTutorialName(w)));
     if (Text* text = txtHero.get()) text->SetText(ToString(currentHeroSelected));
 }
 

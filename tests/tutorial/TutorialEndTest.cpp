@@ -4,6 +4,7 @@
 #include "platform/base/SettingsStore.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "tutorial/NameInput.h"
 #include "tutorial/TutorialUtils.h"
 
@@ -56,6 +57,10 @@ TEST(TutorialEnd, EachEditIsCheckedAndOnlyAGoodNameContinues) {
             EXPECT_EQ(s.screen->ErrorShown(), c.message) << c.typed;
         }
     }
+    // What is typed is drawn as typed, markup included.
+    s.Type("<color=#FF0000>Ab&");
+    EXPECT_EQ(s.screen->inputName->label->plainText(), "<color=#FF0000>Ab&");
+
     // Continue on a refused name says the general message and stores nothing.
     s.Type("ab");
     s.screen->OnContinue();
