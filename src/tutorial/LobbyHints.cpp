@@ -74,6 +74,15 @@ bool LobbyHints::TargetFound() const {
     return static_cast<bool>(target_);
 }
 
+std::string LobbyHints::BackPath() const {
+    UIManager* manager = world().FindObjectOfType<UIManager>();
+    ScreenBase* current = manager ? manager->GetCurrentScreen() : nullptr;
+    if (!current || dynamic_cast<ScreenHome*>(current)) return {};
+    const std::string path = "UILobby/Screens/" + current->GetScreenType() + "/BtnBack";
+    GameObject* back = UISystem::Of(world()).Find(path);
+    return back && back->activeInHierarchy() ? path : std::string();
+}
+
 void LobbyHints::Start() {
     step_ = TutorialUtils::GetTutorialStep(world());
     // A step without a hint of its own (3, 4) goes to the first one.
@@ -130,11 +139,16 @@ void LobbyHints::Update() {
     Button* button = target_.get();
     RectTransform* a = arrow.get();
     if (!a) return;
-    a->gameObject().SetActive(button != nullptr);
-    if (!button) return;
+    // Another screen is up (the one the last hint opened): back to the lobby first.
+    const std::string back = BackPath();
+    const bool onTarget = button && button->gameObject().activeInHierarchy();
+    a->gameObject().SetActive(onTarget || !back.empty());
+    if (Text* text = caption.get())
+        text->SetText(onTarget || back.empty() ? hint->text : "Back to the lobby");
+    if (!onTarget && back.empty()) return;
     // The arrow sits above the button's centre.
     UISystem& ui = UISystem::Of(world());
-    const glm::vec2 centre = ui.ScreenCenterOf(hint->path);
+    const glm::vec2 centre = ui.ScreenCenterOf(onTarget ? std::string(hint->path) : back);
     float scale = 1.0f;
     if (auto* canvas = gameObject().GetComponent<Canvas>()) scale = canvas->scaleFactorInUse();
     if (scale <= 0) scale = 1.0f;

@@ -41,6 +41,9 @@ public:
     // The path of the button the current hint points at (empty: none yet).
     std::string TargetPath() const;
     bool TargetFound() const;
+    // While another screen of the lobby is up: the path of its back button, where the hint
+    // points first (empty: the home screen is up).
+    std::string BackPath() const;
 
     void Start() override;
     void Update() override;

@@ -135,13 +135,20 @@ void TutorialPilot::Act(World& world, int step) {
     }
     if (scene == Constant::SCENE_MENU) {
         if (!Ready(world)) return;
+        LobbyHints* hints = LobbyHints::Of(world);
+        // Another screen is up (the last hint opened it): back to the lobby first.
+        if (hints) {
+            const std::string back = hints->BackPath();
+            if (!back.empty()) {
+                PressIfThere(world, back);
+                return;
+            }
+        }
         if (step >= TutorialContant::STEP_BATTLE_2) {
             // The battle button is the session's own first press.
-            LobbyHints* hints = LobbyHints::Of(world);
             if (!hints || hints->TargetFound()) over_ = true;
             return;
         }
-        LobbyHints* hints = LobbyHints::Of(world);
         if (hints && hints->TargetFound()) PressIfThere(world, hints->TargetPath());
     }
 }
