@@ -7,6 +7,7 @@
 #include "foundation/Constant.h"
 #include "foundation/EnumNames.h"
 #include "foundation/TutorialContant.h"
+#include "lobby/framework/UIManager.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -135,6 +136,15 @@ void TutorialPilot::Act(World& world, int step) {
     }
     if (scene == Constant::SCENE_MENU) {
         if (!Ready(world)) return;
+        // A popup the last hint opened (a box's rewards, a detail panel) is closed first.
+        if (UIManager* lobby = world.FindObjectOfType<UIManager>()) {
+            for (const auto& [type, popup] : lobby->dicPopup) {
+                if (popup && popup->IsShown()) {
+                    lobby->HidePopup(type);
+                    return;
+                }
+            }
+        }
         LobbyHints* hints = LobbyHints::Of(world);
         // Another screen is up (the last hint opened it): back to the lobby first.
         if (hints) {
