@@ -24,8 +24,9 @@ namespace kestrel {
 
 const std::vector<std::string>& Tour::Pictures() {
     static const std::vector<std::string> pictures = {
-        "loading", "hero-choice", "training", "name", "home", "heroes", "shop", "settings", "match-found",
-        "battle", "result", "rewards", "home-again", "box-opening", "progression", "leaderboard"};
+        "loading", "hero-choice", "training",    "name",        "home",   "box-opening",
+        "heroes",  "shop",        "settings",    "match-found", "battle", "result",
+        "rewards", "home-again",  "progression", "leaderboard"};
     return pictures;
 }
 
@@ -77,7 +78,7 @@ bool Tour::Showing(const std::string& picture) const {
         return popup && popup->IsShown();
     }
     if (picture == "box-opening") {
-        // A reward card of the box the autopilot opens after its battles.
+        // A reward card of the new player's first box, opened at the tutorial's hint.
         auto* popup = world_.FindObjectOfType<PopupOpenBox>();
         return popup && popup->IsShown() && popup->stage() == PopupOpenBox::Stage::Rewards;
     }
@@ -116,6 +117,11 @@ float Tour::HoldSeconds(const std::string& picture) const {
     return 0.8f;                                 // screens sliding or counting in
 }
 
+bool Tour::BoxOpening() const {
+    auto* box = world_.FindObjectOfType<PopupOpenBox>();
+    return box && box->IsShown();
+}
+
 bool Tour::Visiting() const {
     if (Done()) return false;
     const std::string& picture = Pictures()[next_];
@@ -148,7 +154,8 @@ std::optional<std::string> Tour::Due() {
     if (Done()) return std::nullopt;
     const std::string& picture = Pictures()[next_];
     // The lobby's own screens are opened by the tour; the autopilot waits meanwhile.
-    if (Visiting()) Visit(picture);
+    // (Not over the new player's box opening, which the autopilot taps through first.)
+    if (Visiting() && !BoxOpening()) Visit(picture);
     if (!Showing(picture)) {
         since_ = -1;
         Navigate(picture);

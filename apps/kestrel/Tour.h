@@ -28,7 +28,8 @@ public:
     // The picture due after this frame, if any; each is due once, in order.
     std::optional<std::string> Due();
     // The next screen is up but its picture is not taken yet.
-    bool Holding() const { return since_ >= 0 || Visiting(); }
+    // (A new player's box opening is tapped through by the script before the tour visits on.)
+    bool Holding() const { return since_ >= 0 || (Visiting() && !BoxOpening()); }
     bool Done() const { return next_ >= Pictures().size(); }
     const std::string* Next() const { return Done() ? nullptr : &Pictures()[next_]; }
 
@@ -38,6 +39,7 @@ public:
 
 private:
     bool Showing(const std::string& picture) const;
+    bool BoxOpening() const;
     // Presses the button that leads towards the screen of `picture`, when it is one the tour
     // walks to by itself (the lobby screens pictured after the path).
     void Navigate(const std::string& picture);

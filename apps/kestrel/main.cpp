@@ -14,7 +14,6 @@
 #include "flow/UIGameOver.h"
 #include "foundation/ContentFiles.h"
 #include "foundation/EnumNames.h"
-#include "lobby/boxes/BoxScriptActions.h"
 #include "lobby/framework/DialogManager.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/base/Log.h"
@@ -287,14 +286,7 @@ int RunGame(const Settings& settings) {
         TutorialPilot::Options first;
         first.hero = settings.game.hero.value_or(HeroType::Tom);
         script.firstRun = std::make_shared<TutorialPilot>(first);
-        if (touring) {
-            // The tour also opens the account's first box (a new account's box is ready).
-            for (int i = 0; i < settings.battles; ++i) script.script.push_back({0, "battle", "battle", {}});
-            script.script.push_back({0, "open-box 0", "open-box", {"0"}});
-            auto actions = std::make_shared<ScriptActions>();
-            BoxScriptActions::Register(*actions);
-            script.actions = std::move(actions);
-        }
+        // The tour pictures the first box opening at the tutorial's hint (the pilot taps it through).
         play = std::make_unique<HeadlessPlay>(world, script);
     }
     std::unique_ptr<Tour> tour = touring ? std::make_unique<Tour>(world) : nullptr;

@@ -7,6 +7,7 @@
 #include "foundation/Constant.h"
 #include "foundation/EnumNames.h"
 #include "foundation/TutorialContant.h"
+#include "lobby/boxes/PopupOpenBox.h"
 #include "lobby/framework/UIManager.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
@@ -136,8 +137,19 @@ void TutorialPilot::Act(World& world, int step) {
     }
     if (scene == Constant::SCENE_MENU) {
         if (!Ready(world)) return;
-        // A popup the last hint opened (a box's rewards, a detail panel) is closed first.
+        // A popup the last hint opened comes first: the box's opening is tapped through as a
+        // player looks at each card, any other popup is closed.
         if (UIManager* lobby = world.FindObjectOfType<UIManager>()) {
+            if (auto* box = world.FindObjectOfType<PopupOpenBox>(); box && box->IsShown()) {
+                popupWait_ += world.time().deltaTime;
+                if (popupWait_ < kPopupTapSeconds) return;
+                bool tapped = false;
+                if (box->stage() == PopupOpenBox::Stage::Box) tapped = box->PressOpen();
+                if (box->stage() == PopupOpenBox::Stage::Rewards) tapped = box->PressReward();
+                if (box->stage() == PopupOpenBox::Stage::Summary) tapped = box->PressBack();
+                if (tapped) popupWait_ = 0;
+                return;
+            }
             for (const auto& [type, popup] : lobby->dicPopup) {
                 if (popup && popup->IsShown()) {
                     lobby->HidePopup(type);

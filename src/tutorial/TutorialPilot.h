@@ -40,6 +40,8 @@ private:
     bool nameTyped_ = false;
     bool continued_ = false;
     bool wentHome_ = false;
+    float popupWait_ = 0;
+    static constexpr float kPopupTapSeconds = 0.8f;
 };
 
 }  // namespace kestrel

@@ -53,9 +53,10 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     std::ifstream file(dir / "tour.json");
     ASSERT_TRUE(file) << "no tour.json";
     const nlohmann::json tour = nlohmann::json::parse(file);
-    const std::vector<std::string> names = {"loading", "hero-choice", "training", "name", "home", "heroes", "shop",
-                                            "settings", "match-found", "battle", "result", "rewards",
-                                            "home-again", "box-opening", "progression", "leaderboard"};
+    const std::vector<std::string> names = {"loading",  "hero-choice", "training",    "name",
+                                            "home",     "box-opening", "heroes",      "shop",
+                                            "settings", "match-found", "battle",      "result",
+                                            "rewards",  "home-again",  "progression", "leaderboard"};
     ASSERT_EQ(tour["pictures"].size(), names.size());
 
     std::map<std::string, nlohmann::json> state;
@@ -73,8 +74,8 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
         EXPECT_EQ(picture.width(), 960);
         EXPECT_EQ(picture.height(), 540);
         // Not blank: even the plain panels (loading, hero choice, name) have their texts in several shades.
-        const bool flat = name == "loading" || name == "rewards" || name == "box-opening" || name == "hero-choice" ||
-                          name == "name";
+        const bool flat = name == "loading" || name == "rewards" || name == "box-opening" ||
+                          name == "hero-choice" || name == "name";
         EXPECT_GT(picture.DistinctColours(), flat ? 25 : 150) << name;
         pictures.emplace(name, std::move(picture));
     }

@@ -46,6 +46,7 @@ TEST(ScriptedSession, ABoxCountsDownAndIsFinishedForFewerGemsAndTheBackendAgrees
     options.seed = 11;
     options.startPhase = 3;
     options.pilot = true;
+    options.skipTutorial = true;  // a session about boxes; the first run has its own tests
     options.soloRooms = true;
     options.flow.buildMenu =
         LobbyMenu::Builder(HeroTemplateConfigs::Load(options.contentDir).heroes, BoxesLobby::Configure);
