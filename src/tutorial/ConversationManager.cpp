@@ -2,7 +2,6 @@
 
 #include "flow/FlowUI.h"
 #include "foundation/EnumNames.h"
-#include "lobby/framework/UIKit.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 
 namespace kestrel {
 

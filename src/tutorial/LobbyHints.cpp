@@ -3,7 +3,6 @@
 #include "flow/FlowUI.h"
 #include "flow/UIButtonBattle.h"
 #include "foundation/TutorialContant.h"
-#include "lobby/framework/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/home/ScreenHome.h"
 #include "platform/base/Log.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 #include "platform/ui/UISystem.h"
 #include "tutorial/TutorialUtils.h"
 

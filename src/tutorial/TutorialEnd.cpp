@@ -7,7 +7,6 @@
 #include "foundation/EnumNames.h"
 #include "foundation/TutorialContant.h"
 #include "gameserver/UIDataMgr.h"
-#include "lobby/framework/UIKit.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 #include "tutorial/NameInput.h"
 #include "tutorial/TutorialUtils.h"
 

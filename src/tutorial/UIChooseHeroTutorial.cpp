@@ -1,11 +1,11 @@
 #include "tutorial/UIChooseHeroTutorial.h"
 
 #include "foundation/EnumNames.h"
-#include "lobby/framework/UIKit.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UIKit.h"
 
 namespace kestrel {
 

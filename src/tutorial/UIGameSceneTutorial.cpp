@@ -1,7 +1,6 @@
 #include "tutorial/UIGameSceneTutorial.h"
 
 #include "flow/FlowUI.h"
-#include "lobby/framework/UIKit.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UIKit.h"
 #include "platform/ui/UISystem.h"
 #include "platform/visual/Camera.h"
 
