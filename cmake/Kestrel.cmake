@@ -27,16 +27,23 @@ function(kestrel_library)
   endif()
 endfunction()
 
-# kestrel_tests(NAME <target> [DEPS ...]): one gtest binary from the *.cpp files of the current directory.
+# kestrel_tests(NAME <target> [SERIAL] [DEPS ...]): one gtest binary from the *.cpp files of the current
+# directory. SERIAL: its tests run while no other test runs (real-time network tests, whose pacing a
+# loaded machine would break).
 function(kestrel_tests)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "NAME" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     message(FATAL_ERROR "${ARG_NAME}: no test sources in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE kestrel_options kestrel_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 30 PROPERTIES ENVIRONMENT "KESTREL_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content")
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 30
+    PROPERTIES ENVIRONMENT "KESTREL_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content" RUN_SERIAL ${serial})
 endfunction()
 
 # kestrel_program_test(NAME <test> [EXIT <code>] [OUTPUT <regex>] [NO_OUTPUT <regex>] COMMAND <program> [args...]):
