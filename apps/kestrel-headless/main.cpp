@@ -16,6 +16,7 @@
 #include "lobby/boxes/BoxScriptActions.h"
 #include "lobby/boxes/BoxesLobby.h"
 #include "lobby/framework/DialogManager.h"
+#include "lobby/framework/UIManager.h"
 #include "lobby/heroes/HeroScreens.h"
 #include "lobby/heroes/HeroScriptActions.h"
 #include "lobby/progression/TrackScriptActions.h"
@@ -255,6 +256,12 @@ int RunPlay(const std::filesystem::path& dir, const PlayArguments& args) {
     // The flow's dialogs are the lobby's from the first sign-in on, as in the window.
     kestrel::LobbyMenu::UseLobbyDialogs(*world);
     play.answerDialog = [world] { return AnswerLobbyDialog(*world); };
+    play.toHome = [world] {
+        if (kestrel::UIManager* lobby = kestrel::UIManager::Of(*world)) {
+            lobby->ShowPerspectiveCamera();
+            lobby->ShowScreen("ScreenHome");
+        }
+    };
     HeadlessPlay::Outcome outcome = HeadlessPlay::Run(process->world(), play);
     std::cout << outcome.document.dump() << "\n";
     if (outcome.status != HeadlessPlay::kOk)

@@ -275,6 +275,7 @@ void HeadlessPlay::StartBattle() {
     coinsBefore_ = user.coin;
     current_ = nlohmann::json{{"trophies", {{"before", user.trophies}, {"after", nullptr}}},
                               {"coins", {{"before", user.coin}, {"after", nullptr}}}};
+    if (options_.toHome) options_.toHome();
     UIButtonBattle* button = world_.FindObjectOfType<UIButtonBattle>();
     if (!button || !flowui::Tap(world_, button->gameObject())) {
         Fail(kLobby, "the battle button could not be pressed");

@@ -86,6 +86,9 @@ public:
         // "wait SECONDS": moves the clocks of servers run in this process by that much at once.
         // Unset, the session idles for that long at real time (the servers' clocks must pass).
         std::function<void(double seconds)> passTime;
+        // Before each battle: brings the lobby back to its home screen, where a player finds the
+        // battle button (an action may have left the shop or another screen up). Unset: nothing.
+        std::function<void()> toHome;
         // Called after each action with its entry in "actions" (tests compare the backend).
         std::function<void(const nlohmann::json& entry)> afterAction;
         std::shared_ptr<IFirstRun> firstRun;  // played before the first battle (none: straight on)
