@@ -27,11 +27,12 @@ function(kestrel_library)
   endif()
 endfunction()
 
-# kestrel_tests(NAME <target> [SERIAL] [DEPS ...]): one gtest binary from the *.cpp files of the current
-# directory. SERIAL: its tests run while no other test runs (real-time network tests, whose pacing a
-# loaded machine would break).
+# kestrel_tests(NAME <target> [SERIAL] [TIMEOUT <seconds>] [DEPS ...]): one gtest binary from the *.cpp
+# files of the current directory. SERIAL: its tests run while no other test runs (real-time network
+# tests, whose pacing a loaded machine would break). TIMEOUT: a longer limit than the preset's for
+# binaries holding whole battles, which take ten times longer under the sanitizers.
 function(kestrel_tests)
-  cmake_parse_arguments(ARG "SERIAL" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "NAME;TIMEOUT" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     message(FATAL_ERROR "${ARG_NAME}: no test sources in ${CMAKE_CURRENT_SOURCE_DIR}")
@@ -42,8 +43,12 @@ function(kestrel_tests)
   if(ARG_SERIAL)
     set(serial TRUE)
   endif()
+  set(timeout_property)
+  if(ARG_TIMEOUT)
+    set(timeout_property TIMEOUT ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "KESTREL_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content" RUN_SERIAL ${serial})
+    PROPERTIES ENVIRONMENT "KESTREL_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content" RUN_SERIAL ${serial} ${timeout_property})
 endfunction()
 
 # kestrel_program_test(NAME <test> [EXIT <code>] [OUTPUT <regex>] [NO_OUTPUT <regex>] COMMAND <program> [args...]):
