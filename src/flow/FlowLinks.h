@@ -1,7 +1,7 @@
 #pragma once
-// What the scene flow of one World needs from the program around it: where the relay is, the
-// wall clock (room names), the seed of its own draws, the dialogs, analytics and the scene hooks
-// a window adds. A per-world service: FlowLinks::Of(world).
+// Links from one World's scene flow to the program that runs it: the relay address, a clock
+// that names new rooms, a seed for the flow's random draws, dialogs, analytics, and the hooks a
+// window adds to scenes. A per-world service: FlowLinks::Of(world).
 #include "flow/IFlowDialogs.h"
 
 #include <cstdint>

@@ -58,7 +58,7 @@ TEST_P(GoldenBattle, DocumentHashIsUnchanged) {
     ScopedLogOutput quiet(false);
     static const std::shared_ptr<const BattleContent> content =
         BattleContent::Load(ContentFiles::ResolveDir());
-    BattleOptions options;  // the program's defaults: 14 bots, a random hero for the seed
+    BattleOptions options;  // as `battle --offline --bots 14`: the pilot's hero is drawn from the seed
     options.seed = golden.seed;
     options.bots = 14;
 
