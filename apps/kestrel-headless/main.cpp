@@ -162,7 +162,7 @@ bool AnswerLobbyDialog(kestrel::World& world) {
     auto* dialogs = static_cast<DialogManager*>(world.SingletonSlot(typeid(DialogManager)).get());
     if (!dialogs || !dialogs->IsShowing()) return false;
     kestrel::Log::Warning("play: answering the dialog \"{0}\"", dialogs->Title());
-    return dialogs->IsTwoButtons() ? dialogs->PressYes() : dialogs->PressAgree();
+    return dialogs->PressFirst();
 }
 
 int RunPlay(const std::filesystem::path& dir, const PlayArguments& args) {

@@ -40,6 +40,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -85,11 +86,23 @@ std::string KeyName(SDL_Keycode key) {
     return SDL_GetKeyName(key);
 }
 
+// What the window's input reaches: the world's UI, the battle's desktop shortcuts while a battle
+// takes them, and what the program does on a resize or on Enter.
+struct WindowInput {
+    World& world;
+    DesktopInput* desktop = nullptr;  // the battle's shortcuts (keys always, the mouse when aiming)
+    bool mouseAims = false;           // the mouse aims and fires; otherwise it is a finger on the UI
+    std::function<void(glm::ivec2)> resize;
+    std::function<void()> enter;  // Enter's own action; unset, Enter is a key like the others
+};
+
 // Keyboard and mouse go to the battle's desktop shortcuts, which press the same UI controls a
-// finger would; the mouse is also the finger on the result panel.
-void HandleEvent(const SDL_Event& event, RenderDevice& device, KestrelGame& game, bool& running) {
-    UISystem& ui = UISystem::Of(game.world());
-    DesktopInput* desktop = game.desktop();
+// finger would; where the mouse does not aim (the lobby, the result and reward screens) it is a
+// finger: a press taps, a held button drags (lists scroll), the wheel scrolls the list under it.
+// Typed text goes to the name field when one is up.
+void HandleEvent(const SDL_Event& event, RenderDevice& device, const WindowInput& input, bool& running) {
+    UISystem& ui = UISystem::Of(input.world);
+    DesktopInput* desktop = input.desktop;
     auto at = [&](int x, int y) { return ToUi(device, ui.screenSize(), x, y); };
     switch (event.type) {
         case SDL_QUIT:
@@ -98,7 +111,7 @@ void HandleEvent(const SDL_Event& event, RenderDevice& device, KestrelGame& game
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 glm::ivec2 size = device.outputSize();
-                if (size.x > 0 && size.y > 0) game.SetScreenSize(size);
+                if (size.x > 0 && size.y > 0 && input.resize) input.resize(size);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -107,7 +120,7 @@ void HandleEvent(const SDL_Event& event, RenderDevice& device, KestrelGame& game
             auto button = event.button.button == SDL_BUTTON_LEFT ? DesktopInput::MouseButton::Left
                                                                  : DesktopInput::MouseButton::Right;
             glm::vec2 point = at(event.button.x, event.button.y);
-            if (!desktop) {
+            if (!input.mouseAims) {
                 if (button == DesktopInput::MouseButton::Left) {
                     if (event.type == SDL_MOUSEBUTTONDOWN)
                         ui.PointerDown(0, point);
@@ -123,72 +136,11 @@ void HandleEvent(const SDL_Event& event, RenderDevice& device, KestrelGame& game
         }
         case SDL_MOUSEMOTION:
             if (desktop) desktop->MouseMove(at(event.motion.x, event.motion.y));
-            break;
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE && (event.key.keysym.mod & KMOD_CTRL)) {
-                running = false;
-            } else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-                game.PlayAgain();
-            } else if (desktop && !event.key.repeat) {
-                desktop->KeyDown(KeyName(event.key.keysym.sym));
-            }
-            break;
-        case SDL_KEYUP:
-            if (desktop) desktop->KeyUp(KeyName(event.key.keysym.sym));
-            break;
-        default:
-            break;
-    }
-}
-
-// The mouse is a finger on the lobby and the result screens, and the battle's aim and fire
-// through its desktop shortcuts; the keyboard goes to the battle.
-void HandleGameEvent(const SDL_Event& event, RenderDevice& device, PlayerSession& session, bool& running) {
-    UISystem& ui = UISystem::Of(session.world());
-    DesktopInput* desktop = session.desktop();
-    auto at = [&](int x, int y) { return ToUi(device, ui.screenSize(), x, y); };
-    switch (event.type) {
-        case SDL_QUIT:
-            running = false;
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                glm::ivec2 size = device.outputSize();
-                if (size.x > 0 && size.y > 0) session.SetScreenSize(size);
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) break;
-            auto button = event.button.button == SDL_BUTTON_LEFT ? DesktopInput::MouseButton::Left
-                                                                 : DesktopInput::MouseButton::Right;
-            glm::vec2 point = at(event.button.x, event.button.y);
-            // Over a result or reward screen the mouse is a finger, as it is in the lobby.
-            const bool battleControls = desktop && !UIGameOver::Of(session.world());
-            if (!battleControls) {
-                if (button == DesktopInput::MouseButton::Left) {
-                    if (event.type == SDL_MOUSEBUTTONDOWN)
-                        ui.PointerDown(0, point);
-                    else
-                        ui.PointerUp(0, point);
-                }
-            } else if (event.type == SDL_MOUSEBUTTONDOWN) {
-                desktop->MouseDown(button, point);
-            } else {
-                desktop->MouseUp(button, point);
-            }
-            break;
-        }
-        case SDL_MOUSEMOTION: {
-            const bool battleControls = desktop && !UIGameOver::Of(session.world());
-            if (desktop) desktop->MouseMove(at(event.motion.x, event.motion.y));
-            // Where the mouse is a finger, a held button drags (the lobby's lists scroll).
-            if (!battleControls && (event.motion.state & SDL_BUTTON_LMASK))
+            if (!input.mouseAims && (event.motion.state & SDL_BUTTON_LMASK))
                 ui.PointerDrag(0, at(event.motion.x, event.motion.y));
             break;
-        }
         case SDL_MOUSEWHEEL: {
-            // The wheel scrolls the list under the cursor (down or right: towards its end).
+            // Down or right: towards the list's end.
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             float notches = float(event.wheel.x) - float(event.wheel.y);
@@ -197,14 +149,16 @@ void HandleGameEvent(const SDL_Event& event, RenderDevice& device, PlayerSession
             break;
         }
         case SDL_TEXTINPUT:
-            // Typed text goes to the name field when one is up (the first run's name screen).
-            if (NameInput* field = NameInput::Focused(session.world())) field->Append(event.text.text);
+            if (NameInput* field = NameInput::Focused(input.world)) field->Append(event.text.text);
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE && (event.key.keysym.mod & KMOD_CTRL)) {
                 running = false;
-            } else if (event.key.keysym.sym == SDLK_BACKSPACE && NameInput::Focused(session.world())) {
-                NameInput::Focused(session.world())->Backspace();
+            } else if (input.enter &&
+                       (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)) {
+                input.enter();
+            } else if (event.key.keysym.sym == SDLK_BACKSPACE && NameInput::Focused(input.world)) {
+                NameInput::Focused(input.world)->Backspace();
             } else if (desktop && !event.key.repeat) {
                 desktop->KeyDown(KeyName(event.key.keysym.sym));
             }
@@ -222,9 +176,8 @@ bool AnswerDialog(World& world, int& answered) {
     auto* dialogs = static_cast<DialogManager*>(world.SingletonSlot(typeid(DialogManager)).get());
     if (!dialogs || !dialogs->IsShowing()) return false;
     ++answered;
-    Log::Warning("autopilot: answering \"{0}\" with \"{1}\"", dialogs->Title(),
-                 dialogs->IsTwoButtons() ? dialogs->txtButtonYes->text() : dialogs->AgreeLabel());
-    return dialogs->IsTwoButtons() ? dialogs->PressYes() : dialogs->PressAgree();
+    Log::Warning("autopilot: answering \"{0}\" with \"{1}\"", dialogs->Title(), dialogs->FirstLabel());
+    return dialogs->PressFirst();
 }
 
 int RunGame(const Settings& settings) {
@@ -302,7 +255,15 @@ int RunGame(const Settings& settings) {
     bool running = true, playDone = false;
     for (long drawn = 0; running; ++drawn) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) HandleGameEvent(event, device, *session, running);
+        while (SDL_PollEvent(&event)) {
+            // Over a result or reward screen the mouse is a finger, as it is in the lobby.
+            WindowInput input{session->world(),
+                              session->desktop(),
+                              session->desktop() && !UIGameOver::Of(session->world()),
+                              [&](glm::ivec2 size) { session->SetScreenSize(size); },
+                              {}};
+            HandleEvent(event, device, input, running);
+        }
         if (!running) break;
         session->Step(touring ? fixedFrame : realClock.NextFrame());
         // The screen whose picture is due is drawn before the script may act on it.
@@ -399,7 +360,11 @@ int Run(Settings settings) {
     bool running = true;
     for (int drawn = 0; running && !game.quitRequested(); ++drawn) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) HandleEvent(event, device, game, running);
+        while (SDL_PollEvent(&event)) {
+            WindowInput input{game.world(), game.desktop(), game.desktop() != nullptr,
+                              [&](glm::ivec2 size) { game.SetScreenSize(size); }, [&] { game.PlayAgain(); }};
+            HandleEvent(event, device, input, running);
+        }
         if (!running) break;
         game.Step(clock.NextFrame());
         frame.Render(game.world());

@@ -1,7 +1,6 @@
 #include "flow/BattleResults.h"
 
 #include "flow/FlowLinks.h"
-#include "flow/FlowSettings.h"
 #include "foundation/KestrelConfig.h"
 #include "gameserver/GSPlayerMgrAPI.h"
 #include "platform/base/Log.h"
@@ -70,7 +69,7 @@ std::shared_ptr<GSBattleEnd> BattleResults::Store(const std::string& key,
     auto [it, added] = answered_.emplace(key, record);
     // Handed to the lobby once, whichever send was answered first.
     if (added)
-        if (KestrelConfig* settings = FlowSettings(world_)) HandToLobby(settings->BATTLE_END_DATA, *record);
+        if (KestrelConfig* settings = KestrelConfig::Of(world_)) HandToLobby(settings->BATTLE_END_DATA, *record);
     return it->second;
 }
 

@@ -1,11 +1,10 @@
 #include "flow/LoadingMgr.h"
 
-#include "flow/FlowSettings.h"
+#include "foundation/KestrelConfig.h"
 #include "flow/FlowUI.h"
 #include "platform/ui/UIKit.h"
 #include "foundation/Constant.h"
 #include "foundation/GameMode.h"
-#include "foundation/KestrelConfig.h"
 #include "foundation/Util.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -72,7 +71,7 @@ void LoadingMgr::Initiate() {
     if (!canvasGroup) canvasGroup = gameObject().GetComponent<CanvasGroup>();
     if (!objLoadingImage && transform().childCount() > 0)
         objLoadingImage = transform().GetChild(0)->gameObject().ref();
-    if (KestrelConfig* settings = FlowSettings(world()); settings && txtVersion)
+    if (KestrelConfig* settings = KestrelConfig::Of(world()); settings && txtVersion)
         txtVersion->SetText(settings->VERSION);
 }
 
@@ -164,7 +163,7 @@ void LoadingMgr::HideLoading() {
 
 void LoadingMgr::ShowLoadingGameScene() {
     World* w = &world();
-    KestrelConfig* settings = FlowSettings(world());
+    KestrelConfig* settings = KestrelConfig::Of(world());
     const bool training = settings && settings->GAME_MODE == GameMode::HERO_TRAINNING;
     const std::string scene = training ? Constant::SCENE_GAME_TUTORIAL : Constant::SCENE_GAME;
     std::deque<LoadingStep> steps;

@@ -1,12 +1,11 @@
 #include "flow/LoadingScene.h"
 
 #include "flow/FlowLinks.h"
-#include "flow/FlowSettings.h"
+#include "foundation/KestrelConfig.h"
 #include "flow/LoadingMgr.h"
 #include "flow/NetworkMgr.h"
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
-#include "foundation/KestrelConfig.h"
 #include "foundation/TutorialContant.h"
 #include "gameserver/GameServerMgr.h"
 #include "gameserver/UIDataMgr.h"
@@ -35,7 +34,7 @@ void LoadingScene::BuildScene(Scene& scene) {
 }
 
 bool LoadingScene::TutorialPassed(World& world) {
-    KestrelConfig* settings = FlowSettings(world);
+    KestrelConfig* settings = KestrelConfig::Of(world);
     if (settings && settings->PASS_TUTORIAL) return true;
     SettingsStore& store = world.GetOrAddService<SettingsStore>();
     return TutorialContant::IsPassed(store.GetInt(TutorialContant::PREF_TUTORIAL_STEP, 0));

@@ -1,13 +1,12 @@
 #include "flow/UIButtonBattle.h"
 
 #include "flow/FlowLinks.h"
-#include "flow/FlowSettings.h"
+#include "foundation/KestrelConfig.h"
 #include "flow/FlowUI.h"
 #include "platform/ui/UIKit.h"
 #include "flow/LoadingMgr.h"
 #include "flow/MatchFound.h"
 #include "flow/NetworkMgr.h"
-#include "foundation/KestrelConfig.h"
 #include "platform/base/Log.h"
 #include "platform/base/NumberFormat.h"
 #include "platform/core/GameObject.h"
@@ -67,7 +66,7 @@ void UIButtonBattle::Start() {
     if (GameObject* cancel = objCancle.get()) cancel->SetActive(false);
     if (RectTransform* label = transLabel.get()) label->SetAnchoredPosition({0, 0});
     if (Text* timer = txtTimer.get()) timer->SetColor(timer->color().WithAlpha(0));
-    KestrelConfig* settings = FlowSettings(world());
+    KestrelConfig* settings = KestrelConfig::Of(world());
     passFindMatch = settings && settings->PASS_FIND_MATCH;
     if (NetworkMgr* network = NetworkMgr::Of(world())) {
         Ref<UIButtonBattle> self(this);
@@ -86,7 +85,7 @@ void UIButtonBattle::OnDestroy() {
 void UIButtonBattle::OnClickFindMatch() {
     NetworkMgr* network = NetworkMgr::Of(world());
     if (!network || searching_) return;
-    if (KestrelConfig* settings = FlowSettings(world())) settings->GAME_MODE = GameMode::BATTLE_OFFLINE;
+    if (KestrelConfig* settings = KestrelConfig::Of(world())) settings->GAME_MODE = GameMode::BATTLE_OFFLINE;
     FlowLinks& links = FlowLinks::Of(world());
     if (links.logEvent) links.logEvent("CLICK_BATTLE_BUTTON");
     if (Button* button = btnBattle.get()) button->interactable = false;

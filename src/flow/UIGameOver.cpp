@@ -4,14 +4,13 @@
 #include "data/BoxConfigs.h"
 #include "flow/BattleResults.h"
 #include "flow/FlowLinks.h"
-#include "flow/FlowSettings.h"
+#include "foundation/KestrelConfig.h"
 #include "flow/FlowUI.h"
 #include "platform/ui/UIKit.h"
 #include "flow/LoadingMgr.h"
 #include "flow/NetworkMgr.h"
 #include "foundation/Constant.h"
 #include "foundation/EnumNames.h"
-#include "foundation/KestrelConfig.h"
 #include "gameserver/UIDataMgr.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
@@ -184,7 +183,7 @@ bool UIGameOver::RewardsShown() const {
 }
 
 void UIGameOver::Start() {
-    KestrelConfig* settings = FlowSettings(world());
+    KestrelConfig* settings = KestrelConfig::Of(world());
     gameMode = settings ? settings->GAME_MODE : GameMode::NONE;
     if (GameObject* again = objBattleAgain.get()) again->SetActive(gameMode != GameMode::BATTLE_TUTORIAL);
     RequestResult();

@@ -6,10 +6,9 @@
 #include "battle/GameManager.h"
 #include "battle/GameSceneBuilder.h"
 #include "flow/BattleSession.h"
-#include "flow/FlowSettings.h"
+#include "foundation/KestrelConfig.h"
 #include "flow/LoadingMgr.h"
 #include "foundation/Constant.h"
-#include "foundation/KestrelConfig.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
@@ -31,7 +30,7 @@ struct BattleDefaults {
 
 void Tutorial::Install(World& world, const TutorialSetup& setup) {
     auto defaults = std::make_shared<BattleDefaults>();
-    if (KestrelConfig* settings = FlowSettings(world)) {
+    if (KestrelConfig* settings = KestrelConfig::Of(world)) {
         defaults->mode = settings->GAME_MODE;
         defaults->startPhase = settings->SECOND_TIME_START_PHASE;
         defaults->spawn = settings->heroSpawnMode;
@@ -55,7 +54,7 @@ void Tutorial::Install(World& world, const TutorialSetup& setup) {
     scenes.sceneLoaded.Add([w, onTraining, defaults](Scene& scene, LoadSceneMode) {
         if (scene.name() == Constant::SCENE_MENU) {
             // The real lobby: its battles are the game's own again, whatever the tutorial set.
-            if (KestrelConfig* settings = FlowSettings(*w)) {
+            if (KestrelConfig* settings = KestrelConfig::Of(*w)) {
                 settings->GAME_MODE = defaults->mode;
                 settings->SECOND_TIME_START_PHASE = defaults->startPhase;
                 settings->heroSpawnMode = defaults->spawn;

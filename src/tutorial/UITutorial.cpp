@@ -1,11 +1,10 @@
 #include "tutorial/UITutorial.h"
 
-#include "flow/FlowSettings.h"
+#include "foundation/KestrelConfig.h"
 #include "flow/FlowUI.h"
 #include "flow/LoadingMgr.h"
 #include "flow/NetworkMgr.h"
 #include "foundation/EnumNames.h"
-#include "foundation/KestrelConfig.h"
 #include "foundation/TutorialContant.h"
 #include "gameserver/UIDataMgr.h"
 #include "platform/base/Log.h"
@@ -93,7 +92,7 @@ void UITutorial::InstallRecord() {
     currentHeroSelected = TutorialUtils::GetHeroTutorial(w);
     record->heroSelectedId = static_cast<std::uint8_t>(currentHeroSelected);
     if (UIDataMgr* mirror = Registered<UIDataMgr>(w)) mirror->SetUserData(record);
-    if (KestrelConfig* settings = FlowSettings(w)) settings->userData = record;
+    if (KestrelConfig* settings = KestrelConfig::Of(w)) settings->userData = record;
 }
 
 void UITutorial::Start() {
@@ -138,7 +137,7 @@ void UITutorial::Start() {
 void UITutorial::WaitForEndScreen() {
     World& w = world();
     SetShown(canvasGroup.get(), false);
-    if (KestrelConfig* settings = FlowSettings(w)) settings->GAME_MODE = GameMode::BATTLE_TUTORIAL;
+    if (KestrelConfig* settings = KestrelConfig::Of(w)) settings->GAME_MODE = GameMode::BATTLE_TUTORIAL;
     TutorialEnd* end = TutorialEnd::Of(w);
     if (!end) return;
     Ref<UITutorial> self(this);
@@ -174,7 +173,7 @@ void UITutorial::HeroTraining(World& world, HeroType hero) {
     TutorialUtils::SaveStep(world, TutorialContant::STEP_HERO_TRAINING);
     if (UIDataMgr* mirror = Registered<UIDataMgr>(world); mirror && mirror->userData)
         mirror->userData->heroSelectedId = static_cast<std::uint8_t>(hero);
-    if (KestrelConfig* settings = FlowSettings(world)) {
+    if (KestrelConfig* settings = KestrelConfig::Of(world)) {
         settings->SECOND_TIME_START_PHASE = 1;
         settings->GAME_MODE = GameMode::HERO_TRAINNING;
         settings->heroSpawnMode = SpawnMode::FixedLocation;
@@ -186,7 +185,7 @@ void UITutorial::HeroTraining(World& world, HeroType hero) {
 void UITutorial::BattleTutorial(World& world) {
     NetworkMgr* network = NetworkMgr::Of(world);
     if (!network || network->IsSearching()) return;
-    if (KestrelConfig* settings = FlowSettings(world)) {
+    if (KestrelConfig* settings = KestrelConfig::Of(world)) {
         settings->SECOND_TIME_START_PHASE = 10;
         settings->GAME_MODE = GameMode::BATTLE_TUTORIAL;
         settings->heroSpawnMode = SpawnMode::RandomPoint;

@@ -3,14 +3,13 @@
 // clients share a relay in this process, so every step is a frame of game time.
 #include "FlowWorld.h"
 #include "battle/GameManager.h"
-#include "flow/FlowSettings.h"
+#include "foundation/KestrelConfig.h"
 #include "flow/FlowUI.h"
 #include "flow/LoadingMgr.h"
 #include "flow/MatchFound.h"
 #include "flow/NetworkMgr.h"
 #include "flow/UIButtonBattle.h"
 #include "foundation/Constant.h"
-#include "foundation/KestrelConfig.h"
 #include "platform/base/Random.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
@@ -216,7 +215,7 @@ TEST(Matchmaking, PassFindMatchPlaysAloneOffline) {
     FlowWorld::Setup setup;
     setup.loopback = relay;
     FlowWorld f(std::move(setup));
-    FlowSettings(*f.world)->PASS_FIND_MATCH = true;
+    KestrelConfig::Of(*f.world)->PASS_FIND_MATCH = true;
     f.world->scenes().LoadScene(Constant::SCENE_MENU);
     ASSERT_TRUE(f.StepUntil([&] { return Net(f).IsJoinLobby; }, 200));
     UIButtonBattle& button = BattleButton(f);

@@ -3,7 +3,7 @@
 #include "FlowWorld.h"
 #include "battle/IBattleCharacter.h"
 #include "flow/BattleResults.h"
-#include "flow/FlowSettings.h"
+#include "foundation/KestrelConfig.h"
 #include "flow/FlowUI.h"
 #include "flow/LoadingMgr.h"
 #include "flow/NetworkMgr.h"
@@ -48,7 +48,7 @@ int EndGameCall(FlowWorld& f) {
     return f.LastCall("event", "ENDGAME");
 }
 KestrelConfig& Settings(FlowWorld& f) {
-    return *FlowSettings(*f.world);
+    return *KestrelConfig::Of(*f.world);
 }
 bool Tap(FlowWorld& f, Ref<Button> button) {
     return button && flowui::Tap(*f.world, button->gameObject());

@@ -227,5 +227,12 @@ bool DialogManager::PressYes() {
 bool DialogManager::PressNo() {
     return Press(noButton.get());
 }
+bool DialogManager::PressFirst() {
+    if (!IsShowing()) return false;
+    return IsTwoButtons() ? PressYes() : PressAgree();
+}
+std::string DialogManager::FirstLabel() const {
+    return IsTwoButtons() && txtButtonYes ? txtButtonYes->text() : AgreeLabel();
+}
 
 }  // namespace kestrel

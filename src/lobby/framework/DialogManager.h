@@ -62,6 +62,11 @@ public:
     bool PressAgree();
     bool PressYes();
     bool PressNo();
+    // The dialog on screen answered with its first button (yes, or the single one), as a
+    // headless driver answers every dialog; false when none is showing.
+    bool PressFirst();
+    // The first button's caption.
+    std::string FirstLabel() const;
 
     void Initiate() override;
 
