@@ -7,6 +7,7 @@
 #include "lobby/home/ScreenHome.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/Button.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/UIKit.h"
 #include "platform/ui/UISystem.h"
 #include "tutorial/TutorialUtils.h"
+
+#include <algorithm>
 
 namespace kestrel {
 
@@ -72,6 +75,14 @@ std::string LobbyHints::TargetPath() const {
 
 bool LobbyHints::TargetFound() const {
     return static_cast<bool>(target_);
+}
+
+bool LobbyHints::OnCurrentScreen(const Button& button) const {
+    UIManager* manager = world().FindObjectOfType<UIManager>();
+    ScreenBase* current = manager ? manager->GetCurrentScreen() : nullptr;
+    for (const Transform* t = &button.transform(); t; t = t->parent())
+        if (auto* screen = t->gameObject().GetComponent<ScreenBase>()) return screen == current;
+    return true;  // not on a screen (an overlay): always shown
 }
 
 std::string LobbyHints::BackPath() const {
@@ -141,7 +152,9 @@ void LobbyHints::Update() {
     if (!a) return;
     // Another screen is up (the one the last hint opened): back to the lobby first.
     const std::string back = BackPath();
-    const bool onTarget = button && button->gameObject().activeInHierarchy();
+    // Hidden screens stay active (only transparent), so the target counts when its screen is the
+    // current one.
+    const bool onTarget = button && button->gameObject().activeInHierarchy() && OnCurrentScreen(*button);
     a->gameObject().SetActive(onTarget || !back.empty());
     if (Text* text = caption.get())
         text->SetText(onTarget || back.empty() ? hint->text : "Back to the lobby");
@@ -153,6 +166,14 @@ void LobbyHints::Update() {
     if (auto* canvas = gameObject().GetComponent<Canvas>()) scale = canvas->scaleFactorInUse();
     if (scale <= 0) scale = 1.0f;
     a->SetAnchoredPosition({centre.x / scale, centre.y / scale + 90});
+    // The caption above the arrow stays on screen near the edges.
+    if (Text* text = caption.get()) {
+        RectTransform& rt = RectTransform::Of(text->gameObject());
+        const float half = rt.sizeDelta().x / 2;
+        const float width = float(ui.screenSize().x) / scale;
+        const float x = centre.x / scale;
+        rt.SetAnchoredPosition({std::clamp(x, half, std::max(half, width - half)) - x, rt.anchoredPosition().y});
+    }
 }
 
 }  // namespace kestrel

@@ -49,6 +49,8 @@ public:
     void Update() override;
 
 private:
+    // The button lies on the lobby's current screen (or on no screen at all).
+    bool OnCurrentScreen(const Button& button) const;
     void Advance();
     void Attach();
     int step_ = 0;
