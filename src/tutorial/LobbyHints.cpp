@@ -23,6 +23,7 @@
 namespace kestrel {
 
 namespace {
+constexpr float kCaptionGap = 10;  // between the arrow and its caption
 constexpr LobbyHints::Hint kHints[] = {
     {TutorialContant::STEP_OPEN_BOX, "UILobby/Screens/ScreenHome/Boxes/BoxItem0", "Open your first box!",
      false},
@@ -58,7 +59,7 @@ LobbyHints* LobbyHints::BuildIfNeeded(World& world) {
     RectTransform& arrow = Child(root, "Arrow", {0, 0}, {0, 0}, {90, 110});
     AddText(arrow, "v", 100, Color{1.0f, 0.85f, 0.2f, 1}).raycastTarget = false;
     Text& caption =
-        AddText(Child(arrow, "Caption", {0.5f, 1}, {0, 60}, {700, 60}), "", 38, Color{1.0f, 0.9f, 0.5f, 1});
+        AddText(Child(arrow, "Caption", {0.5f, 1}, {0, kCaptionGap + 60}, {700, 60}), "", 38, Color{1.0f, 0.9f, 0.5f, 1});
     caption.raycastTarget = false;
     LobbyHints& hints = root.gameObject().AddComponent<LobbyHints>();
     hints.arrow = arrow;
@@ -166,13 +167,22 @@ void LobbyHints::Update() {
     if (auto* canvas = gameObject().GetComponent<Canvas>()) scale = canvas->scaleFactorInUse();
     if (scale <= 0) scale = 1.0f;
     a->SetAnchoredPosition({centre.x / scale, centre.y / scale + 90});
-    // The caption above the arrow stays on screen near the edges.
+    // The caption stands above the arrow, or beside it where the screen's top leaves no room,
+    // and stays on screen near the left and right edges.
     if (Text* text = caption.get()) {
         RectTransform& rt = RectTransform::Of(text->gameObject());
-        const float half = rt.sizeDelta().x / 2;
-        const float width = float(ui.screenSize().x) / scale;
-        const float x = centre.x / scale;
-        rt.SetAnchoredPosition({std::clamp(x, half, std::max(half, width - half)) - x, rt.anchoredPosition().y});
+        const glm::vec2 size = rt.sizeDelta();
+        const glm::vec2 screen = glm::vec2(ui.screenSize()) / scale;
+        const glm::vec2 arrowSize = a->sizeDelta();
+        const glm::vec2 at = a->anchoredPosition();
+        const bool above = at.y + arrowSize.y + kCaptionGap + size.y <= screen.y;
+        // Centre x of the caption, in the canvas; the caption's pivot is its top centre.
+        float x = at.x + arrowSize.x / 2 + (above ? 0 : arrowSize.x / 2 + kCaptionGap + size.x / 2);
+        x = std::clamp(x, size.x / 2, std::max(size.x / 2, screen.x - size.x / 2));
+        const float y = above ? kCaptionGap + size.y : size.y / 2 - arrowSize.y / 2;
+        rt.SetAnchoredPosition({x - (at.x + arrowSize.x / 2), y});
+        // Beside the arrow the text starts next to it.
+        text->alignment = above ? Text::Alignment::MiddleCenter : Text::Alignment::MiddleLeft;
     }
 }
 
