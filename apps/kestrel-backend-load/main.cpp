@@ -2,8 +2,8 @@
 // SQLite update rate of this machine for comparison. Prints one JSON object.
 #include "server/backend/SqliteConnection.h"
 
-#include <CLI/CLI.hpp>
 #include <httplib.h>
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,14 +24,22 @@ struct Figures {
     std::size_t ok = 0;
     std::size_t failed = 0;
     std::vector<double> latenciesMs;
+    std::map<std::string, std::size_t> failures;  // by cause: "HTTP 429 TOO_MANY_REQUESTS", "Connection", ...
 
     nlohmann::json ToJson() const {
         std::vector<double> l = latenciesMs;
         std::sort(l.begin(), l.end());
-        auto pct = [&](double p) { return l.empty() ? 0.0 : l[std::min(l.size() - 1, static_cast<std::size_t>(p * l.size()))]; };
-        return {{"requests", ok + failed}, {"failed", failed}, {"seconds", seconds},
+        auto pct = [&](double p) {
+            return l.empty() ? 0.0 : l[std::min(l.size() - 1, static_cast<std::size_t>(p * l.size()))];
+        };
+        return {{"requests", ok + failed},
+                {"failed", failed},
+                {"seconds", seconds},
                 {"requests_per_second", seconds > 0 ? static_cast<double>(ok) / seconds : 0.0},
-                {"p50_ms", pct(0.50)}, {"p99_ms", pct(0.99)}, {"max_ms", l.empty() ? 0.0 : l.back()}};
+                {"p50_ms", pct(0.50)},
+                {"p99_ms", pct(0.99)},
+                {"max_ms", l.empty() ? 0.0 : l.back()},
+                {"failures", failures}};
     }
 };
 
@@ -42,6 +52,14 @@ bool SplitUrl(const std::string& url, std::string& host, int& port) {
     host = rest.substr(0, colon);
     port = std::stoi(rest.substr(colon + 1));
     return true;
+}
+
+std::mutex failuresMutex;
+std::map<std::string, std::size_t> failuresByCause;
+
+std::map<std::string, std::size_t> TakeFailures() {
+    std::lock_guard lock(failuresMutex);
+    return std::exchange(failuresByCause, {});
 }
 
 // Runs `clients` threads, each doing `prepare` once and then `requests` timed calls of `step`.
@@ -64,7 +82,8 @@ Figures Run(const std::string& host, int port, int clients, int requests, Prepar
             for (int i = 0; i < requests; ++i) {
                 auto t0 = Clock::now();
                 bool ok = step(http, token, c, i);
-                per[c].latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                per[c].latenciesMs.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 ok ? ++per[c].ok : ++per[c].failed;
             }
         });
@@ -73,6 +92,7 @@ Figures Run(const std::string& host, int port, int clients, int requests, Prepar
     go = true;
     for (auto& t : threads) t.join();
     total.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    total.failures = TakeFailures();
     for (auto& f : per) {
         total.ok += f.ok;
         total.failed += f.failed;
@@ -81,10 +101,22 @@ Figures Run(const std::string& host, int port, int clients, int requests, Prepar
     return total;
 }
 
+// Counts a failed request by its cause and prints the first few in full.
 void Report(const httplib::Result& r) {
     static std::atomic<int> reported{0};
     if (reported++ < 5)
-        std::cerr << "request failed: " << (r ? "HTTP " + std::to_string(r->status) + " " + r->body : httplib::to_string(r.error())) << "\n";
+        std::cerr << "request failed: "
+                  << (r ? "HTTP " + std::to_string(r->status) + " " + r->body : httplib::to_string(r.error()))
+                  << "\n";
+    std::string cause = httplib::to_string(r.error());
+    if (r) {
+        auto body = nlohmann::json::parse(r->body, nullptr, false);
+        cause = "HTTP " + std::to_string(r->status);
+        if (body.is_object() && body.contains("error") && body["error"].is_object())
+            cause += " " + body["error"].value("code", "");
+    }
+    std::lock_guard lock(failuresMutex);
+    ++failuresByCause[cause];
 }
 
 std::string Auth(httplib::Client& http, const std::string& device) {
@@ -105,7 +137,8 @@ bool Event(httplib::Client& http, const std::string& token, const nlohmann::json
 nlohmann::json RawSqlite(const std::string& path, int updates, bool syncFull) {
     std::filesystem::remove(path);
     kestrel::backend::SqliteConnection db(path, syncFull);
-    db.ExecuteScript("CREATE TABLE t (id INTEGER PRIMARY KEY, v INTEGER NOT NULL); INSERT INTO t VALUES (1, 0);");
+    db.ExecuteScript(
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, v INTEGER NOT NULL); INSERT INTO t VALUES (1, 0);");
     auto start = Clock::now();
     for (int i = 0; i < updates; ++i) {
         db.Begin();
@@ -116,7 +149,9 @@ nlohmann::json RawSqlite(const std::string& path, int updates, bool syncFull) {
     std::filesystem::remove(path);
     std::filesystem::remove(path + "-wal");
     std::filesystem::remove(path + "-shm");
-    return {{"updates", updates}, {"seconds", seconds}, {"updates_per_second", updates / seconds},
+    return {{"updates", updates},
+            {"seconds", seconds},
+            {"updates_per_second", updates / seconds},
             {"synchronous", syncFull ? "FULL" : "NORMAL"}};
 }
 }  // namespace
@@ -126,11 +161,19 @@ int main(int argc, char** argv) {
     std::string url, rawPath, scenario = "all", sync = "full";
     int clients = 8, requests = 500;
     app.add_option("--url", url, "the backend, http://HOST:PORT (as it prints when it starts)");
-    app.add_option("--scenario", scenario, "auth, endgame or all")->check(CLI::IsMember({"auth", "endgame", "all"}))->capture_default_str();
-    app.add_option("--clients", clients, "concurrent clients")->check(CLI::Range(1, 512))->capture_default_str();
-    app.add_option("--requests", requests, "timed requests per client")->check(CLI::Range(1, 1000000))->capture_default_str();
+    app.add_option("--scenario", scenario, "auth, endgame or all")
+        ->check(CLI::IsMember({"auth", "endgame", "all"}))
+        ->capture_default_str();
+    app.add_option("--clients", clients, "concurrent clients")
+        ->check(CLI::Range(1, 4000))
+        ->capture_default_str();
+    app.add_option("--requests", requests, "timed requests per client")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
     app.add_option("--raw-sqlite", rawPath, "also time single-row UPDATE transactions on this scratch file");
-    app.add_option("--sync", sync, "synchronous mode of the raw SQLite run: full or normal")->check(CLI::IsMember({"full", "normal"}))->capture_default_str();
+    app.add_option("--sync", sync, "synchronous mode of the raw SQLite run: full or normal")
+        ->check(CLI::IsMember({"full", "normal"}))
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     nlohmann::json out = {{"clients", clients}, {"requests_per_client", requests}};
@@ -143,22 +186,26 @@ int main(int argc, char** argv) {
         }
         std::string run = std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
         if (scenario != "endgame") {
-            auto f = Run(host, port, clients, requests, [](httplib::Client&, int) { return std::string(); },
-                         [&](httplib::Client& http, const std::string&, int c, int i) {
-                             return !Auth(http, "load-" + run + "-" + std::to_string(c) + "-" + std::to_string(i)).empty();
-                         });
+            auto f = Run(
+                host, port, clients, requests, [](httplib::Client&, int) { return std::string(); },
+                [&](httplib::Client& http, const std::string&, int c, int i) {
+                    return !Auth(http, "load-" + run + "-" + std::to_string(c) + "-" + std::to_string(i))
+                                .empty();
+                });
             out["auth_device"] = f.ToJson();
         }
         if (scenario != "auth") {
-            auto f = Run(host, port, clients, requests,
-                         [&](httplib::Client& http, int c) {
-                             std::string token = Auth(http, "load-" + run + "-player-" + std::to_string(c));
-                             Event(http, token, {{"eventKey", "REGISTER"}, {"attributes", {{"heroId", 1}}}});
-                             return token;
-                         },
-                         [](httplib::Client& http, const std::string& token, int, int i) {
-                             return Event(http, token, {{"eventKey", "ENDGAME"}, {"attributes", {{"rank", 1 + i % 15}}}});
-                         });
+            auto f = Run(
+                host, port, clients, requests,
+                [&](httplib::Client& http, int c) {
+                    std::string token = Auth(http, "load-" + run + "-player-" + std::to_string(c));
+                    Event(http, token, {{"eventKey", "REGISTER"}, {"attributes", {{"heroId", 1}}}});
+                    return token;
+                },
+                [](httplib::Client& http, const std::string& token, int, int i) {
+                    return Event(http, token,
+                                 {{"eventKey", "ENDGAME"}, {"attributes", {{"rank", 1 + i % 15}}}});
+                });
             out["endgame"] = f.ToJson();
         }
     }

@@ -9,14 +9,14 @@
 #include "server/backend/SqlDatabase.h"
 #include "server/backend/SystemClock.h"
 
-#include <CLI/CLI.hpp>
 #include <sodium.h>
+#include <CLI/CLI.hpp>
 
+#include <pthread.h>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <pthread.h>
 #include <sstream>
 #include <thread>
 
@@ -56,17 +56,55 @@ int main(int argc, char** argv) {
     std::string contentDir = config.contentDir.string();
     std::string sync = "full";
     std::string keyFile;
-    app.add_option("--listen", listen, "HOST:PORT to listen on (port 0 takes a free port)")->capture_default_str();
-    app.add_option("--db", config.db, "storage: sqlite:PATH (postgres://... is not built yet)")->capture_default_str();
-    app.add_option("--content", contentDir, "content directory (default: $KESTREL_CONTENT_DIR or ./content)")->capture_default_str();
-    app.add_option("--workers", config.workers, "worker threads, one database connection each")->check(CLI::Range(1, 256))->capture_default_str();
-    app.add_option("--sync", sync, "SQLite commit durability: full (fsync each commit) or normal")->check(CLI::IsMember({"full", "normal"}))->capture_default_str();
-    app.add_option("--token-ttl", config.tokenTtlSeconds, "session token lifetime in seconds")->check(CLI::Range(60, 30 * 24 * 3600))->capture_default_str();
-    app.add_option("--max-body", config.maxBodyBytes, "largest request body in bytes")->check(CLI::Range(256, 1 << 20))->capture_default_str();
-    app.add_option("--rate-limit", config.requestsPerMinute, "requests per account per minute (0 = no limit)")->check(CLI::Range(0, 1000000))->capture_default_str();
-    app.add_option("--auth-rate-limit", config.authPerMinute, "sign-ins per device per minute (0 = no limit)")->check(CLI::Range(0, 1000000))->capture_default_str();
-    app.add_flag("--dev-requests", config.devRequests, "answer the developer panel's requests (off by default)");
-    app.add_option("--store-public-key", config.storePublicKey, "the store's Ed25519 public key (base64) for receipt checks");
+    app.add_option("--listen", listen, "HOST:PORT to listen on (port 0 takes a free port)")
+        ->capture_default_str();
+    app.add_option("--db", config.db, "storage: sqlite:PATH (postgres://... is not built yet)")
+        ->capture_default_str();
+    app.add_option("--content", contentDir, "content directory (default: $KESTREL_CONTENT_DIR or ./content)")
+        ->capture_default_str();
+    app.add_option("--workers", config.workers, "worker threads, one database connection each")
+        ->check(CLI::Range(1, 256))
+        ->capture_default_str();
+    app.add_option("--sync", sync, "SQLite commit durability: full (fsync each commit) or normal")
+        ->check(CLI::IsMember({"full", "normal"}))
+        ->capture_default_str();
+    app.add_option("--token-ttl", config.tokenTtlSeconds, "session token lifetime in seconds")
+        ->check(CLI::Range(60, 30 * 24 * 3600))
+        ->capture_default_str();
+    app.add_option("--max-body", config.maxBodyBytes, "largest request body in bytes")
+        ->check(CLI::Range(256, 1 << 20))
+        ->capture_default_str();
+    app.add_option(
+           "--request-deadline", config.requestDeadlineSeconds,
+           "seconds from a request's first byte to its last (a client trickling bytes cannot extend it)")
+        ->check(CLI::Range(1, 600))
+        ->capture_default_str();
+    app.add_option("--idle-timeout", config.idleSeconds,
+                   "seconds a kept-alive connection may wait for its next request")
+        ->check(CLI::Range(1, 3600))
+        ->capture_default_str();
+    app.add_option("--max-connections", config.maxConnections,
+                   "open connections at most; at the cap the longest-idle one is closed for a new one")
+        ->check(CLI::Range(16, 1'000'000))
+        ->capture_default_str();
+    app.add_option("--rate-limit", config.requestsPerMinute, "requests per account per minute (0 = no limit)")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
+    app.add_option("--auth-rate-limit", config.authPerMinute, "sign-ins per device per minute (0 = no limit)")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
+    app.add_option("--address-auth-limit", config.authPerAddressPerMinute,
+                   "sign-ins per client address per minute (0 = no limit)")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
+    app.add_option("--address-account-limit", config.newAccountsPerAddressPerMinute,
+                   "new accounts per client address per minute (0 = no limit)")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
+    app.add_flag("--dev-requests", config.devRequests,
+                 "answer the developer panel's requests (off by default)");
+    app.add_option("--store-public-key", config.storePublicKey,
+                   "the store's Ed25519 public key (base64) for receipt checks");
     app.add_option("--store-public-key-file", keyFile, "file holding the store's public key (base64)");
     app.add_option("--seed", config.seed, "seed of the box and drop draws (0 = random)");
     CLI11_PARSE(app, argc, argv);
@@ -98,9 +136,11 @@ int main(int argc, char** argv) {
         server.Bind();
         std::printf("kestrel-backend: listening on %s\n", server.Url().c_str());
         std::fflush(stdout);
-        Log::Info("kestrel-backend: listening on {0} (storage {1}, {2} workers, store key {3}, developer requests {4})",
-                  server.Url(), db->Describe(), config.workers, config.storePublicKey.empty() ? "not set" : "set",
-                  config.devRequests ? "on" : "off");
+        Log::Info(
+            "kestrel-backend: listening on {0} (storage {1}, {2} workers, store key {3}, developer requests "
+            "{4})",
+            server.Url(), db->Describe(), config.workers, config.storePublicKey.empty() ? "not set" : "set",
+            config.devRequests ? "on" : "off");
         std::thread waiter([&] {
             int sig = 0;
             sigwait(&signals, &sig);

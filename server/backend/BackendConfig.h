@@ -16,11 +16,16 @@ struct BackendConfig {
     int workers = 8;  // HTTP worker threads, one database connection each
     std::int64_t tokenTtlSeconds = 24 * 3600;
     std::size_t maxBodyBytes = 16 * 1024;
+    int requestDeadlineSeconds = 10;  // first byte to last byte of one request
+    int idleSeconds = 60;             // a kept-alive connection between requests
+    std::size_t maxConnections = 20000;
     std::size_t maxStringLength = 64;      // display names, event keys, text attributes, short codes
     std::size_t maxDeviceIdLength = 128;
     std::size_t maxReceiptLength = 4096;   // signed data and signature
     int requestsPerMinute = 300;           // per account
     int authPerMinute = 30;                // per device
+    int authPerAddressPerMinute = 600;     // sign-ins per client address (0 = no limit)
+    int newAccountsPerAddressPerMinute = 10;  // accounts created per client address (0 = no limit)
     bool devRequests = false;
     std::string storePublicKey;  // base64 Ed25519 key; empty = purchases cannot be verified
     std::uint64_t seed = 0;      // 0 = a random seed

@@ -4,14 +4,13 @@
 #include <memory>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace kestrel::backend {
 
-// The HTTP front of BackendService: a worker pool of config.workers threads, TCP_NODELAY,
-// the body limit, and a JSON body on every error reply.
+class HttpServer;
+struct HttpServerStats;
+
+// The HTTP front of BackendService: the event-driven HttpServer with config.workers worker
+// threads, the body limit and deadlines of the config, and a JSON body on every error reply.
 class BackendServer {
 public:
     explicit BackendServer(BackendService& service);
@@ -28,10 +27,11 @@ public:
     bool IsRunning() const;
     int port() const { return port_; }
     std::string Url() const;
+    const HttpServerStats& stats() const;
 
 private:
     BackendService& service_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpServer> http_;
     int port_ = 0;
 };
 

@@ -24,16 +24,21 @@ struct ApiError {
     std::string message;
 };
 
-HttpReply Reply(int status, const nlohmann::json& body) { return HttpReply{status, body.dump()}; }
+HttpReply Reply(int status, const nlohmann::json& body) {
+    return HttpReply{status, body.dump()};
+}
 
 nlohmann::json ErrorBody(const std::string& code, const std::string& message) {
     return {{"error", {{"code", code}, {"message", message}}}};
 }
 
-HttpReply ErrorReply(const ApiError& e) { return Reply(e.status, ErrorBody(e.code, e.message)); }
+HttpReply ErrorReply(const ApiError& e) {
+    return Reply(e.status, ErrorBody(e.code, e.message));
+}
 
 // A text member: absent -> nullopt (or an error when required); wrong type or too long -> error.
-std::optional<std::string> TextMember(const nlohmann::json& body, const char* name, std::size_t maxLength, bool required) {
+std::optional<std::string> TextMember(const nlohmann::json& body, const char* name, std::size_t maxLength,
+                                      bool required) {
     auto it = body.find(name);
     if (it == body.end() || it->is_null()) {
         if (required) throw ApiError{400, "MISSING_FIELD", fmt::format("\"{0}\" is required", name)};
@@ -42,7 +47,8 @@ std::optional<std::string> TextMember(const nlohmann::json& body, const char* na
     if (!it->is_string()) throw ApiError{400, "BAD_FIELD", fmt::format("\"{0}\" must be a text", name)};
     const std::string& s = it->get_ref<const std::string&>();
     if (s.size() > maxLength)
-        throw ApiError{400, "STRING_TOO_LONG", fmt::format("\"{0}\" is longer than {1} bytes", name, maxLength)};
+        throw ApiError{400, "STRING_TOO_LONG",
+                       fmt::format("\"{0}\" is longer than {1} bytes", name, maxLength)};
     return s;
 }
 
@@ -84,9 +90,12 @@ BackendService::BackendService(const BackendConfig& config, const GameContent& c
       pool_(db),
       rules_(content, random, GameRules::Options{config.devRequests}),
       accountLimiter_(config.requestsPerMinute),
-      deviceLimiter_(config.authPerMinute) {
+      deviceLimiter_(config.authPerMinute),
+      addressAuthLimiter_(config.authPerAddressPerMinute),
+      addressAccountLimiter_(config.newAccountsPerAddressPerMinute) {
     Secrets::Initialize();
-    if (!config_.storePublicKey.empty()) verifier_ = std::make_unique<ReceiptVerifier>(config_.storePublicKey);
+    if (!config_.storePublicKey.empty())
+        verifier_ = std::make_unique<ReceiptVerifier>(config_.storePublicKey);
     auto lease = pool_.Acquire();
     int before = Schema::Migrate(*lease);
     if (before != Schema::LatestVersion())
@@ -99,15 +108,18 @@ HttpReply BackendService::Handle(const HttpRequest& request) {
             if (request.method != "GET") throw ApiError{405, "METHOD_NOT_ALLOWED", "use GET"};
             return Health();
         }
-        static const char* routes[] = {"/v1/auth/device", "/v1/event", "/v1/leaderboard", "/v1/purchase/verify"};
+        static const char* routes[] = {"/v1/auth/device", "/v1/event", "/v1/leaderboard",
+                                       "/v1/purchase/verify"};
         bool known = false;
         for (const char* r : routes) known = known || request.path == r;
         if (!known) throw ApiError{404, "NOT_FOUND", "no such endpoint"};
         if (request.method != "POST") throw ApiError{405, "METHOD_NOT_ALLOWED", "use POST"};
-        if (request.body.size() > config_.maxBodyBytes) throw ApiError{413, "BODY_TOO_LARGE", "the request body is too large"};
+        if (request.body.size() > config_.maxBodyBytes)
+            throw ApiError{413, "BODY_TOO_LARGE", "the request body is too large"};
         nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
-        if (body.is_discarded() || !body.is_object()) throw ApiError{400, "BAD_JSON", "the body must be a JSON object"};
-        if (request.path == "/v1/auth/device") return AuthDevice(body);
+        if (body.is_discarded() || !body.is_object())
+            throw ApiError{400, "BAD_JSON", "the body must be a JSON object"};
+        if (request.path == "/v1/auth/device") return AuthDevice(body, request.remoteAddress);
         if (request.path == "/v1/event") return Event(request, body);
         if (request.path == "/v1/leaderboard") return Leaderboard(request, body);
         return VerifyPurchase(request, body);
@@ -135,7 +147,8 @@ HttpReply BackendService::Health() {
     }
 }
 
-std::optional<std::string> BackendService::Caller(AccountStore& store, const std::string& authorization, std::int64_t now) {
+std::optional<std::string> BackendService::Caller(AccountStore& store, const std::string& authorization,
+                                                  std::int64_t now) {
     const std::string prefix = "Bearer ";
     if (authorization.rfind(prefix, 0) != 0) return std::nullopt;
     std::string token = authorization.substr(prefix.size());
@@ -144,8 +157,8 @@ std::optional<std::string> BackendService::Caller(AccountStore& store, const std
 }
 
 void BackendService::RecordLedger(AccountStore& store, const std::string& userId, const GSUserData& before,
-                                  const GSUserData& after, const std::string& reason, const std::string& requestKey,
-                                  std::int64_t now) {
+                                  const GSUserData& after, const std::string& reason,
+                                  const std::string& requestKey, std::int64_t now) {
     struct Change {
         const char* currency;
         std::int64_t from;
@@ -156,13 +169,14 @@ void BackendService::RecordLedger(AccountStore& store, const std::string& userId
         if (c.from != c.to) store.AddLedger(userId, c.currency, c.to - c.from, c.to, reason, requestKey, now);
 }
 
-void BackendService::SaveState(AccountStore& store, const std::string& userId, const AccountState& state, std::int64_t now) {
+void BackendService::SaveState(AccountStore& store, const std::string& userId, const AccountState& state,
+                               std::int64_t now) {
     nlohmann::json j = state;
-    store.Save(userId, state.user.displayName, state.user.country, state.user.trophies, state.user.IsInitiateAccount == 1,
-               state.trophiesChangedAt, j.dump(), now);
+    store.Save(userId, state.user.displayName, state.user.country, state.user.trophies,
+               state.user.IsInitiateAccount == 1, state.trophiesChangedAt, j.dump(), now);
 }
 
-HttpReply BackendService::AuthDevice(const nlohmann::json& body) {
+HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std::string& address) {
     std::string deviceId = *TextMember(body, "deviceId", config_.maxDeviceIdLength, true);
     if (deviceId.empty()) throw ApiError{400, "BAD_FIELD", "\"deviceId\" must not be empty"};
     std::optional<std::string> name = TextMember(body, "displayName", config_.maxStringLength, false);
@@ -173,7 +187,10 @@ HttpReply BackendService::AuthDevice(const nlohmann::json& body) {
     }
     std::int64_t now = clock_.NowSeconds();
     std::string deviceHash = Secrets::Hash("device", deviceId);
-    if (!deviceLimiter_.Allow(deviceHash, now)) throw ApiError{429, "TOO_MANY_REQUESTS", "too many sign-ins; wait a minute"};
+    if (!deviceLimiter_.Allow(deviceHash, now))
+        throw ApiError{429, "TOO_MANY_REQUESTS", "too many sign-ins; wait a minute"};
+    if (!address.empty() && !addressAuthLimiter_.Allow(address, now))
+        throw ApiError{429, "TOO_MANY_REQUESTS", "too many sign-ins from this address; wait a minute"};
 
     return InTransaction(pool_, [&](AccountStore& store) {
         bool newPlayer = false;
@@ -186,22 +203,27 @@ HttpReply BackendService::AuthDevice(const nlohmann::json& body) {
             if (name) state.user.displayName = *name;
             rules_.Refresh(state, now);
         } else {
+            if (!address.empty() && !addressAccountLimiter_.Allow(address, now))
+                throw ApiError{429, "TOO_MANY_ACCOUNTS",
+                               "too many new accounts from this address; wait a minute"};
             newPlayer = true;
             userId = Secrets::NewUserId();
             state = rules_.NewAccount(name ? *name : kDefaultName, now);
-            store.CreateAccount(userId, deviceHash, state.user.displayName, nlohmann::json(state).dump(), now);
+            store.CreateAccount(userId, deviceHash, state.user.displayName, nlohmann::json(state).dump(),
+                                now);
         }
         SaveState(store, userId, state, now);
         std::string token = Secrets::NewToken();
         store.DeleteExpiredSessions(now);
         store.AddSession(Secrets::Hash("token", token), userId, now + config_.tokenTtlSeconds);
-        nlohmann::json reply = {{"error", nullptr},
-                                {"userId", userId},
-                                {"newPlayer", newPlayer},
-                                {"authToken", token},
-                                {"expiresAt", now + config_.tokenTtlSeconds},
-                                {"scriptData",
-                                 {{"authenticateData", state.Snapshot()}, {"IsInitiateAccount", state.user.IsInitiateAccount}}}};
+        nlohmann::json reply = {
+            {"error", nullptr},
+            {"userId", userId},
+            {"newPlayer", newPlayer},
+            {"authToken", token},
+            {"expiresAt", now + config_.tokenTtlSeconds},
+            {"scriptData",
+             {{"authenticateData", state.Snapshot()}, {"IsInitiateAccount", state.user.IsInitiateAccount}}}};
         return Reply(200, reply);
     });
 }
@@ -213,12 +235,15 @@ HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json
         if (!it->is_object()) throw ApiError{400, "BAD_FIELD", "\"attributes\" must be an object"};
         if (it->size() > kMaxAttributes) throw ApiError{400, "TOO_MANY_ATTRIBUTES", "too many attributes"};
         for (auto a = it->begin(); a != it->end(); ++a) {
-            if (a.key().size() > config_.maxStringLength) throw ApiError{400, "STRING_TOO_LONG", "an attribute name is too long"};
+            if (a.key().size() > config_.maxStringLength)
+                throw ApiError{400, "STRING_TOO_LONG", "an attribute name is too long"};
             if (a->is_string()) {
                 if (a->get_ref<const std::string&>().size() > config_.maxStringLength)
-                    throw ApiError{400, "STRING_TOO_LONG", fmt::format("attribute \"{0}\" is too long", a.key())};
+                    throw ApiError{400, "STRING_TOO_LONG",
+                                   fmt::format("attribute \"{0}\" is too long", a.key())};
             } else if (!a->is_number_integer()) {
-                throw ApiError{400, "BAD_ATTRIBUTE", fmt::format("attribute \"{0}\" must be an integer or a text", a.key())};
+                throw ApiError{400, "BAD_ATTRIBUTE",
+                               fmt::format("attribute \"{0}\" must be an integer or a text", a.key())};
             }
         }
         attributes = *it;
@@ -230,9 +255,11 @@ HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json
     return InTransaction(pool_, [&](AccountStore& store) -> HttpReply {
         auto userId = Caller(store, request.authorization, now);
         if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
-        if (!accountLimiter_.Allow(*userId, now)) throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+        if (!accountLimiter_.Allow(*userId, now))
+            throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
         if (!request.idempotencyKey.empty())
-            if (auto saved = store.FindReply(*userId, request.idempotencyKey)) return HttpReply{saved->status, saved->body};
+            if (auto saved = store.FindReply(*userId, request.idempotencyKey))
+                return HttpReply{saved->status, saved->body};
         auto row = store.Load(*userId);
         if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
         AccountState state = json::FromJsonText<AccountState>(row->stateJson);
@@ -263,7 +290,8 @@ HttpReply BackendService::Leaderboard(const HttpRequest& request, const nlohmann
     const std::string countryPrefix = "ZAMU.country.";
     if (shortCode.rfind(countryPrefix, 0) == 0) {
         country = shortCode.substr(countryPrefix.size());
-        bool code = country.size() == 2 && std::all_of(country.begin(), country.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        bool code = country.size() == 2 &&
+                    std::all_of(country.begin(), country.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
         if (!code) throw ApiError{400, "UNKNOWN_LEADERBOARD", "the country must be a two-letter code"};
     } else if (shortCode != "LEADERBOARD_TROPHIES") {
         throw ApiError{400, "UNKNOWN_LEADERBOARD", "no leaderboard has this short code"};
@@ -272,12 +300,13 @@ HttpReply BackendService::Leaderboard(const HttpRequest& request, const nlohmann
     return InTransaction(pool_, [&](AccountStore& store) {
         auto userId = Caller(store, request.authorization, now);
         if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
-        if (!accountLimiter_.Allow(*userId, now)) throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+        if (!accountLimiter_.Allow(*userId, now))
+            throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
         nlohmann::json data = nlohmann::json::array();
         int rank = 0;
         for (const auto& row : store.Leaderboard(country, count))
-            data.push_back(GSLeaderboardData{row.userId, row.trophies, IsoTime(row.trophiesAt), "", row.country,
-                                             row.displayName, ++rank});
+            data.push_back(GSLeaderboardData{row.userId, row.trophies, IsoTime(row.trophiesAt), "",
+                                             row.country, row.displayName, ++rank});
         return Reply(200, {{"error", nullptr}, {"data", data}});
     });
 }
@@ -294,11 +323,13 @@ HttpReply BackendService::VerifyPurchase(const HttpRequest& request, const nlohm
     return InTransaction(pool_, [&](AccountStore& store) {
         auto userId = Caller(store, request.authorization, now);
         if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
-        if (!accountLimiter_.Allow(*userId, now)) throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+        if (!accountLimiter_.Allow(*userId, now))
+            throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
         if (!verifier_) return refuse(503, "STORE_NOT_CONFIGURED", "this server has no store public key");
         auto purchase = verifier_->Verify(signedData, signature);
         if (!purchase) return refuse(400, "RECEIPT_INVALID", "the receipt's signature does not check");
-        if (purchase->accountId != *userId) return refuse(403, "RECEIPT_WRONG_ACCOUNT", "the receipt belongs to another account");
+        if (purchase->accountId != *userId)
+            return refuse(403, "RECEIPT_WRONG_ACCOUNT", "the receipt belongs to another account");
         const StoreCatalog::Product* product = content_.store.Find(purchase->productId);
         if (!product) return refuse(400, "UNKNOWN_PRODUCT", "the receipt's product is not sold here");
         auto row = store.Load(*userId);
@@ -315,9 +346,12 @@ HttpReply BackendService::VerifyPurchase(const HttpRequest& request, const nlohm
         int gems = 0;
         for (const auto& pack : content_.shop.data.gemPacks)
             if (pack.iapProductId == product->iapProductId) gems = pack.gem;
-        state.user.gem = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{state.user.gem} + gems, INT32_MAX));
-        store.AddReceipt(purchase->orderId, Secrets::Hash("receipt", signedData), *userId, purchase->productId, now);
-        RecordLedger(store, *userId, before, state.user, "PURCHASE:" + product->shortCode, purchase->orderId, now);
+        state.user.gem =
+            static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{state.user.gem} + gems, INT32_MAX));
+        store.AddReceipt(purchase->orderId, Secrets::Hash("receipt", signedData), *userId,
+                         purchase->productId, now);
+        RecordLedger(store, *userId, before, state.user, "PURCHASE:" + product->shortCode, purchase->orderId,
+                     now);
         SaveState(store, *userId, state, now);
         nlohmann::json items = nlohmann::json::array({{{"shortCode", product->shortCode}, {"quantity", 1}}});
         return Reply(200, {{"error", nullptr}, {"boughtItems", items}, {"gem", state.user.gem}});

@@ -29,7 +29,7 @@ public:
 
 private:
     HttpReply Health();
-    HttpReply AuthDevice(const nlohmann::json& body);
+    HttpReply AuthDevice(const nlohmann::json& body, const std::string& address);
     HttpReply Event(const HttpRequest& request, const nlohmann::json& body);
     HttpReply Leaderboard(const HttpRequest& request, const nlohmann::json& body);
     HttpReply VerifyPurchase(const HttpRequest& request, const nlohmann::json& body);
@@ -47,6 +47,8 @@ private:
     GameRules rules_;
     RateLimiter accountLimiter_;
     RateLimiter deviceLimiter_;
+    RateLimiter addressAuthLimiter_;
+    RateLimiter addressAccountLimiter_;
     std::unique_ptr<ReceiptVerifier> verifier_;
 };
 

@@ -10,6 +10,7 @@ struct HttpRequest {
     std::string authorization;   // the Authorization header
     std::string idempotencyKey;  // the Idempotency-Key header
     std::string body;
+    std::string remoteAddress;   // the peer's IP address as text
 };
 
 struct HttpReply {

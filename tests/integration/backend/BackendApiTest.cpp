@@ -316,6 +316,27 @@ TEST(BackendApi, MalformedOversizedAndTooFrequentRequests) {
     EXPECT_EQ(c.Event("HIGH_TROPHIES", {{"trophies", 1}}).status, 200);
 }
 
+TEST(BackendApi, OneAddressCannotCreateAccountsOrSignInWithoutLimit) {
+    BackendHarness h([](backend::BackendConfig& c) {
+        c.newAccountsPerAddressPerMinute = 3;
+        c.authPerAddressPerMinute = 5;  // the refused creation counts as a sign-in too
+    });
+    BackendClient c = h.Client();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(c.Auth("dev-address-" + std::to_string(i)).status, 200) << i;
+    JsonReply refused = c.Auth("dev-address-3");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.body["error"]["code"], "TOO_MANY_ACCOUNTS");
+    // Known devices still sign in (up to the address's sign-in limit); the refused one got no account.
+    EXPECT_EQ(c.Auth("dev-address-0").status, 200);
+    JsonReply tooMany = c.Auth("dev-address-1");
+    EXPECT_EQ(tooMany.status, 429);
+    EXPECT_EQ(tooMany.body["error"]["code"], "TOO_MANY_REQUESTS");
+    h.clock.Advance(60);
+    JsonReply later = c.Auth("dev-address-3");
+    EXPECT_EQ(later.status, 200);
+    EXPECT_TRUE(later.body["newPlayer"].get<bool>());
+}
+
 TEST(BackendApi, DeveloperRequestsAreOffByDefault) {
     BackendHarness h([](backend::BackendConfig& c) { c.devRequests = false; });
     BackendClient c = h.Client();

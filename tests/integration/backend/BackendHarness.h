@@ -119,6 +119,8 @@ public:
         config.syncFull = false;
         config.workers = 8;
         config.devRequests = true;
+        config.authPerAddressPerMinute = 0;  // every test client comes from 127.0.0.1
+        config.newAccountsPerAddressPerMinute = 0;
         config.storePublicKey = store.PublicKey();
         if (tune) tune(config);
         content = std::make_unique<backend::GameContent>(backend::GameContent::Load(ContentLoader::DefaultDir()));
