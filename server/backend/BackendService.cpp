@@ -62,10 +62,22 @@ std::string IsoTime(std::int64_t seconds) {
     return text;
 }
 
+// A request that writes: applied by the group-commit writer, answered after its commit.
 template <class F>
-auto InTransaction(ConnectionPool& pool, F&& f) {
+auto InTransaction(GroupCommitter& writer, F&& f) {
+    std::optional<std::invoke_result_t<F, AccountStore&>> result;
+    writer.Run([&](SqlConnection& c) {
+        AccountStore store(c);
+        result.emplace(f(store));
+    });
+    return std::move(*result);
+}
+
+// A request that only reads: its own snapshot on a pooled connection, without the write lock.
+template <class F>
+auto InReadTransaction(ConnectionPool& pool, F&& f) {
     auto lease = pool.Acquire();
-    lease->Begin();
+    lease->BeginRead();
     try {
         AccountStore store(*lease);
         auto result = f(store);
@@ -88,6 +100,7 @@ BackendService::BackendService(const BackendConfig& config, const GameContent& c
       content_(content),
       clock_(clock),
       pool_(db),
+      writer_(pool_),
       rules_(content, random, GameRules::Options{config.devRequests}),
       accountLimiter_(config.requestsPerMinute),
       deviceLimiter_(config.authPerMinute),
@@ -192,7 +205,7 @@ HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std::stri
     if (!address.empty() && !addressAuthLimiter_.Allow(address, now))
         throw ApiError{429, "TOO_MANY_REQUESTS", "too many sign-ins from this address; wait a minute"};
 
-    return InTransaction(pool_, [&](AccountStore& store) {
+    return InTransaction(writer_, [&](AccountStore& store) {
         bool newPlayer = false;
         std::string userId;
         AccountState state;
@@ -252,7 +265,7 @@ HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json
         throw ApiError{400, "STRING_TOO_LONG", "Idempotency-Key is too long"};
     std::int64_t now = clock_.NowSeconds();
 
-    return InTransaction(pool_, [&](AccountStore& store) -> HttpReply {
+    return InTransaction(writer_, [&](AccountStore& store) -> HttpReply {
         auto userId = Caller(store, request.authorization, now);
         if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
         if (!accountLimiter_.Allow(*userId, now))
@@ -297,7 +310,7 @@ HttpReply BackendService::Leaderboard(const HttpRequest& request, const nlohmann
         throw ApiError{400, "UNKNOWN_LEADERBOARD", "no leaderboard has this short code"};
     }
     std::int64_t now = clock_.NowSeconds();
-    return InTransaction(pool_, [&](AccountStore& store) {
+    return InReadTransaction(pool_, [&](AccountStore& store) {
         auto userId = Caller(store, request.authorization, now);
         if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
         if (!accountLimiter_.Allow(*userId, now))
@@ -320,7 +333,7 @@ HttpReply BackendService::VerifyPurchase(const HttpRequest& request, const nlohm
         b["boughtItems"] = nlohmann::json::array();
         return Reply(status, b);
     };
-    return InTransaction(pool_, [&](AccountStore& store) {
+    return InTransaction(writer_, [&](AccountStore& store) {
         auto userId = Caller(store, request.authorization, now);
         if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
         if (!accountLimiter_.Allow(*userId, now))

@@ -5,6 +5,7 @@
 #include "server/backend/ConnectionPool.h"
 #include "server/backend/GameContent.h"
 #include "server/backend/GameRules.h"
+#include "server/backend/GroupCommit.h"
 #include "server/backend/HttpExchange.h"
 #include "server/backend/RandomSource.h"
 #include "server/backend/RateLimiter.h"
@@ -44,6 +45,7 @@ private:
     const GameContent& content_;
     const Clock& clock_;
     ConnectionPool pool_;
+    GroupCommitter writer_;  // after pool_: it holds one of its connections
     GameRules rules_;
     RateLimiter accountLimiter_;
     RateLimiter deviceLimiter_;

@@ -16,6 +16,8 @@ public:
     virtual void ExecuteScript(std::string_view sql) = 0;
     // Begin takes the write lock at once, so two writers never deadlock on an upgrade.
     virtual void Begin() = 0;
+    // A read-only transaction: a consistent snapshot without the write lock; end it with Commit.
+    virtual void BeginRead() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     // Rows changed by the last statement.

@@ -6,7 +6,8 @@
 
 namespace kestrel::backend {
 
-SqliteConnection::SqliteConnection(const std::string& path, bool syncFull, std::mutex* writeLock) : writeLock_(writeLock) {
+SqliteConnection::SqliteConnection(const std::string& path, bool syncFull, std::mutex* writeLock)
+    : writeLock_(writeLock) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -28,7 +29,8 @@ SqliteConnection::~SqliteConnection() {
 
 SqlStatement& SqliteConnection::Prepare(std::string_view sql) {
     auto it = cache_.find(sql);
-    if (it == cache_.end()) it = cache_.emplace(std::string(sql), std::make_unique<SqliteStatement>(db_, sql)).first;
+    if (it == cache_.end())
+        it = cache_.emplace(std::string(sql), std::make_unique<SqliteStatement>(db_, sql)).first;
     it->second->ResetForUse();
     return *it->second;
 }
@@ -60,6 +62,10 @@ void SqliteConnection::Begin() {
         throw;
     }
 }
+void SqliteConnection::BeginRead() {
+    ExecuteScript("BEGIN DEFERRED");
+}
+
 void SqliteConnection::Commit() {
     for (auto& [text, statement] : cache_) statement->ResetForUse();  // no read left open across the commit
     ExecuteScript("COMMIT");
@@ -76,6 +82,8 @@ void SqliteConnection::Rollback() {
     Unlock();
 }
 
-std::int64_t SqliteConnection::Changes() { return sqlite3_changes64(db_); }
+std::int64_t SqliteConnection::Changes() {
+    return sqlite3_changes64(db_);
+}
 
 }  // namespace kestrel::backend

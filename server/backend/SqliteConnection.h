@@ -23,6 +23,7 @@ public:
     SqlStatement& Prepare(std::string_view sql) override;
     void ExecuteScript(std::string_view sql) override;
     void Begin() override;
+    void BeginRead() override;
     void Commit() override;
     void Rollback() override;
     std::int64_t Changes() override;

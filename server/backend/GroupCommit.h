@@ -1,0 +1,51 @@
+#pragma once
+#include "server/backend/ConnectionPool.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kestrel::backend {
+
+// One writer for the whole database: requests that write hand their work to it, it applies many
+// of them in one transaction (each under its own savepoint) and commits once, and each request
+// returns only after the commit that holds its change is durable. Under load a commit (and its
+// fsync) is shared by every request that arrived meanwhile; alone, a request commits by itself.
+class GroupCommitter {
+public:
+    explicit GroupCommitter(ConnectionPool& pool, std::size_t maxBatch = 512);
+    ~GroupCommitter();
+    GroupCommitter(const GroupCommitter&) = delete;
+    GroupCommitter& operator=(const GroupCommitter&) = delete;
+
+    // Runs `work` on the writer's connection inside a transaction and waits for its commit. An
+    // exception from `work` undoes only that work's changes and is thrown here; a failed commit
+    // undoes the whole batch and throws its error to every request in it.
+    void Run(const std::function<void(SqlConnection&)>& work);
+
+    // Transactions committed and requests applied since start.
+    std::size_t commits() const;
+    std::size_t applied() const;
+    // Requests waiting for the writer (not yet in a batch).
+    std::size_t waiting() const;
+
+private:
+    struct Item;
+    void Loop();
+    void ApplyBatch(SqlConnection& c, std::vector<Item*>& batch);
+
+    ConnectionPool& pool_;
+    std::size_t maxBatch_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Item*> queue_;
+    bool stop_ = false;
+    std::size_t commits_ = 0;
+    std::size_t applied_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace kestrel::backend
