@@ -19,11 +19,12 @@
 #include "lobby/framework/UIManager.h"
 #include "lobby/heroes/HeroScreens.h"
 #include "lobby/heroes/HeroScriptActions.h"
+#include "lobby/home/LobbyMenu.h"
 #include "lobby/progression/TrackScriptActions.h"
 #include "lobby/shop/ShopScriptActions.h"
-#include "lobby/home/LobbyMenu.h"
 #include "platform/base/Log.h"
 #include "platform/core/World.h"
+#include "platform/store/LocalStore.h"
 #include "tutorial/TutorialPilot.h"
 
 #include <fmt/format.h>
@@ -36,6 +37,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -136,13 +139,29 @@ struct PlayArguments {
     float startPhase = 0;
     bool verbose = false;
     bool skipTutorial = false;
+    std::string stopAt;
 };
+
+// The crash tests' stop (--stop-at): at the store's checkpoint of that name the process says so
+// on stderr and waits, as frozen, for the test to kill it. Without the option nothing waits.
+void StopAtStoreCheckpoint(kestrel::World& world, const std::string& point) {
+    auto* store = world.GetSystem<kestrel::LocalStore>();
+    if (!store || point.empty()) return;
+    store->checkpoint = [point](const char* at, const kestrel::StorePurchase& purchase) {
+        if (point != at) return;
+        std::cout.flush();
+        std::cerr << "play: stopped at " << at << " (" << purchase.productId << " " << purchase.transactionId
+                  << "), waiting to be killed" << std::endl;
+        for (;;) ::pause();
+    };
+}
 
 // The lobby actions a --script may name; each lobby library registers its own.
 std::shared_ptr<kestrel::ScriptActions> LobbyScriptActions() {
     auto actions = std::make_shared<kestrel::ScriptActions>();
     kestrel::BoxScriptActions::Register(*actions);
-    for (const auto& action : kestrel::ShopScriptActions::All()) actions->Add(action.name, action.usage, action.handler);
+    for (const auto& action : kestrel::ShopScriptActions::All())
+        actions->Add(action.name, action.usage, action.handler);
     actions->Add("claim-league", "claim-league N", kestrel::TrackScriptActions::ClaimLeague);
     actions->Add("claim-mastery", "claim-mastery H N", kestrel::TrackScriptActions::ClaimMastery);
     actions->Add("leaderboard", "leaderboard global|country", kestrel::TrackScriptActions::Leaderboard);
@@ -253,6 +272,7 @@ int RunPlay(const std::filesystem::path& dir, const PlayArguments& args) {
     kestrel::GameProcess* game = process.get();
     play.readBackendAccount = [game](std::string& error) { return game->ReadBackendAccount(error); };
     kestrel::World* world = &process->world();
+    StopAtStoreCheckpoint(*world, args.stopAt);
     // The flow's dialogs are the lobby's from the first sign-in on, as in the window.
     kestrel::LobbyMenu::UseLobbyDialogs(*world);
     play.answerDialog = [world] { return AnswerLobbyDialog(*world); };
@@ -359,6 +379,13 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     play->add_flag("--json", asJson, "Print the JSON document (always on; kept for scripts)");
     play->add_flag("--verbose", playArgs.verbose, "Keep the game's log on stderr");
+    play->add_option(
+            "--stop-at", playArgs.stopAt,
+            "Testing aid for crash tests: at this moment of a store purchase, say so on stderr and "
+            "wait to be killed (pending-written: the paid purchase is on disk, the backend not asked "
+            "yet; confirming: the backend credited it, the store still holds it)")
+        ->check(CLI::IsMember({"pending-written", "confirming"}))
+        ->group("Testing");
     app.require_subcommand(1);
 
     CLI11_PARSE(app, argc, argv);

@@ -124,13 +124,7 @@ bool IapPurchaser::BuyProductID(const std::string& productId) {
     }
     // An earlier purchase the backend could not be asked about is finished first: the store
     // takes one purchase at a time, and that one is paid for already.
-    bool resent = false;
-    for (const StorePurchase& earlier : std::vector<StorePurchase>(store->pendingPurchases()))
-        if (!verifying_.count(earlier.transactionId)) {
-            ProcessPurchase(earlier);
-            resent = true;
-        }
-    if (resent) {
+    if (RetryPending() > 0) {
         Log::Warning("BuyProductID: an earlier purchase is completed first; '{0}' is not bought", productId);
         OnPurchaseEnded.Invoke(productId);
         return false;
@@ -138,6 +132,23 @@ bool IapPurchaser::BuyProductID(const std::string& productId) {
     Log::Info("Purchasing product asychronously: '{0}'", productId);
     store->InitiatePurchase(productId, session->localUserId);
     return true;
+}
+
+int IapPurchaser::RetryPending() {
+    LocalStore* store = Store();
+    if (!store) return 0;
+    int sent = 0;
+    for (const StorePurchase& earlier : std::vector<StorePurchase>(store->pendingPurchases()))
+        if (!verifying_.count(earlier.transactionId)) {
+            ProcessPurchase(earlier);
+            ++sent;
+        }
+    return sent;
+}
+
+std::size_t IapPurchaser::unfinished() const {
+    const LocalStore* store = Store();
+    return store ? store->pendingPurchases().size() : 0;
 }
 
 std::string IapPurchaser::GetPurchasePrice(IapProductId productId) const {
@@ -192,10 +203,13 @@ void IapPurchaser::OnVerified(const StorePurchase& purchase, const BackendReply&
     const bool creditedBefore =
         reply.httpStatus == 409 && reply.errors.value("code", std::string()) == "RECEIPT_USED";
     if (credited || creditedBefore) {
-        if (credited)
+        if (credited) {
             Log::Info("Successful purchase");
-        else
+            ++tally_.credited;
+        } else {
             Log::Info("Purchase {0} was credited before", purchase.transactionId);
+            ++tally_.creditedBefore;
+        }
         if (store) store->ConfirmPendingPurchase(purchase.productId);
         std::optional<std::int64_t> gem = balance();
         if (gem) {
@@ -208,6 +222,7 @@ void IapPurchaser::OnVerified(const StorePurchase& purchase, const BackendReply&
     }
     Log::Error("Purchase error: {0}", reply.ErrorsJSONString());
     if (RefusedForGood(reply)) {
+        ++tally_.refused;
         if (store) store->ConfirmPendingPurchase(purchase.productId);
         OnPurchaseEnded.Invoke(purchase.productId);
     }

@@ -64,6 +64,11 @@ public:
     bool BuyProductID(const std::string& productId);
     // The store's price text; "0" when the store is not ready or does not know the product.
     std::string GetPurchasePrice(IapProductId productId) const;
+    // Sends every purchase the store still holds and the backend is not asked about yet (kept
+    // from an earlier run, or one it could not be asked about); the number sent.
+    int RetryPending();
+    // Purchases paid and not finished: with the store and not confirmed yet.
+    std::size_t unfinished() const;
     // The local store has nothing to restore for consumables; reported in the log.
     void RestorePurchases();
 
@@ -73,6 +78,13 @@ public:
     PurchaseProcessingResult ProcessPurchase(const StorePurchase& purchase);
     void OnPurchaseFailed(const std::string& productId, PurchaseFailureReason reason);
 
+    // How the purchases finished in this run ended: credited now, found credited already (an
+    // answer lost before the store heard of it), refused for good.
+    struct Tally {
+        int credited = 0, creditedBefore = 0, refused = 0;
+    };
+    const Tally& tally() const { return tally_; }
+
     // Receipts sent to the backend and not answered yet.
     std::size_t verifying() const { return verifying_.size(); }
 
@@ -81,6 +93,7 @@ private:
     void OnVerified(const StorePurchase& purchase, const BackendReply& reply);
 
     bool storeReady_ = false;
+    Tally tally_;
     std::set<std::string> verifying_;  // transaction ids
 };
 

@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <memory>
+#include <optional>
 
 namespace kestrel {
 
@@ -117,6 +118,33 @@ void ShopScriptActions::BuyGems(World& world, const Args& args, Reply reply) {
     if (!purchaser->BuyProductID(product)) finish(false, Error("the store could not start the purchase"));
 }
 
+void ShopScriptActions::FinishPurchases(World& world, const Args& args, Reply reply) {
+    if (!args.empty()) return reply(false, Error("finish-purchases takes no argument"));
+    IapPurchaser* purchaser = Registered<IapPurchaser>(world);
+    if (!purchaser) return reply(false, Error("no store purchaser"));
+    auto ids = std::make_shared<std::pair<EventId, EventId>>();
+    Reply once = Once(std::move(reply));
+    Ref<IapPurchaser> self(purchaser);
+    World* w = &world;
+    // Answered once the store holds nothing unfinished: what this run's purchases came to.
+    auto check = [w, self, ids, once] {
+        if (!self || self->unfinished() > 0) return;
+        self->OnCredited.Remove(ids->first);
+        self->OnPurchaseEnded.Remove(ids->second);
+        const IapPurchaser::Tally& tally = self->tally();
+        nlohmann::json answer{{"credited", tally.credited},
+                              {"creditedBefore", tally.creditedBefore},
+                              {"refused", tally.refused}};
+        UIDataMgr* mirror = Registered<UIDataMgr>(*w);
+        if (mirror && mirror->userData) answer["gem"] = mirror->userData->gem;
+        once(true, std::move(answer));
+    };
+    ids->first = purchaser->OnCredited.Add([check](const std::string&, std::int64_t) { check(); });
+    ids->second = purchaser->OnPurchaseEnded.Add([check](const std::string&) { check(); });
+    purchaser->RetryPending();
+    check();
+}
+
 void ShopScriptActions::Mute(World& world, const Args& args, Reply reply) {
     const std::string what = args.empty() ? std::string() : args[0];
     if (what != "sound" && what != "music") return reply(false, Error("mute sound|music"));
@@ -132,8 +160,11 @@ void ShopScriptActions::Mute(World& world, const Args& args, Reply reply) {
 
 const std::vector<ShopScriptActions::Action>& ShopScriptActions::All() {
     static const std::vector<Action> actions = {
-        {"buy-coins", "buy-coins PACK", &BuyCoins}, {"buy-box", "buy-box ID", &BuyBox},
-        {"daily-box", "daily-box", &DailyBox},      {"buy-gems", "buy-gems PRODUCT", &BuyGems},
+        {"buy-coins", "buy-coins PACK", &BuyCoins},
+        {"buy-box", "buy-box ID", &BuyBox},
+        {"daily-box", "daily-box", &DailyBox},
+        {"buy-gems", "buy-gems PRODUCT", &BuyGems},
+        {"finish-purchases", "finish-purchases", &FinishPurchases},
         {"mute", "mute sound|music", &Mute},
     };
     return actions;

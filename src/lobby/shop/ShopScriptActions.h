@@ -6,6 +6,9 @@
 //   daily-box          the first daily box not taken
 //   buy-gems PRODUCT   a gem pack by its store product id (kestrel.gem_200), through the local
 //                      store and the backend's receipt check; answered with the credited balance
+//   finish-purchases   waits until every paid store purchase left unfinished (by an earlier run
+//                      that ended before the backend's answer) is finished; answered with how
+//                      this run's purchases ended (credited, creditedBefore, refused) and the gems
 //   mute sound|music   the settings popup's switch, when it is on
 #include <nlohmann/json.hpp>
 
@@ -26,6 +29,7 @@ void BuyCoins(World& world, const Args& args, Reply reply);
 void BuyBox(World& world, const Args& args, Reply reply);
 void DailyBox(World& world, const Args& args, Reply reply);
 void BuyGems(World& world, const Args& args, Reply reply);
+void FinishPurchases(World& world, const Args& args, Reply reply);
 void Mute(World& world, const Args& args, Reply reply);
 
 // Name, usage and handler of each, for the script runner's registry.

@@ -7,8 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kestrel {
 
@@ -32,6 +37,37 @@ std::string Grouped(std::int64_t whole) {
         out += digits[i];
     }
     return out;
+}
+
+// Writes `text` to `path` and waits until the disk has it.
+bool WriteDurably(const std::filesystem::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const char* at = text.data();
+    std::size_t left = text.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) {
+            at += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+// The rename itself reaches the disk with the folder's entry.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 std::string NewOrderId() {
@@ -173,6 +209,7 @@ void LocalStore::InitiatePurchase(const std::string& productId, const std::strin
         // Paid: on disk before the game hears of it, so no ending of this run loses it.
         pending_.push_back(purchase);
         SavePending();
+        if (checkpoint) checkpoint("pending-written", purchase);
         PurchaseProcessingResult result = PurchaseProcessingResult::Complete;
         if (listener_.processPurchase) result = listener_.processPurchase(purchase);
         if (result == PurchaseProcessingResult::Complete) {
@@ -184,6 +221,9 @@ void LocalStore::InitiatePurchase(const std::string& productId, const std::strin
 }
 
 void LocalStore::ConfirmPendingPurchase(const std::string& productId) {
+    if (checkpoint)
+        for (const StorePurchase& p : pending_)
+            if (p.productId == productId) checkpoint("confirming", p);
     if (std::erase_if(pending_, [&](const StorePurchase& p) { return p.productId == productId; }) > 0)
         SavePending();
 }
@@ -221,18 +261,17 @@ void LocalStore::SavePending() const {
             {{"productId", p.productId}, {"transactionId", p.transactionId}, {"receipt", p.receipt}});
     const std::filesystem::path file = *folder_ / kPendingFile;
     const std::filesystem::path temp = file.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << list.dump();
-        out.flush();
-        if (!out) {
-            Log::Error("Cannot write {0}", temp.string());
-            return;
-        }
+    if (!WriteDurably(temp, list.dump())) {
+        Log::Error("Cannot write {0}: {1}", temp.string(), std::strerror(errno));
+        return;
     }
     std::error_code ec;
     std::filesystem::rename(temp, file, ec);
-    if (ec) Log::Error("Cannot replace {0}: {1}", file.string(), ec.message());
+    if (ec) {
+        Log::Error("Cannot replace {0}: {1}", file.string(), ec.message());
+        return;
+    }
+    SyncFolder(*folder_);
 }
 
 void LocalStore::RestoreTransactions(std::function<void(bool)> done) {

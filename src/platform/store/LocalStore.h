@@ -12,6 +12,8 @@
 // told of it, and leaves that file only when the game reports it Complete or confirms it: a
 // run that ends in between (a crash, a killed process) finds it again at its next Initialize,
 // which offers it to the game once more, as a real store does with unfinished transactions.
+// The file is replaced whole: written to a temporary file, flushed to the disk (fsync), renamed
+// over the old one and the folder synced, so a crash or power cut leaves the old or the new list.
 #include "platform/core/IWorldSystem.h"
 #include "platform/store/StoreKeyPair.h"
 #include "platform/store/StoreListener.h"
@@ -59,6 +61,11 @@ public:
     // Ends a purchase the game kept pending.
     void ConfirmPendingPurchase(const std::string& productId);
     const std::vector<StorePurchase>& pendingPurchases() const { return pending_; }
+
+    // Two moments a crash test stops the process at (unset in the game, where nothing is
+    // called): "pending-written" once a paid purchase is on disk and before the game hears of
+    // it, "confirming" when the game confirms a purchase and before the record leaves the disk.
+    std::function<void(const char* point, const StorePurchase& purchase)> checkpoint;
 
     // Delivers the purchases of the non-consumables and subscriptions owned again, then
     // `done(true)`; `done(false)` before Initialize.

@@ -380,7 +380,7 @@ struct ScriptActions : Shop {
 
 TEST_F(ScriptActions, ShopActionsDoWhatTheButtonsDoAndAnswerOnce) {
     Open(120);
-    EXPECT_EQ(ShopScriptActions::All().size(), 5u);
+    EXPECT_EQ(ShopScriptActions::All().size(), 6u);
     // Refused before anything is asked.
     for (auto [args, wanted] : {std::pair{ShopScriptActions::Args{"x"}, "PACK"}, {{"99"}, "no coin pack"}}) {
         Answer a = Run(&ShopScriptActions::BuyCoins, args);

@@ -175,6 +175,28 @@ TEST_F(StoreFixture, PendingPurchaseIsOfferedAgainUntilConfirmed) {
     EXPECT_EQ(recorder.purchases.size(), 3u);
 }
 
+// The crash tests' two stops: each sees the file as a process killed there would leave it.
+TEST_F(StoreFixture, CheckpointsSeeThePurchaseOnDiskBeforeTheGameHearsAndUntilItIsConfirmed) {
+    Ready();
+    recorder.answer = PurchaseProcessingResult::Pending;
+    std::vector<std::pair<std::string, std::size_t>> stops;  // point, purchases in the file then
+    store->checkpoint = [&](const char* point, const StorePurchase& purchase) {
+        EXPECT_EQ(purchase.productId, "kestrel.gem_200");
+        std::ifstream in(folder.path / LocalStore::kPendingFile);
+        stops.emplace_back(point, nlohmann::json::parse(in).size());
+        EXPECT_EQ(recorder.purchases.size(), stops.size() == 1 ? 0u : 1u) << point;
+    };
+    store->InitiatePurchase("kestrel.gem_200", "u1");
+    store->Poll();
+    store->ConfirmPendingPurchase("kestrel.noads");  // not pending: no stop
+    store->ConfirmPendingPurchase("kestrel.gem_200");
+    const std::vector<std::pair<std::string, std::size_t>> wanted{{"pending-written", 1}, {"confirming", 1}};
+    EXPECT_EQ(stops, wanted);
+    std::ifstream in(folder.path / LocalStore::kPendingFile);
+    EXPECT_TRUE(nlohmann::json::parse(in).empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.path / (std::string(LocalStore::kPendingFile) + ".tmp")));
+}
+
 TEST_F(StoreFixture, UnfinishedPurchaseOutlivesTheRunAndIsOfferedAtTheNextStart) {
     Ready();
     // The game is told of the purchase and the run ends before it answers.
