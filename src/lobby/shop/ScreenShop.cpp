@@ -12,7 +12,6 @@
 #include "gameserver/RequestOpenBox.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
-#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/shop/IapPurchaser.h"
 #include "lobby/shop/PopupMoreGems.h"
@@ -23,7 +22,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 #include "platform/ui/UISystem.h"
 #include "services/AnalyticsManager.h"
 
@@ -175,19 +176,33 @@ ScreenShop& ScreenShop::Build(RectTransform& container) {
         });
     }
 
-    // The page: the viewport under the tabs and the content that moves inside it.
+    // The page: the viewport under the tabs and, as the scroll view's one row, the sections.
+    // The viewport's (clear) image takes presses between the sections.
     RectTransform& viewport = Child(root, "Page", {0.5f, 0}, {0, 30}, {1240, 400});
     viewport.SetAnchors({0, 0}, {1, 0});
     viewport.SetSizeDelta({-40, 400});
-    RectTransform& content = Child(viewport, "Content", {0, 0.5f}, {0, 0}, {100, 400});
+    AddImage(viewport, Color{0, 0, 0, 0});
+    ScrollView& view = ScrollView::Build(viewport, ScrollView::Axis::Horizontal, viewport.size().x);
+    view.createItem = [](RectTransform& content) -> RectTransform& {
+        return content.CreateChild("Sections");
+    };
+    view.SetItemCount(1);
+    RectTransform& content = *view.ItemAt(0);
     shop.rtViewport = viewport;
     shop.rtContentsParent = content;
+    shop.scrollRect = view;
     for (int i = 0; i < kTabCount; ++i) {
         RectTransform& section =
             Child(content, std::string("Section") + kTabNames[i], {0, 0.5f}, {0, 0}, {100, 390});
         AddImage(section, kSection, "", false);
         AddText(Child(section, "Caption", {0.5f, 1}, {0, -4}, {300, 34}), kTabNames[i], 26);
         shop.sections[static_cast<std::size_t>(i)] = section;
+    }
+    {
+        Ref<ScreenShop> self(&shop);
+        view.scrollChanged.Add([self](float) {
+            if (self) self->OnScrolled();
+        });
     }
     Ref<ScreenShop> self(&shop);
     shop.btnBack->onClick.Add([self] {
@@ -300,8 +315,11 @@ void ScreenShop::FillDailyItems() {
         section->SetAnchoredPosition({x, 0});
         x += width + kSectionSpacing;
     }
-    if (RectTransform* content = rtContentsParent.get())
-        content->SetSizeDelta({x - kSectionSpacing + kPadding, 400});
+    // The page is the scroll view's one row, as wide as the sections need.
+    if (ScrollView* view = scrollRect.get()) {
+        view->itemExtent = std::max(1.0f, x - kSectionSpacing + kPadding);
+        view->SetItemCount(1);
+    }
 }
 
 // --- showing
@@ -342,7 +360,13 @@ void ScreenShop::OnHide() {
     TweenSystem& tweens = TweenSystem::Of(world());
     if (btnBack) tweens.KillTarget(&RectTransform::Of(btnBack->gameObject()));
     if (tmpTitle) tweens.KillTarget(&RectTransform::Of(tmpTitle->gameObject()));
-    if (rtContentsParent) tweens.KillTarget(rtContentsParent.get());
+    if (scrollRect) tweens.KillTarget(scrollRect.get());
+}
+
+void ScreenShop::OnScrolled() {
+    // A drag or the wheel takes over from a tab's move.
+    if (!tabMoving_ && scrollRect) TweenSystem::Of(world()).KillTarget(scrollRect.get());
+    pageMoved_ = true;
 }
 
 void ScreenShop::Update() {
@@ -356,11 +380,11 @@ float ScreenShop::ViewportWidth() const {
 }
 
 float ScreenShop::ContentWidth() const {
-    return rtContentsParent ? rtContentsParent->size().x : 0.0f;
+    return scrollRect ? scrollRect->itemExtent : 0.0f;
 }
 
 float ScreenShop::PageX() const {
-    return rtContentsParent ? rtContentsParent->anchoredPosition().x : 0.0f;
+    return scrollRect ? scrollRect->contentPosition() : 0.0f;
 }
 
 float ScreenShop::TargetX(int tab) const {
@@ -383,27 +407,30 @@ int ScreenShop::IndexAtPageX(float pageX) const {
 }
 
 void ScreenShop::SetPageX(float x) {
-    if (RectTransform* content = rtContentsParent.get())
-        content->SetAnchoredPosition({x, content->anchoredPosition().y});
-    pageMoved_ = true;
+    if (ScrollView* view = scrollRect.get()) {
+        tabMoving_ = true;
+        view->SetOffset(-x);
+        tabMoving_ = false;
+    }
 }
 
 void ScreenShop::ScrollBy(float dx) {
-    const float lowest = std::min(0.0f, ViewportWidth() - ContentWidth());
-    if (rtContentsParent) TweenSystem::Of(world()).KillTarget(rtContentsParent.get());
-    SetPageX(std::clamp(PageX() + dx, lowest, 0.0f));
+    if (ScrollView* view = scrollRect.get()) view->ScrollBy(-dx);
 }
 
 void ScreenShop::ShowTab(int index) {
-    if (index < 0 || index >= kTabCount || !rtContentsParent) return;
+    if (index < 0 || index >= kTabCount || !scrollRect) return;
     tabIndex = index;
     TweenSystem& tweens = TweenSystem::Of(world());
-    tweens.KillTarget(rtContentsParent.get());
+    tweens.KillTarget(scrollRect.get());
     Ref<ScreenShop> self(this);
     const float from = PageX(), to = TargetX(index);
-    tweens.Value(0, 1, tabScrollTimes, [self, from, to](float t) {
-        if (self) self->SetPageX(from + (to - from) * t);
-    });
+    tweens
+        .Value(0, 1, tabScrollTimes,
+               [self, from, to](float t) {
+                   if (self) self->SetPageX(from + (to - from) * t);
+               })
+        .SetTarget(scrollRect.get());
     // The pressed tab's label pops.
     if (Button* button = tabButtons[static_cast<std::size_t>(index)].get()) {
         Transform& label = button->transform();

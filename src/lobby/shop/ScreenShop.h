@@ -1,9 +1,12 @@
 #pragma once
 // The shop: one horizontal page of five sections (offers, gem packs for real money, coin packs
-// and boxes for gems, the free daily boxes) with a tab button per section. A tab moves the page
-// so its section is centred (clamped to the page's ends); the highlight under the tabs follows
-// the page's position. Gem purchases are requests whose 200 answer carries the account after
-// payment; a bought or daily box is opened at once and its content shown.
+// and boxes for gems, the free daily boxes) with a tab button per section. The page is the one
+// row of a horizontal ScrollView, so a drag anywhere on it (a buy button included: the drag
+// scrolls and the release buys nothing) and the mouse wheel move it. A tab moves the page so its
+// section is centred (clamped to the page's ends); a drag or the wheel stops that move. The
+// highlight under the tabs follows the page's position after every scroll. Gem purchases are requests whose
+// 200 answer carries the account after payment; a bought or daily box is opened at once and its content
+// shown.
 #include "data/GSOpenBox.h"
 #include "data/ShopCoinItemData.h"
 #include "data/ShopDailyItemData.h"
@@ -29,6 +32,7 @@ class Button;
 class Image;
 class RectTransform;
 class ScreenShop;
+class ScrollView;
 class Text;
 class World;
 struct ShopBoxItemData;
@@ -68,6 +72,7 @@ public:
     Ref<Button> btnBack;
     Ref<Text> tmpTitle;
     Ref<RectTransform> rtViewport, rtContentsParent, rtHighlight;
+    Ref<ScrollView> scrollRect;  // on rtViewport; rtContentsParent is its only row
     std::array<Ref<RectTransform>, kTabCount> sections;
     std::array<Ref<Button>, kTabCount> tabButtons;
     std::vector<Ref<UIShopItem>> uiOffersItems, uiDiamondsItems, uiCoinsItems, uiDailyItems, uiBoxesItems;
@@ -113,8 +118,10 @@ public:
     float TargetX(int tab) const;
     // The tab the highlight stands on for a page position.
     int IndexAtPageX(float pageX) const;
-    // Scrolls the page by `dx` (a drag or wheel), clamped to its ends.
+    // Moves the page by `dx` (positive: towards its start), clamped to its ends, as a drag does.
     void ScrollBy(float dx);
+    // The tab whose highlight is on (-1 before the first update).
+    int highlighted() const { return highlighted_; }
 
     UIShopItem* DailyItem(int position) const;
     static std::string BoxText(World& world, const GSOpenBox& box, int boxId);
@@ -131,7 +138,10 @@ private:
     float ContentWidth() const;
     float ViewportWidth() const;
 
+    void OnScrolled();
+
     bool pageMoved_ = false;
+    bool tabMoving_ = false;  // the page's offset is being set by a tab's move
     bool slidHome_ = false;
     glm::vec2 backHome_{0}, titleHome_{0};
     int highlighted_ = -1;

@@ -18,6 +18,9 @@
 #include "platform/store/LocalStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 #include "platform/visual/GraphicsQuality.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +292,70 @@ TEST_F(Shop, TabsCentreTheirSectionWithinThePageAndTheHighlightFollows) {
     EXPECT_TRUE(UISystem::Of(world).Press("UILobby/Bar/TopBar/Currencies/Gem/BtnMore"));
     Frames(0.6f);
     EXPECT_EQ(shop->tabIndex, ScreenShop::kGems);
+}
+
+// The page through the pointer: drags (one starting on a buy button), the wheel and the tabs,
+// with the highlight on the section in view after each.
+TEST_F(Shop, ThePageScrollsByDragAndWheelAndTheTabsStayInStep) {
+    Open();
+    ScreenShop* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    UISystem& ui = UISystem::Of(world);
+    const std::string root = "UILobby/Screens/ScreenShop/";
+    auto tabLabel = [&](int tab) {
+        return shop->tabButtons[static_cast<std::size_t>(tab)]->gameObject().GetComponentInChildren<Text>();
+    };
+    auto inStep = [&] {
+        Frames(0.6f);
+        const int index = shop->IndexAtPageX(shop->PageX());
+        EXPECT_EQ(shop->highlighted(), index);
+        const Color yellow{1, 0.86f, 0.2f, 1};
+        for (int tab = 0; tab < ScreenShop::kTabCount; ++tab)
+            EXPECT_EQ(tabLabel(tab)->color(), tab == index ? yellow : Color::White()) << tab;
+        return index;
+    };
+    EXPECT_EQ(inStep(), 0);
+    ASSERT_GT(shop->scrollRect->maxOffset(), 600) << "the page is wider than the screen";
+
+    // A drag from a gem pack's buy button: the page follows, nothing is bought.
+    const float start = shop->PageX();
+    EXPECT_TRUE(ui.Drag(root + "Page/Content/Sections/SectionGems/Item0/BtnBuy", {0, 0}, {-500, 0}, 10));
+    EXPECT_LT(shop->PageX(), start - 300);
+    EXPECT_TRUE(store->pendingPurchases().empty());
+    EXPECT_EQ(lobby.manager->GetCurrentScreen(), shop);
+    EXPECT_FALSE(DialogManager::Ensure(world).IsShowing());
+    const int afterDrag = inStep();
+    EXPECT_GT(afterDrag, 0);
+
+    // The wheel: three notches on, then back past the start (clamped at 0).
+    const glm::vec2 page = ui.ScreenCenterOf(root + "Page");
+    const float beforeWheel = shop->PageX();
+    EXPECT_TRUE(ScrollView::WheelAt(ui, page, 3));
+    EXPECT_FLOAT_EQ(shop->PageX(), beforeWheel - 3 * ScrollView::kWheelStep);
+    inStep();
+    EXPECT_TRUE(ScrollView::WheelAt(ui, page, -1000));
+    EXPECT_EQ(shop->PageX(), 0);
+    EXPECT_EQ(inStep(), 0);
+    // A drag far past the end stops at the page's end.
+    ui.Drag(root + "Page", {400, 0}, {-4000, 0}, 12);
+    EXPECT_FLOAT_EQ(shop->PageX(), -shop->scrollRect->maxOffset());
+    EXPECT_EQ(inStep(), ScreenShop::kTabCount - 1) << "the last section in view";
+
+    // Each tab tapped brings its section into view and gets the highlight.
+    for (int tab : {ScreenShop::kGems, ScreenShop::kDaily, ScreenShop::kCoins, ScreenShop::kOffers}) {
+        SCOPED_TRACE(tab);
+        EXPECT_TRUE(ui.Press(root + "Tabs/Tab" + tabLabel(tab)->text()));
+        EXPECT_EQ(inStep(), tab);
+        EXPECT_NEAR(shop->PageX(), shop->TargetX(tab), 0.5f);
+    }
+    // A drag during a tab's move takes over: the page stays where the finger left it.
+    EXPECT_TRUE(ui.Press(root + "Tabs/TabBoxes"));
+    Frames(0.1f);
+    ui.Drag(root + "Page", {0, 0}, {200, 0}, 4);
+    const float dropped = shop->PageX();
+    inStep();
+    EXPECT_EQ(shop->PageX(), dropped);
+    EXPECT_GT(shop->PageX(), shop->TargetX(ScreenShop::kBoxes) + 100);
 }
 
 TEST_F(Shop, SoundAndMusicSwitchesActAtOnceAndOutliveTheRun) {
