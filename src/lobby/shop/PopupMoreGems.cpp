@@ -2,7 +2,6 @@
 
 #include "data/ShopConfigs.h"
 #include "gameserver/UIDataMgr.h"
-#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/shop/IapPurchaser.h"
 #include "lobby/shop/ScreenShop.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 
 namespace kestrel {
 

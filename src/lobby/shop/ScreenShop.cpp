@@ -15,6 +15,7 @@
 #include "lobby/framework/UIManager.h"
 #include "lobby/shop/IapPurchaser.h"
 #include "lobby/shop/PopupMoreGems.h"
+#include "lobby/shop/UIShopParticles.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -118,6 +119,7 @@ void UIShopItem::FillDaily(const ShopDailyItemData& data) {
     if (GameObject* lock = lockGroup.get()) lock->SetActive(!open);
     if (Text* price = tmpPrice.get()) price->SetText(open ? "FREE" : "TAKEN");
     if (Button* buy = btnBuy.get()) buy->interactable = open;
+    if (UIShopParticles* fx = particles.get()) fx->SetPlaying(open);
 }
 
 // --- building
@@ -231,6 +233,7 @@ void ScreenShop::FillItems() {
         offer.tmpName->SetText("Offers");
         offer.tmpAmount->SetText("Soon");
         offer.tmpPrice->SetText("-");
+        offer.icon->gameObject().SetActive(false);  // nothing on offer yet: no picture
         uiOffersItems.push_back(offer);
     }
     if (configs) {
@@ -279,6 +282,8 @@ void ScreenShop::RebuildDailyItems(int count) {
         const int position = static_cast<int>(uiDailyItems.size());
         UIShopItem& item = MakeItem(*sections[kDaily], position, UIShopItem::Kind::Daily, position, *this);
         item.tmpName->SetText("Daily");
+        item.particles = UIShopParticles::Build(RectTransform::Of(item.gameObject()), {0, 30}, 80,
+                                                0.53f * float(position));
         uiDailyItems.push_back(item);
     }
     for (std::size_t i = 0; i < uiDailyItems.size(); ++i)
@@ -361,6 +366,8 @@ void ScreenShop::OnHide() {
     if (btnBack) tweens.KillTarget(&RectTransform::Of(btnBack->gameObject()));
     if (tmpTitle) tweens.KillTarget(&RectTransform::Of(tmpTitle->gameObject()));
     if (scrollRect) tweens.KillTarget(scrollRect.get());
+    for (auto& item : uiDailyItems)
+        if (item && item->particles) item->particles->SetPlaying(false);
 }
 
 void ScreenShop::OnScrolled() {

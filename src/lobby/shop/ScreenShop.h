@@ -33,6 +33,7 @@ class Image;
 class RectTransform;
 class ScreenShop;
 class ScrollView;
+class UIShopParticles;
 class Text;
 class World;
 struct ShopBoxItemData;
@@ -46,6 +47,7 @@ public:
     Ref<Text> tmpPrice, tmpAmount, tmpName, tmpToken;
     Ref<Image> icon;
     Ref<GameObject> lockGroup;
+    Ref<UIShopParticles> particles;  // daily offers: on while the box may be taken
     Ref<Button> btnBuy;
     Ref<ScreenShop> screenShop;
 
@@ -55,7 +57,7 @@ public:
     ShopDailyItemData dailyData;
 
     void Buy();
-    // A daily offer with a sprite is open (white, no lock); without one it is taken.
+    // A daily offer with a sprite is open (white, no lock, sparkling); without one it is taken.
     void FillDaily(const ShopDailyItemData& data);
     bool Taken() const { return kind == Kind::Daily && dailyData.dailyItemSprite.empty(); }
 };

@@ -12,11 +12,13 @@
 #include "lobby/shop/PopupMoreGems.h"
 #include "lobby/shop/ScreenShop.h"
 #include "lobby/shop/ShopScriptActions.h"
+#include "lobby/shop/UIShopParticles.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/BackendSystem.h"
 #include "platform/base/SettingsStore.h"
 #include "platform/store/LocalStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
@@ -356,6 +358,43 @@ TEST_F(Shop, ThePageScrollsByDragAndWheelAndTheTabsStayInStep) {
     inStep();
     EXPECT_EQ(shop->PageX(), dropped);
     EXPECT_GT(shop->PageX(), shop->TargetX(ScreenShop::kBoxes) + 100);
+}
+
+TEST_F(Shop, ADailyBoxSparklesWhileItCanBeTakenAndNotOnTheLowPreset) {
+    Open();
+    GSAuthenticateData data = Account({1}, 1000, 100);
+    data.dailyReward.rewards = {2, 3};
+    SignIn(data);
+    ScreenShop* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    UIShopItem* daily = shop->DailyItem(0);
+    ASSERT_TRUE(daily && !daily->Taken() && daily->particles);
+    UIShopParticles& fx = *daily->particles;
+    GameObject& group = fx.rtParticles->gameObject();
+    EXPECT_TRUE(group.activeInHierarchy());
+    RectTransform& star = RectTransform::Of(fx.sparkles[0]->gameObject());
+    const glm::vec2 at = star.anchoredPosition();
+    Frames(0.3f);
+    EXPECT_GT(glm::distance(at, star.anchoredPosition()), 5.0f) << "the stars move";
+    EXPECT_GT(fx.sparkles[0]->color().a, 0.0f);
+    for (auto& coin : shop->uiCoinsItems) EXPECT_FALSE(coin->particles) << "only daily boxes sparkle";
+
+    // The preset decides at the next frame: none on Low, back on Medium.
+    GraphicsQuality& quality = world.GetOrAddService<GraphicsQuality>();
+    for (auto [level, shown] : {std::pair{0, false}, {2, true}, {1, false}, {3, true}}) {
+        quality.SetLevel(level);
+        Frames(0.05f);
+        EXPECT_EQ(group.activeInHierarchy(), shown) << "level " << level;
+    }
+    // Taken: off at once, and it stays off when the shop comes back.
+    ASSERT_TRUE(shop->BuyDaily(0));
+    EXPECT_FALSE(group.activeSelf());
+    EXPECT_TRUE(UISystem::Of(world).Press("UILobby/Screens/ScreenShop/BtnBack"));
+    OpenShop();
+    EXPECT_FALSE(fx.shown());
+    EXPECT_FALSE(group.activeSelf());
+    ASSERT_NE(shop->DailyItem(1), nullptr);
+    EXPECT_TRUE(shop->DailyItem(1)->particles->shown()) << "the next box still sparkles";
 }
 
 TEST_F(Shop, SoundAndMusicSwitchesActAtOnceAndOutliveTheRun) {
