@@ -11,7 +11,9 @@ struct GSAIConfig {
     nlohmann::json attackAIData;
 };
 inline void to_json(nlohmann::json& j, const GSAIConfig& c) {
-    j = {{"movementAIData", c.movementAIData}, {"collectAIData", c.collectAIData}, {"attackAIData", c.attackAIData}};
+    j = {{"movementAIData", c.movementAIData},
+         {"collectAIData", c.collectAIData},
+         {"attackAIData", c.attackAIData}};
 }
 inline void from_json(const nlohmann::json& j, GSAIConfig& c) {
     json::ExpectObject(j);

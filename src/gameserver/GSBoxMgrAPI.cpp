@@ -6,7 +6,8 @@ void GSBoxMgrAPI::Initiate() {
     if (IsInstance()) world().scenes().DontDestroyOnLoad(gameObject());
 }
 
-void GSBoxMgrAPI::CountdownBox(const RequestCountdownBox& request, GSRequest::Callback<ResponseCountdownBox> callback) {
+void GSBoxMgrAPI::CountdownBox(const RequestCountdownBox& request,
+                               GSRequest::Callback<ResponseCountdownBox> callback) {
     GSRequest::SendBox<ResponseCountdownBox>(world(), "COUNTDOWN_BOX_OPEN",
                                              {{"boxId", request.boxId}, {"index", request.boxIndex}},
                                              std::move(callback));

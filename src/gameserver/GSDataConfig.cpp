@@ -43,14 +43,16 @@ void GSDataConfig::ConvertData(const Targets& targets) {
         for (std::size_t i = 1; i <= HeroesStats.size(); ++i) {
             HeroStatsData& entry = HeroesStats[i - 1];
             entry.heroType = static_cast<HeroType>(i);
-            std::shared_ptr<HeroDataModel> model = targets.heroModel ? targets.heroModel(entry.heroType) : nullptr;
+            std::shared_ptr<HeroDataModel> model =
+                targets.heroModel ? targets.heroModel(entry.heroType) : nullptr;
             if (model) model->SetGsStatsConfig(std::make_shared<HeroStatsData>(entry));
         }
 
         // Weapons.
         for (kestrel::AllCommonSkills* table : Distinct(targets.weaponTables)) {
             for (std::size_t h = 1; h <= AllCommonSkills.size(); ++h) {
-                std::shared_ptr<CommonSkillConfig> config = table->GetCommonSkillData(static_cast<HeroType>(h));
+                std::shared_ptr<CommonSkillConfig> config =
+                    table->GetCommonSkillData(static_cast<HeroType>(h));
                 if (!config) continue;
                 const CommonSkillParent& gs = AllCommonSkills[h - 1];
                 if (gs.bomb && config->bombSkill) config->bombSkill->ApplyGsData(*gs.bomb);

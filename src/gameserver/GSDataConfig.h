@@ -55,6 +55,7 @@ struct GSDataConfig {
     // The pieces between underscores, empty ones included: "a_b__c" -> {"a", "b", "", "c"}.
     static std::vector<std::string> SplitNames(const std::string& joined);
 };
-KESTREL_RECORD(GSDataConfig, AllCommonSkills, HeroesStats, PrivateSkills, HeroesBotConfig, aiConfigs, botNameArray)
+KESTREL_RECORD(GSDataConfig, AllCommonSkills, HeroesStats, PrivateSkills, HeroesBotConfig, aiConfigs,
+               botNameArray)
 
 }  // namespace kestrel

@@ -24,23 +24,25 @@ void GSLeaderboardMgrAPI::GetGlobalLeaderboard(GSRequest::Callback<Rows> callbac
     Read(GLOBAL_LEADERBOARD, std::move(callback));
 }
 
-void GSLeaderboardMgrAPI::GetLocalLeaderboard(const std::string& country, GSRequest::Callback<Rows> callback) {
+void GSLeaderboardMgrAPI::GetLocalLeaderboard(const std::string& country,
+                                              GSRequest::Callback<Rows> callback) {
     Read(LocalShortCode(country), std::move(callback));
 }
 
 void GSLeaderboardMgrAPI::Read(const std::string& shortCode, GSRequest::Callback<Rows> callback) {
     IBackendClient* client = GSRequest::Client(world());
     if (!client) return;
-    client->ReadLeaderboard(shortCode, kEntryCount, [callback = std::move(callback)](const BackendReply& reply) {
-        Log::Info("{0}", reply.JSONString());
-        if (reply.HasErrors()) return;
-        try {
-            ResponseLeaderboard board = json::FromJson<ResponseLeaderboard>(reply.body);
-            if (callback) callback(board.data);
-        } catch (const std::exception& e) {
-            Util::Loged(e);
-        }
-    });
+    client->ReadLeaderboard(
+        shortCode, kEntryCount, [callback = std::move(callback)](const BackendReply& reply) {
+            Log::Info("{0}", reply.JSONString());
+            if (reply.HasErrors()) return;
+            try {
+                ResponseLeaderboard board = json::FromJson<ResponseLeaderboard>(reply.body);
+                if (callback) callback(board.data);
+            } catch (const std::exception& e) {
+                Util::Loged(e);
+            }
+        });
 }
 
 }  // namespace kestrel

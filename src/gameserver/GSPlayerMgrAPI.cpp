@@ -52,7 +52,8 @@ void GSPlayerMgrAPI::AddGem(const RequestAddGem&, GSRequest::Callback<ResponseAd
     GSRequest::SendAck<ResponseAddGem>(world(), "AAA", nlohmann::json::object(), std::move(callback));
 }
 
-void GSPlayerMgrAPI::AddTrophies(const RequestAddTrophies& request, GSRequest::Callback<ResponseAddTrophies> callback) {
+void GSPlayerMgrAPI::AddTrophies(const RequestAddTrophies& request,
+                                 GSRequest::Callback<ResponseAddTrophies> callback) {
     GSRequest::SendAck<ResponseAddTrophies>(world(), "ADD_TROPHIES", {{"value", request.value}},
                                             std::move(callback));
 }
@@ -61,9 +62,10 @@ void GSPlayerMgrAPI::AddBox(const RequestAddBox& request, GSRequest::Callback<Re
     GSRequest::SendAck<ResponseAddBox>(world(), "ENDGAME", {{"rank", request.boxId}}, std::move(callback));
 }
 
-void GSPlayerMgrAPI::GetPlayerData(GSRequest::Callback<ResponseGetPlayerData> callback) {
+void GSPlayerMgrAPI::GetPlayerData(GSRequest::Callback<ResponseGetPlayerData> callback,
+                                   GSRequest::Failed failed) {
     GSRequest::SendTyped<ResponseGetPlayerData>(world(), "GET_PLAYER_DATA", nlohmann::json::object(),
-                                                std::move(callback));
+                                                std::move(callback), std::move(failed));
 }
 
 void GSPlayerMgrAPI::DeletePlayer(const std::string& userId, std::function<void()> deleted) {

@@ -39,7 +39,7 @@ public:
                      GSRequest::Callback<ResponseAddTrophies> callback = {});
     // "ENDGAME" with "rank" carrying the box id.
     void AddBox(const RequestAddBox& request, GSRequest::Callback<ResponseAddBox> callback = {});
-    void GetPlayerData(GSRequest::Callback<ResponseGetPlayerData> callback);
+    void GetPlayerData(GSRequest::Callback<ResponseGetPlayerData> callback, GSRequest::Failed failed = {});
     // "DELETE_PLAYER": `deleted` runs on success (the application then quits).
     void DeletePlayer(const std::string& userId, std::function<void()> deleted);
 };

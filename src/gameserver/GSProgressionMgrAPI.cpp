@@ -10,16 +10,19 @@ void GSProgressionMgrAPI::Initiate() {
 }
 
 void GSProgressionMgrAPI::GetRewardOfLeagues(const RequestGetRewardOfLeagues& request,
-                                             GSRequest::Callback<ResponseGetRewardOfLeagues> callback) {
+                                             GSRequest::Callback<ResponseGetRewardOfLeagues> callback,
+                                             GSRequest::Failed failed) {
     GSRequest::SendTyped<ResponseGetRewardOfLeagues>(world(), "GET_REWARD_OF_LEAGUES",
-                                                     {{"pointId", request.pointId}}, std::move(callback));
+                                                     {{"pointId", request.pointId}}, std::move(callback),
+                                                     std::move(failed));
 }
 
 void GSProgressionMgrAPI::GetRewardOfMastery(const RequestGetRewardOfMastery& request,
-                                             GSRequest::Callback<ResponseGetRewardOfMastery> callback) {
+                                             GSRequest::Callback<ResponseGetRewardOfMastery> callback,
+                                             GSRequest::Failed failed) {
     GSRequest::SendTyped<ResponseGetRewardOfMastery>(
         world(), "GET_REWARD_LEAGUE_OF_HERO", {{"pointId", request.pointId}, {"heroId", request.heroId}},
-        std::move(callback));
+        std::move(callback), std::move(failed));
 }
 
 int GSProgressionMgrAPI::ApplyReward(World& world, const GSProgressionRewardData& reward,

@@ -19,10 +19,12 @@ public:
     void Initiate() override;
     // "GET_REWARD_OF_LEAGUES".
     void GetRewardOfLeagues(const RequestGetRewardOfLeagues& request,
-                            GSRequest::Callback<ResponseGetRewardOfLeagues> callback);
+                            GSRequest::Callback<ResponseGetRewardOfLeagues> callback,
+                            GSRequest::Failed failed = {});
     // "GET_REWARD_LEAGUE_OF_HERO".
     void GetRewardOfMastery(const RequestGetRewardOfMastery& request,
-                            GSRequest::Callback<ResponseGetRewardOfMastery> callback);
+                            GSRequest::Callback<ResponseGetRewardOfMastery> callback,
+                            GSRequest::Failed failed = {});
 
     // What the progression screen does with a 200 reply: mark the point claimed, credit coins
     // or gems or cards to the mirror of `world`, or open the box (then `boxOpened` gets its reply).

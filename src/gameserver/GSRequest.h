@@ -4,8 +4,11 @@
 // dropped, as an unanswered request. Replies arrive on the main thread at the start of a frame.
 //
 // Reply shapes:
-//   Typed:  errors are logged (with `errorPrefix`) and the callback is not run; otherwise the
-//           script-data "response" is logged, parsed into T and passed on.
+//   Typed:  the script-data "response" is logged, parsed into T and passed to `callback`. A
+//           request that got no usable answer (no backend, no answer, an error reply, a
+//           "response" that does not parse) is logged (errors with `errorPrefix`) and reported
+//           to `failed` instead, so a screen waiting on it can give up; without a backend
+//           `failed` runs at once, inside the call.
 //   Box:    the reply is logged; "response" is parsed and passed on whatever the error flag
 //           (no "response" gives T's defaults, statusCode 0).
 //   LogOnly: the reply is logged.
@@ -28,6 +31,19 @@ public:
     template <class T>
     using Callback = std::function<void(const T&)>;
 
+    // Why a request got no usable answer: the HTTP status (0 without an answer), the error
+    // code ("NO_BACKEND", "BAD_RESPONSE", or the backend's: "UNREACHABLE", "TIMEOUT", ...)
+    // and its message.
+    struct Failure {
+        int httpStatus = 0;
+        std::string code;
+        std::string message;
+
+        static Failure Of(const BackendReply& reply);
+        nlohmann::json ToJson() const;
+    };
+    using Failed = std::function<void(const Failure&)>;
+
     // The world's backend client; null (with an error in the log) when there is none.
     static IBackendClient* Client(World& world);
 
@@ -46,18 +62,30 @@ public:
 
     template <class T>
     static void SendTyped(World& world, const std::string& eventKey, nlohmann::json attributes,
-                          Callback<T> callback, std::string errorPrefix = "") {
+                          Callback<T> callback, Failed failed = {}, std::string errorPrefix = "") {
         IBackendClient* client = Client(world);
-        if (!client) return;
-        client->LogEvent(eventKey, attributes, [callback = std::move(callback), errorPrefix](const BackendReply& reply) {
-            if (reply.HasErrors()) {
-                Log::Error("{0}{1}", errorPrefix, reply.JSONString());
-                return;
-            }
-            Log::Info("{0}", reply.GetScriptDataJSON("response"));
-            std::optional<T> record = ParseResponse<T>(reply);
-            if (record && callback) callback(*record);
-        });
+        if (!client) {
+            if (failed) failed(Failure{0, "NO_BACKEND", "no game-server backend in this world"});
+            return;
+        }
+        client->LogEvent(eventKey, attributes,
+                         [callback = std::move(callback), failed = std::move(failed),
+                          errorPrefix = std::move(errorPrefix)](const BackendReply& reply) {
+                             if (reply.HasErrors()) {
+                                 Log::Error("{0}{1}", errorPrefix, reply.JSONString());
+                                 if (failed) failed(Failure::Of(reply));
+                                 return;
+                             }
+                             Log::Info("{0}", reply.GetScriptDataJSON("response"));
+                             std::optional<T> record = ParseResponse<T>(reply);
+                             if (!record) {
+                                 if (failed)
+                                     failed(Failure{reply.httpStatus, "BAD_RESPONSE",
+                                                    "the answer does not read as expected"});
+                                 return;
+                             }
+                             if (callback) callback(*record);
+                         });
     }
 
     template <class T>

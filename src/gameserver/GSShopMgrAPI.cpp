@@ -9,18 +9,22 @@ void GSShopMgrAPI::Initiate() {
     if (IsInstance()) world().scenes().DontDestroyOnLoad(gameObject());
 }
 
-void GSShopMgrAPI::BuyDaily(std::int32_t dailyId, GSRequest::Callback<ResponseBuyDaily> callback) {
+void GSShopMgrAPI::BuyDaily(std::int32_t dailyId, GSRequest::Callback<ResponseBuyDaily> callback,
+                            GSRequest::Failed failed) {
     GSRequest::SendTyped<ResponseBuyDaily>(world(), "GET_DAILY_REWARD", {{"boxID", dailyId}},
-                                           std::move(callback));
+                                           std::move(callback), std::move(failed));
 }
 
-void GSShopMgrAPI::BuyCoinPack(std::int32_t packId, GSRequest::Callback<ResponseBuyCoinPack> callback) {
+void GSShopMgrAPI::BuyCoinPack(std::int32_t packId, GSRequest::Callback<ResponseBuyCoinPack> callback,
+                               GSRequest::Failed failed) {
     GSRequest::SendTyped<ResponseBuyCoinPack>(world(), "BUY_COIN_PACK", {{"packId", packId}},
-                                              std::move(callback));
+                                              std::move(callback), std::move(failed));
 }
 
-void GSShopMgrAPI::BuyBox(std::int32_t boxId, GSRequest::Callback<ResponseBuyBox> callback) {
-    GSRequest::SendTyped<ResponseBuyBox>(world(), "BUY_CRATE", {{"crateId", boxId}}, std::move(callback));
+void GSShopMgrAPI::BuyBox(std::int32_t boxId, GSRequest::Callback<ResponseBuyBox> callback,
+                          GSRequest::Failed failed) {
+    GSRequest::SendTyped<ResponseBuyBox>(world(), "BUY_CRATE", {{"crateId", boxId}}, std::move(callback),
+                                         std::move(failed));
 }
 
 void GSShopMgrAPI::BuyAndOpenBox(std::int32_t boxId, GSRequest::Callback<ResponseBuyBox> bought,

@@ -35,20 +35,46 @@ TEST_F(RequestManagersTest, EachOperationSendsItsKeyAndAttributes) {
         {[&] { heroes.SelectHero(3); }, "event", "SET_HERO_SELECTED", {{"heroId", 3}}},
         {[&] { heroes.UpgradeHero({2}, {}); }, "event", "UPGRADE_HERO", {{"heroId", 2}}},
         {[&] { heroes.AddHeroCard(2, 10); }, "event", "ADD_HERO_CARD", {{"heroId", 2}, {"cardNum", 10}}},
-        {[&] { boxes.CountdownBox({1, 4}, {}); }, "event", "COUNTDOWN_BOX_OPEN", {{"boxId", 4}, {"index", 1}}},
-        {[&] { boxes.OpenBox(RequestOpenBox::FromSlot(2, 3, true), {}); }, "event", "OPEN_BOX",
+        {[&] {
+             boxes.CountdownBox({1, 4}, {});
+         },
+         "event",
+         "COUNTDOWN_BOX_OPEN",
+         {{"boxId", 4}, {"index", 1}}},
+        {[&] { boxes.OpenBox(RequestOpenBox::FromSlot(2, 3, true), {}); },
+         "event",
+         "OPEN_BOX",
          {{"boxID", 103}, {"index", 2}, {"byGem", 1}}},
-        {[&] { boxes.OpenBox(RequestOpenBox::Plain(5), {}); }, "event", "OPEN_BOX", {{"boxID", 5}, {"index", 0}, {"byGem", 0}}},
-        {[&] { progression.GetRewardOfLeagues({3}, {}); }, "event", "GET_REWARD_OF_LEAGUES", {{"pointId", 3}}},
-        {[&] { progression.GetRewardOfMastery({2, 4}, {}); }, "event", "GET_REWARD_LEAGUE_OF_HERO",
+        {[&] { boxes.OpenBox(RequestOpenBox::Plain(5), {}); },
+         "event",
+         "OPEN_BOX",
+         {{"boxID", 5}, {"index", 0}, {"byGem", 0}}},
+        {[&] { progression.GetRewardOfLeagues({3}, {}); },
+         "event",
+         "GET_REWARD_OF_LEAGUES",
+         {{"pointId", 3}}},
+        {[&] {
+             progression.GetRewardOfMastery({2, 4}, {});
+         },
+         "event",
+         "GET_REWARD_LEAGUE_OF_HERO",
          {{"pointId", 4}, {"heroId", 2}}},
         {[&] { shop.BuyDaily(2, {}); }, "event", "GET_DAILY_REWARD", {{"boxID", 2}}},
         {[&] { shop.BuyCoinPack(1, {}); }, "event", "BUY_COIN_PACK", {{"packId", 1}}},
         {[&] { shop.BuyBox(3, {}); }, "event", "BUY_CRATE", {{"crateId", 3}}},
         {[&] { boards.UpdateGlobalLeaderboard(120); }, "event", "HIGH_TROPHIES", {{"trophies", 120}}},
-        {[&] { boards.UpdateLocalLeaderboard("VN", 120); }, "event", "ZAWE", {{"country", "VN"}, {"trophies", 120}}},
-        {[&] { boards.GetGlobalLeaderboard({}); }, "leaderboard", "LEADERBOARD_TROPHIES", {{"entryCount", 100}}},
-        {[&] { boards.GetLocalLeaderboard("VN", {}); }, "leaderboard", "ZAMU.country.VN", {{"entryCount", 100}}},
+        {[&] { boards.UpdateLocalLeaderboard("VN", 120); },
+         "event",
+         "ZAWE",
+         {{"country", "VN"}, {"trophies", 120}}},
+        {[&] { boards.GetGlobalLeaderboard({}); },
+         "leaderboard",
+         "LEADERBOARD_TROPHIES",
+         {{"entryCount", 100}}},
+        {[&] { boards.GetLocalLeaderboard("VN", {}); },
+         "leaderboard",
+         "ZAMU.country.VN",
+         {{"entryCount", 100}}},
         {[&] { player.EndGame(3, {}); }, "event", "ENDGAME", {{"rank", 3}}},
         {[&] { player.AddCoin({1000}); }, "event", "ADD_GOLD", {{"coin", 1000}}},
         {[&] { player.AddGem({}); }, "event", "AAA", J::object()},
@@ -77,7 +103,8 @@ TEST_F(RequestManagersTest, RepliesReachCallersByTheirShape) {
     EXPECT_FALSE(upgraded);
     EXPECT_TRUE(log.Contains("Error {"));
     heroes.UpgradeHero({2}, [&](const ResponseUpgradeHero& r) { upgraded = r; });
-    gs.backend->Answer(FakeBackendClient::Response({{"statusCode", 200}, {"heroData", {{"index", 2}, {"heroLevel", 4}}}}));
+    gs.backend->Answer(
+        FakeBackendClient::Response({{"statusCode", 200}, {"heroData", {{"index", 2}, {"heroLevel", 4}}}}));
     gs.Frame();
     ASSERT_TRUE(upgraded);
     EXPECT_EQ(upgraded->statusCode, 200);
@@ -122,6 +149,56 @@ TEST_F(RequestManagersTest, RepliesReachCallersByTheirShape) {
     EXPECT_EQ(results[0].trophies, 8);
 }
 
+// A typed request ends in exactly one of its two callbacks: the answer, or why there was none.
+TEST_F(RequestManagersTest, ATypedRequestWithoutAUsableAnswerReportsItsFailure) {
+    struct Case {
+        const char* name;
+        BackendReply reply;
+        int httpStatus;  // of the failure; -1: answered
+        const char* code;
+    };
+    const Case cases[] = {
+        {"answered", FakeBackendClient::Response({{"statusCode", 200}, {"playerData", {{"coin", 7}}}}), -1,
+         ""},
+        {"no answer", BackendReply::Failure("UNREACHABLE", "the backend is down"), 0, "UNREACHABLE"},
+        {"error reply", FakeBackendClient::Error({{"code", "NOT_ENOUGH_GEMS"}, {"message", "gems"}}), 400,
+         "NOT_ENOUGH_GEMS"},
+        {"error without a code", FakeBackendClient::Error({{"code", 5}}), 400, "ERROR"},
+        {"unreadable response", FakeBackendClient::Response({{"statusCode", "two hundred"}}), 200,
+         "BAD_RESPONSE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ResponseBuyCoinPack> answers;
+        std::vector<GSRequest::Failure> failures;
+        shop.BuyCoinPack(
+            1, [&](const ResponseBuyCoinPack& r) { answers.push_back(r); },
+            [&](const GSRequest::Failure& f) { failures.push_back(f); });
+        EXPECT_TRUE(failures.empty()) << "nothing before the answer";
+        gs.backend->Answer(c.reply);
+        gs.Frame();
+        if (c.httpStatus < 0) {
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(answers[0].playerData.coin, 7);
+            EXPECT_TRUE(failures.empty());
+            continue;
+        }
+        EXPECT_TRUE(answers.empty());
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].httpStatus, c.httpStatus);
+        EXPECT_EQ(failures[0].code, c.code);
+        EXPECT_EQ(failures[0].ToJson()["code"], c.code);
+    }
+
+    // No backend at all: told at once.
+    World bare;
+    std::vector<std::string> codes;
+    GSRequest::SendTyped<ResponseBuyCoinPack>(
+        bare, "BUY_COIN_PACK", {{"packId", 1}}, [](const ResponseBuyCoinPack&) { ADD_FAILURE(); },
+        [&](const GSRequest::Failure& f) { codes.push_back(f.code); });
+    EXPECT_EQ(codes, std::vector<std::string>{"NO_BACKEND"});
+}
+
 TEST_F(RequestManagersTest, BoughtCrateIsOpenedOnlyAfterItWasPaid) {
     gs.mirror->ApplyPlayerData(GSUserData{1, "Hero", 0, 100, 500, 1, 0, 1, "VN", 0});
     shop.BuyAndOpenBox(3, {}, {});
@@ -132,13 +209,15 @@ TEST_F(RequestManagersTest, BoughtCrateIsOpenedOnlyAfterItWasPaid) {
 
     std::optional<ResponseOpenBox> opened;
     shop.BuyAndOpenBox(3, {}, [&](const ResponseOpenBox& r) { opened = r; });
-    gs.backend->Answer(FakeBackendClient::Response({{"statusCode", 200}, {"playerData", {{"gem", 420}, {"coin", 100}}}}));
+    gs.backend->Answer(
+        FakeBackendClient::Response({{"statusCode", 200}, {"playerData", {{"gem", 420}, {"coin", 100}}}}));
     gs.Frame();
     EXPECT_EQ(gs.mirror->userData->gem, 420);
     ASSERT_EQ(gs.backend->calls.size(), 3u);
     EXPECT_EQ(gs.backend->last().key, "OPEN_BOX");
     EXPECT_EQ(gs.backend->last().attributes, (nlohmann::json{{"boxID", 3}, {"index", 0}, {"byGem", 0}}));
-    gs.backend->Answer(FakeBackendClient::Response({{"statusCode", 200}, {"boxData", {{"boxId", 3}, {"coinReceived", 40}}}}));
+    gs.backend->Answer(FakeBackendClient::Response(
+        {{"statusCode", 200}, {"boxData", {{"boxId", 3}, {"coinReceived", 40}}}}));
     gs.Frame();
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->boxData.coinReceived, 40);

@@ -51,28 +51,14 @@ T* Registered(World& world) {
     return c && !c->destroying() ? static_cast<T*>(c) : nullptr;
 }
 
-// A shop request: the parsed "response" of a reply, or nothing when the backend could not be
-// asked or answered with an error (which the caller must treat as "changed nothing").
+// A shop request: `done` gets the parsed answer and its JSON, or nothing and why not (no
+// backend, no answer, an error reply), which the caller treats as "changed nothing".
 template <class T>
 void Send(World& world, const std::string& key, nlohmann::json attributes,
-          std::function<void(std::optional<T>)> done) {
-    IBackendClient* client = GSRequest::Client(world);
-    if (!client) {
-        done(std::nullopt);
-        return;
-    }
-    client->LogEvent(key, attributes, [key, done = std::move(done)](const BackendReply& reply) {
-        if (reply.HasErrors()) {
-            Log::Error("{0} failed: {1}", key, reply.ErrorsJSONString());
-            done(std::nullopt);
-            return;
-        }
-        done(GSRequest::ParseResponse<T>(reply));
-    });
-}
-
-nlohmann::json NoAnswer() {
-    return nlohmann::json{{"error", "the backend could not be asked or refused the request"}};
+          std::function<void(std::optional<T>, nlohmann::json)> done) {
+    GSRequest::SendTyped<T>(
+        world, key, std::move(attributes), [done](const T& reply) { done(reply, nlohmann::json(reply)); },
+        [done](const GSRequest::Failure& why) { done(std::nullopt, why.ToJson()); });
 }
 
 void LogShop(World& world, std::string_view event, int item) {
@@ -491,16 +477,16 @@ bool ScreenShop::BuyCoinPack(int packId, int gemPrice, Done done) {
         return false;
     }
     World* w = &world();
-    Send<ResponseBuyCoinPack>(world(), "BUY_COIN_PACK", {{"packId", packId}},
-                              [w, packId, done](std::optional<ResponseBuyCoinPack> reply) {
-                                  const bool ok = reply && reply->statusCode == 200;
-                                  if (ok) {
-                                      if (UIDataMgr* mirror = Registered<UIDataMgr>(*w))
-                                          mirror->ApplyPlayerData(reply->playerData);
-                                      LogShop(*w, "BUY_COIN_SUCCESS", packId);
-                                  }
-                                  if (done) done(ok, reply ? nlohmann::json(*reply) : NoAnswer());
-                              });
+    Send<ResponseBuyCoinPack>(
+        world(), "BUY_COIN_PACK", {{"packId", packId}},
+        [w, packId, done](std::optional<ResponseBuyCoinPack> reply, nlohmann::json answer) {
+            const bool ok = reply && reply->statusCode == 200;
+            if (ok) {
+                if (UIDataMgr* mirror = Registered<UIDataMgr>(*w)) mirror->ApplyPlayerData(reply->playerData);
+                LogShop(*w, "BUY_COIN_SUCCESS", packId);
+            }
+            if (done) done(ok, answer);
+        });
     return true;
 }
 
@@ -512,20 +498,21 @@ bool ScreenShop::BuyBox(int boxId, int gemPrice, Done done) {
     World* w = &world();
     Ref<ScreenShop> self(this);
     Send<ResponseBuyBox>(world(), "BUY_CRATE", {{"crateId", boxId}},
-                         [w, self, boxId, done](std::optional<ResponseBuyBox> reply) {
+                         [w, self, boxId, done](std::optional<ResponseBuyBox> reply, nlohmann::json answer) {
                              if (!reply || reply->statusCode != 200) {
-                                 if (done) done(false, reply ? nlohmann::json(*reply) : NoAnswer());
+                                 if (done) done(false, answer);
                                  return;
                              }
                              if (UIDataMgr* mirror = Registered<UIDataMgr>(*w))
                                  mirror->ApplyPlayerData(reply->playerData);
                              LogShop(*w, "BUY_BOX_SUCCESS", boxId);
                              const RequestOpenBox open = RequestOpenBox::Plain(boxId);
-                             nlohmann::json bought = *reply;
+                             nlohmann::json bought = answer;
                              Send<ResponseOpenBox>(
                                  *w, "OPEN_BOX",
                                  {{"boxID", open.boxId}, {"index", open.boxIndex}, {"byGem", open.check}},
-                                 [w, self, boxId, done, bought](std::optional<ResponseOpenBox> opened) {
+                                 [w, self, boxId, done, bought](std::optional<ResponseOpenBox> opened,
+                                                                nlohmann::json openAnswer) {
                                      const bool ok = opened && opened->statusCode == 200;
                                      if (ok) {
                                          if (UIDataMgr* mirror = Registered<UIDataMgr>(*w))
@@ -534,7 +521,7 @@ bool ScreenShop::BuyBox(int boxId, int gemPrice, Done done) {
                                      }
                                      if (done)
                                          done(ok, {{"bought", bought},
-                                                   {"opened", opened ? nlohmann::json(*opened) : NoAnswer()},
+                                                   {"opened", openAnswer},
                                                    {"shown", self ? self->lastBoxText : std::string()}});
                                  });
                          });
@@ -557,25 +544,24 @@ bool ScreenShop::BuyDaily(int position, Done done) {
     mirror->shopConfigs->dicShopDailyItemData[position] = ShopDailyItemData{};
     World* w = &world();
     Ref<ScreenShop> self(this);
-    Send<ResponseBuyDaily>(world(), "GET_DAILY_REWARD", {{"boxID", before.dailyItemId}},
-                           [w, self, position, before, done](std::optional<ResponseBuyDaily> reply) {
-                               UIDataMgr* m = Registered<UIDataMgr>(*w);
-                               const bool ok = reply && reply->statusCode == 200;
-                               if (done) done(ok, reply ? nlohmann::json(*reply) : NoAnswer());
-                               if (ok) {
-                                   if (m) m->ApplyPlayerData(reply->playerData);
-                                   if (self) self->ShowOpenedBox(reply->boxData, before.dailyItemId);
-                                   return;
-                               }
-                               // The server says it is taken already: it is. Any other failure
-                               // gave nothing, so the offer is offered again.
-                               if (reply && reply->statusCode == 403) return;
-                               if (m && m->shopConfigs)
-                                   m->shopConfigs->dicShopDailyItemData[position] = before;
-                               if (self)
-                                   if (UIShopItem* again = self->DailyItem(position))
-                                       again->FillDaily(before);
-                           });
+    Send<ResponseBuyDaily>(
+        world(), "GET_DAILY_REWARD", {{"boxID", before.dailyItemId}},
+        [w, self, position, before, done](std::optional<ResponseBuyDaily> reply, nlohmann::json answer) {
+            UIDataMgr* m = Registered<UIDataMgr>(*w);
+            const bool ok = reply && reply->statusCode == 200;
+            if (done) done(ok, answer);
+            if (ok) {
+                if (m) m->ApplyPlayerData(reply->playerData);
+                if (self) self->ShowOpenedBox(reply->boxData, before.dailyItemId);
+                return;
+            }
+            // The server says it is taken already: it is. Any other failure
+            // gave nothing, so the offer is offered again.
+            if (reply && reply->statusCode == 403) return;
+            if (m && m->shopConfigs) m->shopConfigs->dicShopDailyItemData[position] = before;
+            if (self)
+                if (UIShopItem* again = self->DailyItem(position)) again->FillDaily(before);
+        });
     return true;
 }
 
