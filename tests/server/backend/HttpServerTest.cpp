@@ -290,6 +290,7 @@ TEST_F(ServerFixture, SilentAndIdleConnectionsAreClosedOnTheirDeadlines) {
     Conn kept(port_);
     ASSERT_TRUE(kept.Send(Get("/first")));
     ASSERT_EQ(StatusOf(kept.Reply()), 200);
+    Barrier();  // the server has marked `kept` idle (it does so just after writing the reply)
     WaitOpen(2);
 
     Advance(10s);
@@ -297,6 +298,7 @@ TEST_F(ServerFixture, SilentAndIdleConnectionsAreClosedOnTheirDeadlines) {
     Advance(49s);
     ASSERT_TRUE(kept.Send(Get("/again")));  // 59 s idle: still open
     ASSERT_EQ(StatusOf(kept.Reply()), 200);
+    Barrier();
     Advance(60s);
     EXPECT_TRUE(kept.Closed());
 }
