@@ -16,7 +16,7 @@ struct BattleRewardTable {
         std::vector<BoxChance> chances;
     };
 
-    std::vector<int> coinsByRank;  // entry r - 1 for rank r; ranks past the end earn nothing
+    std::vector<int> coinsByRank;  // entry r - 1 for rank r; ranks past the end take the last entry
     std::vector<BoxDrop> boxDrops;
 
     int CoinsForRank(int rank) const;

@@ -25,7 +25,7 @@
 namespace kestrel::backend {
 
 namespace {
-constexpr int kMaxRank = 15;  // a room holds at most 15 players
+constexpr int kMaxRank = 255;  // 15 players and their bots; a rank is one byte on the wire
 constexpr int kDevGems = 1000;
 constexpr int kDevMaxAmount = 1'000'000;
 
@@ -238,7 +238,7 @@ int GameRules::DrawBoxDrop(int rank) {
 
 EventOutcome GameRules::EndGame(const nlohmann::json& a, AccountState& acc, std::int64_t now) {
     auto rank = IntAttribute(a, "rank");
-    if (!rank || *rank < 1 || *rank > kMaxRank) return BadAttribute("rank", "must be a rank 1..15");
+    if (!rank || *rank < 1 || *rank > kMaxRank) return BadAttribute("rank", "must be a rank 1..255");
     int heroId = acc.user.heroSelectedId;
     auto reward = content_.battleRewards.GetRewardForHero(heroId, *rank);
     int coins = content_.battle.CoinsForRank(*rank);

@@ -4,11 +4,14 @@
 #include "server/backend/HeroUpgradeTable.h"
 #include "server/backend/StoreCatalog.h"
 
+#include <algorithm>
+
 namespace kestrel::backend {
 
 int BattleRewardTable::CoinsForRank(int rank) const {
-    if (rank < 1 || rank > static_cast<int>(coinsByRank.size())) return 0;
-    return coinsByRank[rank - 1];
+    if (rank < 1 || coinsByRank.empty()) return 0;
+    // Ranks past the table (rooms of players and bots) take the last place's coins.
+    return coinsByRank[std::min<std::size_t>(static_cast<std::size_t>(rank), coinsByRank.size()) - 1];
 }
 
 const BattleRewardTable::BoxDrop* BattleRewardTable::DropForRank(int rank) const {

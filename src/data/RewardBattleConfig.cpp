@@ -3,6 +3,7 @@
 #include "data/ContentError.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace kestrel {
 
@@ -13,7 +14,8 @@ void RewardBattleConfig::Validate(const std::string& file) const {
             throw ContentError(fmt::format("{0}: rewardConfigs[{1}].trophiesByRank: is empty", file, i));
     for (std::size_t i = 0; i < starByRank.size(); ++i)
         if (starByRank[i].star < 0 || starByRank[i].lessRank < 1)
-            throw ContentError(fmt::format("{0}: starByRank[{1}]: needs star >= 0 and lessRank >= 1", file, i));
+            throw ContentError(
+                fmt::format("{0}: starByRank[{1}]: needs star >= 0 and lessRank >= 1", file, i));
 }
 
 void RewardBattleConfig::Initiate(int heroType) {
@@ -37,7 +39,10 @@ RewardBattleConfig::Reward RewardBattleConfig::Compute(const std::vector<int>& t
                                                        const std::vector<StarByRank>& stars, int rank) {
     Reward r;
     if (rank < 1) return r;
-    if (rank <= static_cast<int>(trophiesByRank.size())) r.trophies = trophiesByRank[rank - 1];
+    // A room holds players and bots, so a rank can lie past the table: it takes the last place's figure.
+    if (!trophiesByRank.empty())
+        r.trophies =
+            trophiesByRank[std::min<std::size_t>(static_cast<std::size_t>(rank), trophiesByRank.size()) - 1];
     for (const StarByRank& s : stars)
         if (s.lessRank <= rank) r.star = s.star;
     return r;

@@ -18,7 +18,7 @@ TEST(RewardBattleConfig, TrophiesAndStarsByRank) {
         int rank, trophies, star;
     };
     for (const Case& k :
-         {Case{1, 10, 3}, Case{5, 6, 2}, Case{10, 1, 1}, Case{11, 0, 1}, Case{12, 0, 1}, Case{0, 0, 0}}) {
+         {Case{1, 10, 3}, Case{5, 6, 2}, Case{10, 1, 1}, Case{11, 1, 1}, Case{12, 1, 1}, Case{0, 0, 0}}) {
         auto r = c.GetReward(k.rank);
         EXPECT_EQ(r.trophies, k.trophies) << "rank " << k.rank;
         EXPECT_EQ(r.star, k.star) << "rank " << k.rank;

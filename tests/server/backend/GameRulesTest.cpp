@@ -84,7 +84,7 @@ TEST_F(GameRulesTest, EndGameAddsTheRankRewardsAndABoxIntoAFreeSlot) {
     ASSERT_NE(end.boxDetail.boxId, 0);
     EXPECT_EQ(account.boxes[end.boxDetail.index].boxId, end.boxDetail.boxId);
 
-    for (int r : {0, 16}) EXPECT_EQ(Send("ENDGAME", {{"rank", r}}).error["code"], "BAD_ATTRIBUTE");
+    for (int r : {0, 256}) EXPECT_EQ(Send("ENDGAME", {{"rank", r}}).error["code"], "BAD_ATTRIBUTE");
     EXPECT_EQ(Send("ENDGAME", {{"rank", "1"}}).error["code"], "BAD_ATTRIBUTE");
 }
 
@@ -97,6 +97,20 @@ TEST_F(GameRulesTest, TrophiesNeverGoBelowZeroAndReachedPointsStayReached) {
     EXPECT_EQ(account.user.trophies, 0);
     EXPECT_EQ(end.trophies, -1);  // what was actually taken
     EXPECT_EQ(account.leagues.size(), reached);
+}
+
+// Two players and fourteen bots make sixteen places: the sixteenth is paid like the last row.
+TEST_F(GameRulesTest, ARankPastTheTableIsPaidLikeTheLastPlace) {
+    Register();
+    account.user.trophies = 100;
+    account.heroes[0].trophies = 100;
+    for (int s = 0; s < 3; ++s) PutBox(s, 1);  // no box draw in the way
+    auto last = json::FromJson<GSBattleEnd>(Send("ENDGAME", {{"rank", 15}}).scriptData["data"]);
+    auto past = json::FromJson<GSBattleEnd>(Send("ENDGAME", {{"rank", 16}}).scriptData["data"]);
+    EXPECT_LT(last.trophies, 0);
+    EXPECT_EQ(past.trophies, last.trophies);
+    EXPECT_EQ(past.coin, Content().battle.CoinsForRank(15));
+    EXPECT_GT(past.coin, 0);
 }
 
 TEST_F(GameRulesTest, FullSlotsWinNoBox) {
