@@ -14,7 +14,9 @@ struct GroupCommitter::Item {
 };
 
 GroupCommitter::GroupCommitter(ConnectionPool& pool, std::size_t maxBatch)
-    : pool_(pool), maxBatch_(maxBatch == 0 ? 1 : maxBatch), thread_([this] { Loop(); }) {}
+    : lease_(pool.Acquire()),  // opened here, in the caller's order, not racing its other connections
+      maxBatch_(maxBatch == 0 ? 1 : maxBatch),
+      thread_([this] { Loop(); }) {}
 
 GroupCommitter::~GroupCommitter() {
     {
@@ -51,7 +53,6 @@ std::size_t GroupCommitter::waiting() const {
 }
 
 void GroupCommitter::Loop() {
-    auto lease = pool_.Acquire();
     std::vector<Item*> batch;
     for (;;) {
         {
@@ -62,7 +63,7 @@ void GroupCommitter::Loop() {
             batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
         }
-        ApplyBatch(*lease, batch);
+        ApplyBatch(*lease_, batch);
         {
             std::lock_guard lock(mutex_);
             ++commits_;

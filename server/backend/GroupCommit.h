@@ -37,7 +37,7 @@ private:
     void Loop();
     void ApplyBatch(SqlConnection& c, std::vector<Item*>& batch);
 
-    ConnectionPool& pool_;
+    ConnectionPool::Lease lease_;
     std::size_t maxBatch_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
