@@ -4,7 +4,9 @@
 #include "battle/GameManager.h"
 #include "battle/HeroesSpawner.h"
 #include "battle/IBattleCharacter.h"
+#include "bots/PlayerBot.h"
 #include "character/PlayerManager.h"
+#include "combat/PlayerSkill.h"
 #include "flow/LoadingMgr.h"
 #include "foundation/CommonSkillLevel.h"
 #include "foundation/CommonSkillType.h"
@@ -161,8 +163,12 @@ void GameSceneTutorial::SpawnGroup(int group, bool nearPlayer) {
     listEnemies.clear();
     for (IBattleCharacter* enemy : spawner->SpawnBotsTutorial(
              points, HeroType::Tom, strong ? kStrongEnemyHealth : kEnemyHealth, strong)) {
-        if (auto* component = dynamic_cast<Component*>(enemy))
-            listEnemies.push_back(component->gameObject().ref());
+        auto* component = dynamic_cast<Component*>(enemy);
+        if (!component) continue;
+        // Only the second area's enemy fights back; the others stand to be beaten.
+        if (!strong)
+            if (auto* brain = component->gameObject().GetComponent<PlayerBot>()) brain->SetEnabled(false);
+        listEnemies.push_back(component->gameObject().ref());
     }
 }
 
@@ -249,7 +255,8 @@ void GameSceneTutorial::Update() {
         FindPlayer();
         if (!player) return;
         Place();
-        script_.Begin();
+        auto* skills = player->gameObject().GetComponent<PlayerSkill>();
+        script_.Begin(skills && skills->PrivateSkillHandler());
     }
     if (PlayerManager* hero = player.get(); hero && hero->BattleIsDead() &&
                                             script_.stage() != TrainingScript::Stage::Victory &&

@@ -44,6 +44,8 @@ public:
 
     const TrainingScript& script() const { return script_; }
     int EnemiesAlive() const;
+    // The item the arrow points at (null: none).
+    ItemOnMap* ShownItem() const { return ItemFor(shown_); }
     bool IsListEnemiesDead() const { return EnemiesAlive() == 0; }
 
     void Update() override;

@@ -58,8 +58,8 @@ LobbyHints* LobbyHints::BuildIfNeeded(World& world) {
     AddImage(dim, Color{0, 0, 0, 0.12f}, "", false);  // a light veil: the pointed button stays clear
     RectTransform& arrow = Child(root, "Arrow", {0, 0}, {0, 0}, {90, 110});
     AddText(arrow, "v", 100, Color{1.0f, 0.85f, 0.2f, 1}).raycastTarget = false;
-    Text& caption =
-        AddText(Child(arrow, "Caption", {0.5f, 1}, {0, kCaptionGap + 60}, {700, 60}), "", 38, Color{1.0f, 0.9f, 0.5f, 1});
+    Text& caption = AddText(Child(arrow, "Caption", {0.5f, 1}, {0, kCaptionGap + 60}, {700, 60}), "", 38,
+                            Color{1.0f, 0.9f, 0.5f, 1});
     caption.raycastTarget = false;
     LobbyHints& hints = root.gameObject().AddComponent<LobbyHints>();
     hints.arrow = arrow;

@@ -61,6 +61,7 @@ const char* TrainingScript::StageName(Stage stage) {
 }
 
 void TrainingScript::Enter(Stage stage) {
+    if (stage != stage_) history_.push_back(stage);
     stage_ = stage;
     clock_ = 0;
     nextHelp_ = kStageTimeOut;
@@ -85,9 +86,10 @@ void TrainingScript::Buttons(Look bomb, Look longgun, Look shortgun, Look skill)
     }
 }
 
-void TrainingScript::Begin() {
+void TrainingScript::Begin(bool heroHasSkill) {
     if (begun_) return;
     begun_ = true;
+    heroHasSkill_ = heroHasSkill;
     Enter(Stage::Opening);
     openingStep_ = 0;
     Buttons(Look::Dimmed, Look::Dimmed, Look::Dimmed, Look::Dimmed);
@@ -173,6 +175,11 @@ void TrainingScript::AfterEnemiesDead() {
             break;
         }
         case Stage::UseShortGun: {
+            if (!heroHasSkill_) {
+                Buttons(Look::On, Look::On, Look::On, Look::Dimmed);
+                Enter(Stage::Pack1);
+                break;
+            }
             Buttons(Look::Dimmed, Look::Dimmed, Look::Dimmed, Look::Gesture);
             Command bg = Make(Kind::Background);
             bg.on = true;

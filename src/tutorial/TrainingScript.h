@@ -85,9 +85,12 @@ public:
     static const char* StageName(Stage stage);
     // Times a stage ran out and was helped along.
     int timeOuts() const { return timeOuts_; }
+    // Every stage entered, in order.
+    const std::vector<Stage>& history() const { return history_; }
 
-    // The local character exists: the opening starts.
-    void Begin();
+    // The local character exists: the opening starts. A hero without a battle skill has no
+    // skill exercise: the shotgun's leads straight to the first area.
+    void Begin(bool heroHasSkill = true);
     void OnEquipped(ItemType weapon);
     void OnUsed();
     // Every frame: the frame time, how many enemies of the stage live, the area the player
@@ -107,6 +110,7 @@ private:
 
     Stage stage_ = Stage::Opening;
     bool begun_ = false;
+    bool heroHasSkill_ = true;
     float clock_ = 0;  // seconds in the stage
     float nextHelp_ = kStageTimeOut;
     int helps_ = 0;  // time-outs handled in this stage
@@ -115,6 +119,7 @@ private:
     bool used_ = false;  // the stage's weapon was used
     bool seenEnemy_ = false;
     std::vector<Command> commands_;
+    std::vector<Stage> history_{Stage::Opening};
 };
 
 }  // namespace kestrel

@@ -16,8 +16,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UISystem.h"
+#include "tutorial/GameSceneTutorial.h"
 #include "tutorial/LobbyHints.h"
 #include "tutorial/NameInput.h"
+#include "tutorial/TrainingPilot.h"
 #include "tutorial/TutorialEnd.h"
 #include "tutorial/TutorialUtils.h"
 #include "tutorial/UIChooseHeroTutorial.h"
@@ -102,6 +104,13 @@ void TutorialPilot::Act(World& world, int step) {
             }
         }
         PressIfThere(world, "TutorialEnd/Panel/BtnContinue");
+        return;
+    }
+    if (scene == Constant::SCENE_GAME_TUTORIAL) {
+        // The training is played by following its hints.
+        if (GameSceneTutorial* training = GameSceneTutorial::Of(world);
+            training && !training->gameObject().GetComponent<TrainingPilot>())
+            training->gameObject().AddComponent<TrainingPilot>();
         return;
     }
     if (scene == Constant::SCENE_MENU_TUTORIAL) {

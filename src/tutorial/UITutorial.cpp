@@ -1,10 +1,10 @@
 #include "tutorial/UITutorial.h"
 
-#include "foundation/KestrelConfig.h"
 #include "flow/FlowUI.h"
 #include "flow/LoadingMgr.h"
 #include "flow/NetworkMgr.h"
 #include "foundation/EnumNames.h"
+#include "foundation/KestrelConfig.h"
 #include "foundation/TutorialContant.h"
 #include "gameserver/UIDataMgr.h"
 #include "platform/base/Log.h"

@@ -1,15 +1,13 @@
 // A new player's first run in a whole game process on embedded servers (a real backend and
 // relay in this process), played by the tutorial's pilot through the same buttons a finger
 // presses, quit and started again at every step.
-#include "GameProcess.h"
-#include "character/HeroTemplateConfigs.h"
+#include "TutorialTestProcess.h"
 #include "flow/FlowLinks.h"
 #include "flow/HeadlessPlay.h"
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
 #include "foundation/TutorialContant.h"
 #include "gameserver/UIDataMgr.h"
-#include "lobby/home/LobbyMenu.h"
 #include "platform/base/SettingsStore.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
@@ -23,44 +21,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace kestrel::test {
 namespace {
 
-std::filesystem::path Content() {
-    const char* dir = std::getenv("KESTREL_CONTENT_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::path(KESTREL_SOURCE_DIR) / "content";
-}
-
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-tutorial-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Folder() { std::filesystem::remove_all(path); }
-};
+using Folder = TutorialFolder;
 
 std::unique_ptr<GameProcess> Open(const std::filesystem::path& data, const std::string& backend = "") {
-    GameProcessOptions options;
-    if (!backend.empty()) {
-        options.backendUrl = backend;
-        options.relayAddress = "127.0.0.1:9";
-    }
-    options.contentDir = Content();
-    options.dataDir = data;
-    options.seed = 5;
-    options.startPhase = 3;
-    options.pilot = true;
-    options.soloRooms = true;
-    options.flow.buildMenu = LobbyMenu::Builder(HeroTemplateConfigs::Load(Content()).heroes);
-    std::string error;
-    int code = 0;
-    auto process = GameProcess::Open(options, error, code);
-    EXPECT_TRUE(process) << error;
-    return process;
+    return OpenTutorialProcess(data, backend);
 }
 
 // The pilot, watched: which scenes loaded (and whether the training was offline), what the
