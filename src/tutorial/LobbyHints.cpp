@@ -3,8 +3,11 @@
 #include "flow/FlowUI.h"
 #include "flow/UIButtonBattle.h"
 #include "foundation/TutorialContant.h"
+#include "lobby/boxes/HomeBoxes.h"
 #include "lobby/framework/UIManager.h"
+#include "lobby/heroes/ScreenCharacter.h"
 #include "lobby/home/ScreenHome.h"
+#include "lobby/progression/ScreenProgression.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -29,13 +32,38 @@ constexpr LobbyHints::Hint kHints[] = {
      false},
     {TutorialContant::STEP_GET_LEAGUE_REWARD, "UILobby/Screens/ScreenHome/Navigation/BtnProgression",
      "Claim your league reward", false},
-    {TutorialContant::STEP_GET_MASTERY_REWARD, "UILobby/Screens/ScreenHome/Navigation/BtnHeroes",
+    {TutorialContant::STEP_GET_MASTERY_REWARD, "UILobby/Screens/ScreenHome/Navigation/BtnProgression",
      "Claim your hero's mastery reward", false},
     {TutorialContant::STEP_UPGRADE_HERO, "UILobby/Screens/ScreenHome/Navigation/BtnHeroes",
      "Upgrade your hero", false},
     {TutorialContant::STEP_UPGRADE_HERO_BACK, "UILobby/Screens/ScreenHome", "Back to the lobby", true},
     {TutorialContant::STEP_BATTLE_2, "UILobby/Screens/ScreenHome/BattleArea", "Now a real battle!", false},
 };
+bool PassesOnPress(int step) {
+    return step == TutorialContant::STEP_BATTLE_2;
+}
+
+ScreenBase* CurrentScreen(World& world) {
+    UIManager* manager = world.FindObjectOfType<UIManager>();
+    return manager ? manager->GetCurrentScreen() : nullptr;
+}
+
+Button* Shown(Button* button) {
+    return button && button->gameObject().activeInHierarchy() ? button : nullptr;
+}
+
+// The first reward of a track's list that can be claimed now.
+Button* ClaimableReward(UITabContent* tab) {
+    if (!tab || !tab->gameObject().activeInHierarchy()) return nullptr;
+    UIScreenProgressionItem* best = nullptr;
+    for (UIScreenProgressionItem* item :
+         tab->gameObject().GetComponentsInChildren<UIScreenProgressionItem>()) {
+        if (!item->hasCheckPoint || !item->checkPoint.isUnlocked || item->checkPoint.isClamped) continue;
+        if (!Shown(item->btnReward.get())) continue;
+        if (!best || item->checkPoint.pointId < best->checkPoint.pointId) best = item;
+    }
+    return best ? best->btnReward.get() : nullptr;
+}
 }  // namespace
 
 const LobbyHints::Hint* LobbyHints::HintOf(int step) {
@@ -74,6 +102,10 @@ std::string LobbyHints::TargetPath() const {
     return hint ? hint->path : std::string();
 }
 
+Button* LobbyHints::Target() const {
+    return pointed_.get();
+}
+
 bool LobbyHints::TargetFound() const {
     return static_cast<bool>(target_);
 }
@@ -86,10 +118,75 @@ bool LobbyHints::OnCurrentScreen(const Button& button) const {
     return true;  // not on a screen (an overlay): always shown
 }
 
+bool LobbyHints::OnStepScreen() const {
+    ScreenBase* current = CurrentScreen(world());
+    const bool tracks =
+        step_ == TutorialContant::STEP_GET_LEAGUE_REWARD || step_ == TutorialContant::STEP_GET_MASTERY_REWARD;
+    if (tracks) return dynamic_cast<ScreenProgression*>(current) != nullptr;
+    if (step_ == TutorialContant::STEP_UPGRADE_HERO)
+        return dynamic_cast<ScreenCharacter*>(current) != nullptr;
+    return false;
+}
+
+Button* LobbyHints::DeedButton() const {
+    ScreenBase* current = CurrentScreen(world());
+    if (auto* tracks = dynamic_cast<ScreenProgression*>(current); tracks && OnStepScreen()) {
+        const bool league = step_ == TutorialContant::STEP_GET_LEAGUE_REWARD;
+        UITabContent* tab = league ? static_cast<UITabContent*>(tracks->tabLeaguesContent.get())
+                                   : static_cast<UITabContent*>(tracks->tabMasteryContent.get());
+        if (tab && !tab->gameObject().activeInHierarchy()) {
+            // The track's tab first.
+            const std::size_t index =
+                league ? ScreenProgression::kTabLeagues : ScreenProgression::kTabMastery;
+            return index < tracks->tabButtons.size() ? Shown(tracks->tabButtons[index].get()) : nullptr;
+        }
+        return ClaimableReward(tab);
+    }
+    if (auto* hero = dynamic_cast<ScreenCharacter*>(current); hero && OnStepScreen()) {
+        UIScreenCharacterTabStatsContent* stats = hero->statsTab.get();
+        if (stats && stats->gameObject().activeInHierarchy()) return Shown(stats->btnUpgrade.get());
+        // The stats tab first.
+        for (UIScreenCharacterTabButton* tab :
+             hero->gameObject().GetComponentsInChildren<UIScreenCharacterTabButton>())
+            if (tab->tabId == 0) return Shown(tab->button.get());
+    }
+    return nullptr;
+}
+
+void LobbyHints::Subscribe() {
+    Ref<LobbyHints> self(this);
+    if (!claims_) {
+        if (auto* tracks = world().FindObjectOfType<ScreenProgression>(true)) {
+            claims_ = Ref<Component>(tracks);
+            tracks->OnClaimFinished.Add([self](int heroId, const TrackClaim& claim) {
+                if (!self || !claim.ok) return;
+                const int wanted = heroId == 0 ? TutorialContant::STEP_GET_LEAGUE_REWARD
+                                               : TutorialContant::STEP_GET_MASTERY_REWARD;
+                if (self->step_ == wanted) self->Advance();
+            });
+        }
+    }
+    if (!boxes_) {
+        if (auto* home = world().FindObjectOfType<HomeBoxes>(true)) {
+            boxes_ = Ref<Component>(home);
+            home->OnOpened.Add([self](const GSOpenBox&) {
+                if (self && self->step_ == TutorialContant::STEP_OPEN_BOX) self->Advance();
+            });
+        }
+    }
+    if (!upgrades_) {
+        if (auto* hero = world().FindObjectOfType<ScreenCharacter>(true)) {
+            upgrades_ = Ref<Component>(hero);
+            hero->OnHeroUpgradeSuccess.Add([self](const std::shared_ptr<HeroDataModel>&) {
+                if (self && self->step_ == TutorialContant::STEP_UPGRADE_HERO) self->Advance();
+            });
+        }
+    }
+}
+
 std::string LobbyHints::BackPath() const {
-    UIManager* manager = world().FindObjectOfType<UIManager>();
-    ScreenBase* current = manager ? manager->GetCurrentScreen() : nullptr;
-    if (!current || dynamic_cast<ScreenHome*>(current)) return {};
+    ScreenBase* current = CurrentScreen(world());
+    if (!current || dynamic_cast<ScreenHome*>(current) || OnStepScreen()) return {};
     const std::string path = "UILobby/Screens/" + current->GetScreenType() + "/BtnBack";
     GameObject* back = UISystem::Of(world()).Find(path);
     return back && back->activeInHierarchy() ? path : std::string();
@@ -111,6 +208,7 @@ void LobbyHints::Advance() {
     TutorialUtils::SaveStep(world(), next);
     step_ = next;
     target_ = Ref<Button>();
+    pointed_ = Ref<Button>();
     attachedStep_ = -1;
     if (TutorialContant::IsFinished(step_)) ::kestrel::Destroy(gameObject());
 }
@@ -132,37 +230,48 @@ void LobbyHints::Attach() {
     attachedStep_ = step_;
     Ref<LobbyHints> self(this);
     const int step = step_;
-    button->onClick.Add([self, step] {
-        if (self && self->step_ == step) self->Advance();
-    });
+    if (PassesOnPress(step)) {
+        button->onClick.Add([self, step] {
+            if (self && self->step_ == step) self->Advance();
+        });
+    }
     if (Text* text = caption.get()) text->SetText(hint->text);
 }
 
 void LobbyHints::Update() {
+    Subscribe();
     if (attachedStep_ != step_) Attach();
     const Hint* hint = HintOf(step_);
     if (!hint) return;
     if (hint->byScreen) {
         UIManager* manager = world().FindObjectOfType<UIManager>();
         ScreenBase* current = manager ? manager->GetCurrentScreen() : nullptr;
-        if (current && dynamic_cast<ScreenHome*>(current)) Advance();
-        return;
+        if (current && dynamic_cast<ScreenHome*>(current)) {
+            Advance();
+            return;
+        }
+        // Elsewhere: the arrow at the way back.
     }
-    Button* button = target_.get();
+    // On the screen of the step's deed: its button; elsewhere but home: back to the lobby first
+    // (another screen the last hint opened is up); at home: the hint's own button. Hidden screens
+    // stay active (only transparent), so the home button counts when its screen is current.
+    Button* button = OnStepScreen() ? DeedButton() : target_.get();
+    if (button && !OnStepScreen() && !(Shown(button) && OnCurrentScreen(*button))) button = nullptr;
     RectTransform* a = arrow.get();
     if (!a) return;
-    // Another screen is up (the one the last hint opened): back to the lobby first.
     const std::string back = BackPath();
-    // Hidden screens stay active (only transparent), so the target counts when its screen is the
-    // current one.
-    const bool onTarget = button && button->gameObject().activeInHierarchy() && OnCurrentScreen(*button);
-    a->gameObject().SetActive(onTarget || !back.empty());
-    if (Text* text = caption.get())
-        text->SetText(onTarget || back.empty() ? hint->text : "Back to the lobby");
-    if (!onTarget && back.empty()) return;
+    if (!back.empty()) button = nullptr;
+    GameObject* backObject = back.empty() ? nullptr : UISystem::Of(world()).Find(back);
+    pointed_ = button ? Ref<Button>(button) : Ref<Button>();
+    if (!button && backObject)
+        if (auto* b = backObject->GetComponentInChildren<Button>()) pointed_ = Ref<Button>(b);
+    const bool onTarget = button != nullptr;
+    a->gameObject().SetActive(onTarget || backObject);
+    if (Text* text = caption.get()) text->SetText(onTarget || !backObject ? hint->text : "Back to the lobby");
+    if (!onTarget && !backObject) return;
     // The arrow sits above the button's centre.
     UISystem& ui = UISystem::Of(world());
-    const glm::vec2 centre = ui.ScreenCenterOf(onTarget ? std::string(hint->path) : back);
+    const glm::vec2 centre = RectTransform::Of(onTarget ? button->gameObject() : *backObject).screenCenter();
     float scale = 1.0f;
     if (auto* canvas = gameObject().GetComponent<Canvas>()) scale = canvas->scaleFactorInUse();
     if (scale <= 0) scale = 1.0f;

@@ -167,20 +167,19 @@ void TutorialPilot::Act(World& world, int step) {
             }
         }
         LobbyHints* hints = LobbyHints::Of(world);
-        // Another screen is up (the last hint opened it): back to the lobby first.
-        if (hints) {
-            const std::string back = hints->BackPath();
-            if (!back.empty()) {
-                PressIfThere(world, back);
-                return;
-            }
-        }
-        if (step >= TutorialContant::STEP_BATTLE_2) {
+        if (step >= TutorialContant::STEP_BATTLE_2 && (!hints || hints->BackPath().empty())) {
             // The battle button is the session's own first press.
             if (!hints || hints->TargetFound()) over_ = true;
             return;
         }
-        if (hints && hints->TargetFound()) PressIfThere(world, hints->TargetPath());
+        // Where the hint's arrow points: a button of the step, or back to the lobby. A request
+        // on its way (a claim, an upgrade) is waited for as a player waits for its answer.
+        if (hints && hints->Target()) {
+            pressWait_ += world.time().deltaTime;
+            if (pressWait_ < kPressSeconds) return;
+            pressWait_ = 0;
+            flowui::Tap(world, hints->Target()->gameObject());
+        }
     }
 }
 

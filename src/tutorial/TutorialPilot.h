@@ -41,6 +41,8 @@ private:
     bool continued_ = false;
     bool wentHome_ = false;
     float popupWait_ = 0;
+    float pressWait_ = 0;
+    static constexpr float kPressSeconds = 0.5f;  // between two presses of the hints' buttons
     static constexpr float kPopupTapSeconds = 0.8f;
 };
 

@@ -163,6 +163,10 @@ TEST(FirstRun, QuittingAtEveryStepResumesThere) {
             EXPECT_TRUE(watched->sawBattleHintFirst);
             EXPECT_FALSE(watched->sawNameScreen);
             EXPECT_EQ(TutorialUtils::GetTutorialName(world), "Kite_01");
+        } else if (step == TutorialContant::STEP_UPGRADE_HERO_BACK) {
+            // Started on the home screen: "back to the lobby" is done at once.
+            EXPECT_FALSE(Loaded(*watched, Constant::SCENE_MENU_TUTORIAL));
+            EXPECT_EQ(TutorialUtils::GetTutorialStep(world), TutorialContant::STEP_BATTLE_2);
         } else if (!last) {
             EXPECT_FALSE(Loaded(*watched, Constant::SCENE_MENU_TUTORIAL));
             EXPECT_EQ(watched->firstHint, step);
@@ -181,9 +185,7 @@ TEST(FirstRun, QuittingAtEveryStepResumesThere) {
         }
         ASSERT_EQ(outcome.problem, "quit here") << outcome.document.dump();
     }
-    // Step 9 (back from the hero screen) passes as soon as the home screen is current, so a quit
-    // after step 8 already finds step 10 stored.
-    const std::vector<int> expected = {0, 1, 2, 2, 5, 6, 7, 8, 10, 11};
+    const std::vector<int> expected = {0, 1, 2, 2, 5, 6, 7, 8, 9, 10, 11};
     EXPECT_EQ(resumedAt, expected);
 }
 

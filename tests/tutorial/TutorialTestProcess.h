@@ -3,6 +3,8 @@
 // folder, embedded servers (or a backend given) and the program's pilot.
 #include "GameProcess.h"
 #include "character/HeroTemplateConfigs.h"
+#include "lobby/boxes/BoxesLobby.h"
+#include "lobby/heroes/HeroScreens.h"
 #include "lobby/home/LobbyMenu.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +43,12 @@ inline std::unique_ptr<GameProcess> OpenTutorialProcess(const std::filesystem::p
     options.startPhase = 3;
     options.pilot = true;
     options.soloRooms = true;
-    options.flow.buildMenu = LobbyMenu::Builder(HeroTemplateConfigs::Load(TutorialContent()).heroes);
+    // The lobby's screens as the programs have them (boxes and heroes beyond the home screen).
+    options.flow.buildMenu =
+        LobbyMenu::Builder(HeroTemplateConfigs::Load(TutorialContent()).heroes, [](LobbyOptions& lobby) {
+            BoxesLobby::Configure(lobby);
+            HeroScreens::Configure(lobby);
+        });
     std::string error;
     int code = 0;
     auto process = GameProcess::Open(options, error, code);

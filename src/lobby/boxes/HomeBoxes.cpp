@@ -168,6 +168,7 @@ void HomeBoxes::Opened(const GSBoxData& slot, const nlohmann::json& replyJson, D
     if (UIDataMgr* mirror = Mirror(world())) mirror->ApplyPlayerData(reply.playerData);
     Redraw(slot.index);
     PopupOpenBox* popup = ShowOpened(contents);
+    OnOpened.Invoke(contents);
     nlohmann::json answer = replyJson;
     if (!popup) return Answer(done, true, answer);
     // The answer goes back once the popup has played and closed (the mirror has the cards then).

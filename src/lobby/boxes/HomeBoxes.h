@@ -10,6 +10,7 @@
 // scripts; the screen itself needs none).
 #include "data/GSBoxData.h"
 #include "data/GSOpenBox.h"
+#include "platform/base/Event.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -45,6 +46,9 @@ public:
     // Boxes the backend still owes the account (bought or won, never opened): each is opened
     // with the plain box id and shown, one after the other.
     void OpenOwedBoxes(std::vector<int> boxIds, Done done = {});
+
+    // Every box the backend opened (a 200 "OPEN_BOX"), with what was in it.
+    Event<const GSOpenBox&> OnOpened;
 
     // The popup after a 200 "OPEN_BOX" (null when the lobby has no popup template).
     PopupOpenBox* ShowOpened(const GSOpenBox& box);

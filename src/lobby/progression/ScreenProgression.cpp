@@ -7,7 +7,6 @@
 #include "gameserver/GSProgressionMgrAPI.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
-#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/framework/UITabButton.h"
 #include "lobby/framework/UITabMgr.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 #include "services/AnalyticsManager.h"
 
 #include <fmt/format.h>
@@ -602,6 +602,7 @@ void ScreenProgression::Finish(const Key& key, TrackClaim claim) {
     if (AnalyticsManager* analytics = AnalyticsManager::Of(world()))
         analytics->LogEventClickFeature(key.first == 0 ? "CLICK_LEAGUE_BUTTON" : "CLICK_MASTERY_BUTTON");
     if (done) done(claim);
+    OnClaimFinished.Invoke(key.first, claim);
 }
 
 void ScreenProgression::Update() {
@@ -614,11 +615,13 @@ void ScreenProgression::Update() {
         }
         // No answer: nothing was applied, so the point stays claimable.
         TrackClaimDone done = std::move(it->second.done);
+        const int heroId = it->first.first;
         it = pending_.erase(it);
         TrackClaim claim;
         claim.message = "The server did not answer; try again";
         Tell(claim.message);
         if (done) done(claim);
+        OnClaimFinished.Invoke(heroId, claim);
     }
 }
 

@@ -138,6 +138,9 @@ public:
     void GetMasteryReward(int heroId, int pointId, TrackClaimDone done = {});
 
     bool ClaimPending(int heroId, int pointId) const { return pending_.count({heroId, pointId}) != 0; }
+    // Every claim sent, once its answer came (or did not): the hero (0: the league track) and
+    // what became of it. The tutorial's hints move on only on a granted claim.
+    Event<int, const TrackClaim&> OnClaimFinished;
     const std::string& lastMessage() const { return lastMessage_; }
     const ProgressionConfigs& looks() const;
     UIDataMgr* mirror() const;
