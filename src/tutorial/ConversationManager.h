@@ -6,10 +6,12 @@
 #include "platform/core/Ref.h"
 
 #include <string>
+#include <vector>
 
 namespace kestrel {
 
 class CanvasGroup;
+class Image;
 class RectTransform;
 class Text;
 class World;
@@ -21,8 +23,12 @@ public:
     float animationTimes = 0.2f;
     HeroType hero = HeroType::Tom;
 
+    // The heroes' pictures, hero type - 1 (from the account mirror's hero models).
+    std::vector<std::string> sprAvatars;
+
     Ref<CanvasGroup> canvas;
-    Ref<Text> avatar;
+    Ref<Image> avatar;
+    Ref<Text> avatarName;
     Ref<RectTransform> bubble;
     Ref<Text> text;
 

@@ -13,10 +13,13 @@
 #include "foundation/TagContant.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/tween/TweenSystem.h"
+#include "platform/visual/BoxRenderer.h"
 #include "tutorial/ConversationManager.h"
 #include "tutorial/TutorialEnd.h"
 #include "tutorial/UIGameSceneTutorial.h"
@@ -52,7 +55,6 @@ GameSceneTutorial& GameSceneTutorial::Build(World& world, Scene& scene) {
     script.itemBomb = MakeItem(scene, "ItemBomb", ItemType::boom);
     script.itemLonggun = MakeItem(scene, "ItemLonggun", ItemType::longGun);
     script.itemShortGun = MakeItem(scene, "ItemShortGun", ItemType::shortgun);
-    script.transGate = scene.CreateObject("Gate").ref();
     script.hintView = UIGameSceneTutorial::Build(world);
     script.conversation = ConversationManager::Build(world);
     return script;
@@ -93,8 +95,47 @@ void GameSceneTutorial::Place() {
     enemyShortGun = p + glm::vec3(0, 0, 8);
     tutorialPack1 = p + glm::vec3(0, 0, -12);
     tutorialPack2 = p + glm::vec3(0, 0, -26);
-    if (GameObject* gate = transGate.get()) gate->transform().SetPosition(p + glm::vec3(0, -10, -19));
+    BuildFence(p + glm::vec3(0, 0, -26));
     placed_ = true;
+}
+
+void GameSceneTutorial::BuildFence(glm::vec3 centre) {
+    // The second area is fenced in; its side towards the first area is the gate, closed until
+    // the first area's enemies are beaten and closed again behind the player.
+    const float half = kFenceHalfSize;
+    const Color stone{0.55f, 0.52f, 0.48f, 1};
+    auto wall = [this](const std::string& name, glm::vec3 at, glm::vec3 size, Color color) -> GameObject& {
+        GameObject& object = gameObject().scene().CreateObject(name);
+        object.layer = Layers::StaticObject;
+        object.transform().SetPosition(at);
+        object.AddComponent<BoxCollider>(size, glm::vec3(0.0f, size.y / 2, 0.0f));
+        BoxRenderer& look = object.AddComponent<BoxRenderer>();
+        look.size = size;
+        look.center = glm::vec3(0.0f, size.y / 2, 0.0f);
+        look.SetColor(color);
+        return object;
+    };
+    wall("Fence South", centre + glm::vec3(0, 0, -half), {2 * half + kWall, kFenceHeight, kWall}, stone);
+    wall("Fence East", centre + glm::vec3(half, 0, 0), {kWall, kFenceHeight, 2 * half}, stone);
+    wall("Fence West", centre + glm::vec3(-half, 0, 0), {kWall, kFenceHeight, 2 * half}, stone);
+    GameObject& gate = wall("Gate", centre + glm::vec3(0, 0, half), {2 * half - kWall, kFenceHeight, kWall},
+                            Color{0.62f, 0.38f, 0.2f, 1});
+    transGate = gate.ref();
+    gateGround_ = gate.transform().localPosition().y;
+}
+
+void GameSceneTutorial::UpdateGate() {
+    GameObject* gate = transGate.get();
+    if (!gate) return;
+    // Lifted above the heads the gate lets everyone through; down, it bars the way.
+    if (auto* collider = gate->GetComponent<BoxCollider>())
+        collider->SetEnabled(gate->transform().position().y < kGateOpenHeight);
+}
+
+bool GameSceneTutorial::GateClosed() const {
+    const GameObject* gate = transGate.get();
+    const auto* collider = gate ? gate->GetComponent<BoxCollider>() : nullptr;
+    return collider && collider->enabled();
 }
 
 ItemOnMap* GameSceneTutorial::ItemFor(ItemType type) const {
@@ -225,15 +266,14 @@ void GameSceneTutorial::Run(const TrainingScript::Command& c) {
             break;
         case Kind::OpenGate:
             if (GameObject* gate = transGate.get())
-                TweenSystem::Of(world()).LocalMoveY(gate->transform(),
-                                                    gate->transform().localPosition().y + 10, 0.5f);
+                TweenSystem::Of(world()).LocalMoveY(gate->transform(), gateGround_ + 10, 0.5f);
             break;
         case Kind::CloseGate:
             if (GameObject* gate = transGate.get()) {
                 TweenSystem& tweens = TweenSystem::Of(world());
                 tweens.KillTarget(&gate->transform());
-                tweens.LocalMoveY(gate->transform(), gate->transform().localPosition().y - 10, 0.35f)
-                    .SetEase(Ease::OutBounce);
+                // Down to the ground, from wherever its rise had got.
+                tweens.LocalMoveY(gate->transform(), gateGround_, 0.35f).SetEase(Ease::OutBounce);
             }
             break;
         case Kind::VictoryPose:
@@ -270,6 +310,7 @@ void GameSceneTutorial::Update() {
         }
         return;
     }
+    UpdateGate();
     script_.Tick(world().time().deltaTime, EnemiesAlive(), AreaOfPlayer());
     for (const TrainingScript::Command& command : script_.TakeCommands()) Run(command);
 }

@@ -28,6 +28,10 @@ public:
     static constexpr float kAreaRadius = 6.0f;
     static constexpr int kEnemyHealth = 50;
     static constexpr int kStrongEnemyHealth = 400;
+    static constexpr float kFenceHalfSize = 7.0f;  // the second area's fence, around its centre
+    static constexpr float kFenceHeight = 2.5f;
+    static constexpr float kWall = 0.6f;
+    static constexpr float kGateOpenHeight = 2.0f;  // lifted this high, the gate lets one pass
 
     Ref<PlayerManager> player;
     Ref<UIGameSceneTutorial> hintView;
@@ -43,6 +47,8 @@ public:
     static GameSceneTutorial* Of(World& world);
 
     const TrainingScript& script() const { return script_; }
+    // The gate bars the way into the second area.
+    bool GateClosed() const;
     int EnemiesAlive() const;
     // The item the arrow points at (null: none).
     ItemOnMap* ShownItem() const { return ItemFor(shown_); }
@@ -53,6 +59,8 @@ public:
 private:
     void FindPlayer();
     void Place();
+    void BuildFence(glm::vec3 centre);
+    void UpdateGate();
     void Run(const TrainingScript::Command& command);
     ItemOnMap* ItemFor(ItemType type) const;
     void SpawnGroup(int group, bool nearPlayer);
@@ -64,6 +72,7 @@ private:
     bool restarting_ = false;
     float restartIn_ = 2.0f;
     ItemType shown_ = ItemType::none;
+    float gateGround_ = 0;
 };
 
 }  // namespace kestrel

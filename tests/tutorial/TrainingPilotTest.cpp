@@ -43,6 +43,7 @@ TEST_P(TrainingPilotTest, EveryStageIsFinishedWithoutItsTimeOut) {
     std::vector<Stage> stages;
     int timeOuts = -1, shots = 0, skills = 0;
     std::string problem;
+    bool closedInPack1 = false, openedForPack2 = false, closedAtEnd = false;
     float trainingStart = -1, trainingSeconds = 0;
     world.scenes().LoadScene(Constant::SCENE_LOADING);
     // Far more game time than the training needs when every stage goes by time-out.
@@ -55,6 +56,9 @@ TEST_P(TrainingPilotTest, EveryStageIsFinishedWithoutItsTimeOut) {
             if (trainingStart < 0) trainingStart = world.time().time;
             const Stage stage = training->script().stage();
             stages = training->script().history();
+            if (stage == Stage::Pack1Fight && training->GateClosed()) closedInPack1 = true;
+            if (stage == Stage::Pack2 && !training->GateClosed()) openedForPack2 = true;
+            closedAtEnd = training->GateClosed();
             timeOuts = training->script().timeOuts();
             if (auto* flown = training->gameObject().GetComponent<TrainingPilot>()) {
                 shots = flown->shots();
@@ -79,6 +83,10 @@ TEST_P(TrainingPilotTest, EveryStageIsFinishedWithoutItsTimeOut) {
     ASSERT_EQ(names(stages), names(wanted));
     EXPECT_EQ(problem, "");
     EXPECT_EQ(timeOuts, 0);
+    // The gate bars the second area until the first is cleared, and closes behind the player.
+    EXPECT_TRUE(closedInPack1);
+    EXPECT_TRUE(openedForPack2);
+    EXPECT_TRUE(closedAtEnd);
     EXPECT_GE(shots, 3);                // one weapon at least per exercise
     EXPECT_EQ(skills > 0, c.hasSkill);  // the skill when its button lit
     // Each stage well inside its time-out: the whole training in a few minutes of game time.
