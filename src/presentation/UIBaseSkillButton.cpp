@@ -101,8 +101,27 @@ void UIBaseSkillButton::DisableImageHits() {
 }
 
 void UIBaseSkillButton::SetUsable(bool usable, float alpha) {
+    usable_ = usable;
+    alpha_ = alpha;
+    looked_ = true;
+    ApplyLook();
+}
+
+void UIBaseSkillButton::SetGuideDimmed(bool dimmed) {
+    CanvasGroup* group = myCanvas.get();
+    if (!looked_ && group) {
+        usable_ = group->interactable;
+        alpha_ = group->alpha();
+        looked_ = true;
+    }
+    guideDimmed_ = dimmed;
+    ApplyLook();
+}
+
+void UIBaseSkillButton::ApplyLook() {
     if (CanvasGroup* group = myCanvas.get()) {
-        group->SetAlpha(alpha);
+        const bool usable = usable_ && !guideDimmed_;
+        group->SetAlpha(guideDimmed_ ? alpha_ * 0.5f : alpha_);
         group->blocksRaycasts = usable;
         group->interactable = usable;
     }

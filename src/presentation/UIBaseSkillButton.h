@@ -69,10 +69,21 @@ public:
     void DisableImageHits();
     // Input and look of a button that cannot be used yet (alpha, no hits) or can.
     void SetUsable(bool usable, float alpha);
+    // A guide (the hero training) dims the button over its own state: half its look and no
+    // touches until it lets go; the button's own usability comes back then.
+    void SetGuideDimmed(bool dimmed);
+    bool GuideDimmed() const { return guideDimmed_; }
 
     void Awake() override;
     void OnEnable() override;
     void Update() override;
+
+private:
+    void ApplyLook();
+    bool guideDimmed_ = false;
+    bool usable_ = true;
+    float alpha_ = 1;
+    bool looked_ = false;  // usable_ and alpha_ were set
 };
 
 }  // namespace kestrel

@@ -11,6 +11,7 @@
 #include "platform/ui/UIKit.h"
 #include "platform/ui/UISystem.h"
 #include "platform/visual/Camera.h"
+#include "presentation/UIBaseSkillButton.h"
 
 #include <cmath>
 
@@ -19,6 +20,9 @@ namespace kestrel {
 namespace {
 constexpr const char* kButtonNames[] = {"BtnBomb", "BtnLonggun", "BtnShortGun", "BtnSkill"};
 constexpr const char* kButtonCaptions[] = {"Bomb", "Gun", "Shotgun", "Skill"};
+// The battle controls' own buttons, when the battle's screens are up (not headless).
+constexpr const char* kHudButtons[] = {"UIControl/SkillInput/BtnBomb", "UIControl/SkillInput/BtnLongGun",
+                                       "UIControl/SkillInput/BtnShortGun", "UIControl/SkillInput/BtnSkill"};
 }  // namespace
 
 UIGameSceneTutorial& UIGameSceneTutorial::Build(World& world) {
@@ -40,13 +44,14 @@ UIGameSceneTutorial& UIGameSceneTutorial::Build(World& world) {
         AddText(Stretch(rt, "Text"), kButtonCaptions[b], 26);
         view.buttons[static_cast<std::size_t>(b)] = rt.gameObject().AddComponent<CanvasGroup>();
     }
-    RectTransform& gesture = Child(panel, "Gesture", {0, 0}, {0, 90}, {90, 90});
+    RectTransform& gesture = Child(root, "Gesture", {0, 0}, {0, 0}, {90, 90});
     AddText(gesture, "o", 90, Color{1, 1, 1, 0.9f});
     view.arrow = arrow;
     view.arrowImage = arrowImage;
     view.pointer = pointer;
     view.background = dim.gameObject().ref();
     view.gesture = gesture;
+    view.panel = panel.gameObject().ref();
     return view;
 }
 
@@ -80,16 +85,40 @@ void UIGameSceneTutorial::SetButton(int button, TrainingScript::Look look) {
         group->interactable = look != TrainingScript::Look::Dimmed;
         group->blocksRaycasts = look == TrainingScript::Look::Dimmed;  // a dimmed button takes no touches
     }
+    if (UIBaseSkillButton* real = HudButton(button))
+        real->SetGuideDimmed(look == TrainingScript::Look::Dimmed);
     RectTransform* g = gesture.get();
     if (!g) return;
-    if (look == TrainingScript::Look::Gesture) {
-        g->SetAnchoredPosition({button * 140.0f + 15.0f, 90});
-        g->gameObject().SetActive(true);
-    } else {
-        bool any = false;
-        for (TrainingScript::Look l : looks_) any = any || l == TrainingScript::Look::Gesture;
-        g->gameObject().SetActive(any);
-    }
+    bool any = false;
+    for (TrainingScript::Look l : looks_) any = any || l == TrainingScript::Look::Gesture;
+    g->gameObject().SetActive(any);
+    PlaceGesture();
+}
+
+UIBaseSkillButton* UIGameSceneTutorial::HudButton(int button) const {
+    GameObject* object = UISystem::Of(world()).Find(kHudButtons[button]);
+    return object ? object->GetComponent<UIBaseSkillButton>() : nullptr;
+}
+
+void UIGameSceneTutorial::PlaceGesture() {
+    RectTransform* g = gesture.get();
+    if (!g || !g->gameObject().activeSelf()) return;
+    int button = -1;
+    for (int b = 0; b < 4; ++b)
+        if (looks_[static_cast<std::size_t>(b)] == TrainingScript::Look::Gesture) button = b;
+    if (button < 0) return;
+    // Over the battle's own button where there is one, else over this view's stand-in.
+    RectTransform* over = nullptr;
+    if (UIBaseSkillButton* real = HudButton(button)) over = &RectTransform::Of(real->gameObject());
+    if (!over)
+        if (CanvasGroup* own = buttons[static_cast<std::size_t>(button)].get())
+            over = &RectTransform::Of(own->gameObject());
+    if (!over) return;
+    float scale = 1.0f;
+    if (auto* canvas = gameObject().GetComponent<Canvas>()) scale = canvas->scaleFactorInUse();
+    if (scale <= 0) scale = 1.0f;
+    const glm::vec2 centre = over->screenCenter();
+    g->SetAnchoredPosition({centre.x / scale + 20, centre.y / scale + 20});
 }
 
 void UIGameSceneTutorial::SetBackground(bool on) {
@@ -102,6 +131,17 @@ bool UIGameSceneTutorial::BackgroundShown() const {
 }
 
 void UIGameSceneTutorial::LateUpdate() {
+    // With the battle's controls up, their buttons are the ones dimmed and pointed at; the
+    // stand-ins are for screens without them.
+    const bool hud = HudButton(0) != nullptr;
+    if (GameObject* own = panel.get(); own && own->activeSelf() == hud) own->SetActive(!hud);
+    if (hud)
+        for (int b = 0; b < 4; ++b)
+            if (UIBaseSkillButton* real = HudButton(b);
+                real &&
+                real->GuideDimmed() != (looks_[static_cast<std::size_t>(b)] == TrainingScript::Look::Dimmed))
+                real->SetGuideDimmed(!real->GuideDimmed());
+    PlaceGesture();
     GameObject* target = arrowTarget.get();
     if (!target) return;
     // The way-point turns from the hero to the item.

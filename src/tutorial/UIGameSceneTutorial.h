@@ -13,6 +13,7 @@ namespace kestrel {
 class CanvasGroup;
 class GameObject;
 class RectTransform;
+class UIBaseSkillButton;
 class World;
 
 class UIGameSceneTutorial : public Component {
@@ -29,6 +30,7 @@ public:
     std::array<Ref<CanvasGroup>, 4> buttons;
     Ref<GameObject> arrowTarget;
     Ref<GameObject> arrowOwner;
+    Ref<GameObject> panel;  // stand-ins for the four buttons where the battle's controls are not up
 
     static UIGameSceneTutorial& Build(World& world);
 
@@ -43,7 +45,11 @@ public:
     void Start() override;
     void LateUpdate() override;
 
+    // The battle controls' own button (0 bomb .. 3 skill), null when they are not up.
+    UIBaseSkillButton* HudButton(int button) const;
+
 private:
+    void PlaceGesture();
     std::array<TrainingScript::Look, 4> looks_{};
 };
 
