@@ -9,12 +9,14 @@
 #include "flow/LoadingMgr.h"
 #include "foundation/Constant.h"
 #include "foundation/KestrelConfig.h"
+#include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "tutorial/GameSceneTutorial.h"
 #include "tutorial/LobbyHints.h"
+#include "tutorial/TutorialContent.h"
 #include "tutorial/UITutorial.h"
 
 namespace kestrel {
@@ -34,6 +36,13 @@ void Tutorial::Install(World& world, const TutorialSetup& setup) {
         defaults->mode = settings->GAME_MODE;
         defaults->startPhase = settings->SECOND_TIME_START_PHASE;
         defaults->spawn = settings->heroSpawnMode;
+    }
+    if (setup.content) {
+        try {
+            TutorialContent::Set(world, TutorialContent::Load(setup.content->dir));
+        } catch (const std::exception& e) {
+            Log::Error("{0}", e.what());  // every hero is offered then
+        }
     }
     World* w = &world;
     SceneManager& scenes = world.scenes();

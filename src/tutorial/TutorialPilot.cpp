@@ -120,8 +120,13 @@ void TutorialPilot::Act(World& world, int step) {
         if (UIChooseHeroTutorial* chooser = lobby->uiChooseHero.get();
             chooser && chooser->gameObject().activeInHierarchy()) {
             if (chooser->Selected() != options_.hero) {
-                PressIfThere(world,
-                             std::string(UITutorial::kCanvas) + "/ChooseHero/Hero" + ToString(options_.hero));
+                const std::string card =
+                    std::string(UITutorial::kCanvas) + "/ChooseHero/Hero" + ToString(options_.hero);
+                if (!UISystem::Of(world).Find(card)) {
+                    Fail(std::string(ToString(options_.hero)) + " is not offered at the hero choice");
+                    return;
+                }
+                PressIfThere(world, card);
                 return;
             }
             PressIfThere(world, std::string(UITutorial::kCanvas) + "/ChooseHero/BtnConfirm");

@@ -18,6 +18,7 @@
 #include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIKit.h"
+#include "tutorial/TutorialContent.h"
 #include "tutorial/TutorialEnd.h"
 #include "tutorial/TutorialUtils.h"
 #include "tutorial/UIChooseHeroTutorial.h"
@@ -60,7 +61,15 @@ UITutorial& UITutorial::Build(World& world, Scene&) {
     RectTransform& area = Child(root, "BattleArea", {1, 0}, {-40, 40}, {320, 130});
     Button& battle = AddButton(area, "BATTLE", Color{0.95f, 0.62f, 0.12f, 1}, 48);
 
-    UIChooseHeroTutorial& chooser = UIChooseHeroTutorial::Build(root);
+    std::vector<std::string> avatars(8);
+    if (auto* mirror = static_cast<UIDataMgr*>(world.SingletonSlot(typeid(UIDataMgr)).get());
+        mirror && mirror->HeroesData())
+        for (const auto& model : mirror->HeroesData()->heroesData) {
+            const std::size_t slot = static_cast<std::size_t>(model->heroType) - 1;
+            if (slot < avatars.size()) avatars[slot] = model->Avatar().key;
+        }
+    UIChooseHeroTutorial& chooser =
+        UIChooseHeroTutorial::Build(root, TutorialContent::Of(world).heroChoice, avatars);
 
     UITutorial& lobby = root.gameObject().AddComponent<UITutorial>();
     lobby.canvasGroup = group;

@@ -8,6 +8,7 @@
 #include "platform/core/World.h"
 #include "tutorial/GameSceneTutorial.h"
 #include "tutorial/TrainingPilot.h"
+#include "tutorial/TutorialContent.h"
 #include "tutorial/TutorialEnd.h"
 #include "tutorial/TutorialPilot.h"
 
@@ -35,6 +36,12 @@ TEST_P(TrainingPilotTest, EveryStageIsFinishedWithoutItsTimeOut) {
     auto process = OpenTutorialProcess(data.path);
     ASSERT_TRUE(process);
     World& world = process->world();
+    // A hero the shipped content does not offer (one without a battle skill) is offered here.
+    TutorialContent offered = TutorialContent::Of(world);
+    if (std::find(offered.heroChoice.begin(), offered.heroChoice.end(), c.hero) == offered.heroChoice.end()) {
+        offered.heroChoice.push_back(c.hero);
+        TutorialContent::Set(world, offered);
+    }
     TutorialPilot::Options options;
     options.hero = c.hero;
     options.name = "Kite_01";

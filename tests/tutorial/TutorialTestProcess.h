@@ -16,7 +16,7 @@
 
 namespace kestrel::test {
 
-inline std::filesystem::path TutorialContent() {
+inline std::filesystem::path TutorialContentDir() {
     const char* dir = std::getenv("KESTREL_CONTENT_DIR");
     return dir ? std::filesystem::path(dir) : std::filesystem::path(KESTREL_SOURCE_DIR) / "content";
 }
@@ -37,7 +37,7 @@ inline std::unique_ptr<GameProcess> OpenTutorialProcess(const std::filesystem::p
         options.backendUrl = backend;
         options.relayAddress = "127.0.0.1:9";
     }
-    options.contentDir = TutorialContent();
+    options.contentDir = TutorialContentDir();
     options.dataDir = data;
     options.seed = 5;
     options.startPhase = 3;
@@ -45,7 +45,7 @@ inline std::unique_ptr<GameProcess> OpenTutorialProcess(const std::filesystem::p
     options.soloRooms = true;
     // The lobby's screens as the programs have them (boxes and heroes beyond the home screen).
     options.flow.buildMenu =
-        LobbyMenu::Builder(HeroTemplateConfigs::Load(TutorialContent()).heroes, [](LobbyOptions& lobby) {
+        LobbyMenu::Builder(HeroTemplateConfigs::Load(TutorialContentDir()).heroes, [](LobbyOptions& lobby) {
             BoxesLobby::Configure(lobby);
             HeroScreens::Configure(lobby);
         });
