@@ -2,6 +2,7 @@
 
 #include "character/HeroTemplateConfigs.h"
 #include "combat/CombatLinks.h"
+#include "flow/LoadingMgr.h"
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
 #include "lobby/boxes/BoxesLobby.h"
@@ -13,11 +14,13 @@
 #include "platform/core/World.h"
 #include "platform/ui/UISystem.h"
 #include "presentation/BattleScreens.h"
+#include "presentation/CameraFollow.h"
 #include "presentation/DesktopInput.h"
 #include "presentation/InputManager.h"
 #include "presentation/PlayerGUI.h"
 #include "presentation/UIGameMgr.h"
 #include "services/AudioManager.h"
+#include "tutorial/CameraFollowTutorial.h"
 
 namespace kestrel {
 
@@ -45,6 +48,17 @@ void DressTraining(World& world) {
         gameMgr->showGameWin = [](HeroType) {};
     }
     world.CreateObject("InputManager").AddComponent<InputManager>();
+    // The training has its own camera in place of the battle's.
+    if (CameraFollow* battleCamera = screens.ui.camera.get()) {
+        GameObject& cameraObject = battleCamera->gameObject();
+        battleCamera->SetEnabled(false);
+        ::kestrel::Destroy(*battleCamera);
+        Ref<CameraFollowTutorial> own(&cameraObject.AddComponent<CameraFollowTutorial>());
+        if (LoadingMgr* loading = LoadingMgr::Of(world))
+            loading->OnCompleteLoading.Add([own] {
+                if (own) own->Zoom();
+            });
+    }
 }
 
 }  // namespace

@@ -20,11 +20,15 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/visual/BoxRenderer.h"
+#include "platform/visual/LineRenderer.h"
 #include "tutorial/ConversationManager.h"
 #include "tutorial/TutorialEnd.h"
 #include "tutorial/UIGameSceneTutorial.h"
 
 #include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kestrel {
 
@@ -55,6 +59,17 @@ GameSceneTutorial& GameSceneTutorial::Build(World& world, Scene& scene) {
     script.itemBomb = MakeItem(scene, "ItemBomb", ItemType::boom);
     script.itemLonggun = MakeItem(scene, "ItemLonggun", ItemType::longGun);
     script.itemShortGun = MakeItem(scene, "ItemShortGun", ItemType::shortgun);
+    GameObject& line = scene.CreateObject("GuideLine");
+    for (int d = 0; d < kDashes; ++d) {
+        GameObject& dash = scene.CreateObject("Dash");
+        dash.transform().SetParent(&line.transform(), false);
+        LineRenderer& look = dash.AddComponent<LineRenderer>();
+        look.width = 0.25f;
+        look.sortingOrder = -1;  // on the ground, under standing things
+        look.SetColor(Color{1.0f, 0.85f, 0.25f, 0.9f});
+        look.visible = false;
+    }
+    script.guideLine = line.ref();
     script.hintView = UIGameSceneTutorial::Build(world);
     script.conversation = ConversationManager::Build(world);
     return script;
@@ -130,6 +145,42 @@ void GameSceneTutorial::UpdateGate() {
     // Lifted above the heads the gate lets everyone through; down, it bars the way.
     if (auto* collider = gate->GetComponent<BoxCollider>())
         collider->SetEnabled(gate->transform().position().y < kGateOpenHeight);
+}
+
+void GameSceneTutorial::UpdateGuideLine() {
+    GameObject* line = guideLine.get();
+    if (!line) return;
+    const ItemOnMap* item = ShownItem();
+    const bool shown = item && item->gameObject().activeInHierarchy() && player;
+    const glm::vec3 from = PlayerPosition();
+    // The dashes run only while the hero stands still (as a texture scrolling along the line).
+    const bool still = glm::length(from - lastHeroPosition_) < 1e-3f;
+    lastHeroPosition_ = from;
+    if (still)
+        lineOffset_ = std::fmod(lineOffset_ + world().time().deltaTime * lineSpeed * kDashStep, kDashStep);
+    glm::vec3 along = shown ? item->transform().position() - from : glm::vec3(0);
+    along.y = 0;
+    const float length = glm::length(along);
+    const glm::vec3 unit = length > 0 ? along / length : glm::vec3(0);
+    int d = 0;
+    for (LineRenderer* dash : line->GetComponentsInChildren<LineRenderer>(true)) {
+        const float start = lineOffset_ + d * kDashStep;
+        const float end = std::min(start + kDashLength, length);
+        dash->visible = shown && start < length - 0.3f;
+        if (dash->visible) {
+            const glm::vec3 lift(0, 0.05f, 0);
+            dash->positions = {from + unit * start + lift, from + unit * end + lift};
+        }
+        ++d;
+    }
+}
+
+int GameSceneTutorial::GuideDashesShown() const {
+    const GameObject* line = guideLine.get();
+    if (!line) return 0;
+    int n = 0;
+    for (const LineRenderer* dash : line->GetComponentsInChildren<LineRenderer>(true)) n += dash->visible;
+    return n;
 }
 
 bool GameSceneTutorial::GateClosed() const {
@@ -311,6 +362,7 @@ void GameSceneTutorial::Update() {
         return;
     }
     UpdateGate();
+    UpdateGuideLine();
     script_.Tick(world().time().deltaTime, EnemiesAlive(), AreaOfPlayer());
     for (const TrainingScript::Command& command : script_.TakeCommands()) Run(command);
 }

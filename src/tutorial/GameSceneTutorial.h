@@ -41,6 +41,12 @@ public:
     glm::vec3 tutorialPack1{0}, tutorialPack2{0};
     Ref<GameObject> transGate;
     std::vector<Ref<GameObject>> listEnemies;
+    // The guide line from the hero to the shown item: dashes on the ground that run towards
+    // the item while the hero stands still.
+    Ref<GameObject> guideLine;
+    float lineSpeed = 1.5f;  // dash lengths a second
+    static constexpr int kDashes = 24;
+    static constexpr float kDashStep = 0.9f, kDashLength = 0.5f;
 
     // Adds the script, its hint view and bubble to the training scene.
     static GameSceneTutorial& Build(World& world, Scene& scene);
@@ -49,6 +55,9 @@ public:
     const TrainingScript& script() const { return script_; }
     // The gate bars the way into the second area.
     bool GateClosed() const;
+    // Dashes of the guide line drawn now.
+    int GuideDashesShown() const;
+    float GuideOffset() const { return lineOffset_; }
     int EnemiesAlive() const;
     // The item the arrow points at (null: none).
     ItemOnMap* ShownItem() const { return ItemFor(shown_); }
@@ -61,6 +70,7 @@ private:
     void Place();
     void BuildFence(glm::vec3 centre);
     void UpdateGate();
+    void UpdateGuideLine();
     void Run(const TrainingScript::Command& command);
     ItemOnMap* ItemFor(ItemType type) const;
     void SpawnGroup(int group, bool nearPlayer);
@@ -73,6 +83,8 @@ private:
     float restartIn_ = 2.0f;
     ItemType shown_ = ItemType::none;
     float gateGround_ = 0;
+    float lineOffset_ = 0;
+    glm::vec3 lastHeroPosition_{0};
 };
 
 }  // namespace kestrel

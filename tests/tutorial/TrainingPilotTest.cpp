@@ -51,6 +51,7 @@ TEST_P(TrainingPilotTest, EveryStageIsFinishedWithoutItsTimeOut) {
     int timeOuts = -1, shots = 0, skills = 0;
     std::string problem;
     bool closedInPack1 = false, openedForPack2 = false, closedAtEnd = false;
+    bool guideSeen = false, guideInFight = false;
     float trainingStart = -1, trainingSeconds = 0;
     world.scenes().LoadScene(Constant::SCENE_LOADING);
     // Far more game time than the training needs when every stage goes by time-out.
@@ -66,6 +67,9 @@ TEST_P(TrainingPilotTest, EveryStageIsFinishedWithoutItsTimeOut) {
             if (stage == Stage::Pack1Fight && training->GateClosed()) closedInPack1 = true;
             if (stage == Stage::Pack2 && !training->GateClosed()) openedForPack2 = true;
             closedAtEnd = training->GateClosed();
+            if (stage == Stage::FindBomb || stage == Stage::FindLonggun || stage == Stage::FindShortGun)
+                guideSeen = guideSeen || training->GuideDashesShown() > 0;
+            if (stage == Stage::Pack1Fight) guideInFight = guideInFight || training->GuideDashesShown() > 0;
             timeOuts = training->script().timeOuts();
             if (auto* flown = training->gameObject().GetComponent<TrainingPilot>()) {
                 shots = flown->shots();
@@ -94,6 +98,9 @@ TEST_P(TrainingPilotTest, EveryStageIsFinishedWithoutItsTimeOut) {
     EXPECT_TRUE(closedInPack1);
     EXPECT_TRUE(openedForPack2);
     EXPECT_TRUE(closedAtEnd);
+    // The guide line leads to each item to take, and is gone once none is shown.
+    EXPECT_TRUE(guideSeen);
+    EXPECT_FALSE(guideInFight);
     EXPECT_GE(shots, 3);                // one weapon at least per exercise
     EXPECT_EQ(skills > 0, c.hasSkill);  // the skill when its button lit
     // Each stage well inside its time-out: the whole training in a few minutes of game time.
