@@ -85,10 +85,13 @@ void ArenaSceneBuilder::Decorate(Scene& scene, const GameSceneMap& map) {
             const float t = GameSceneBuilder::kWallThickness;
             const bool alongX = root->name == "Border South" || root->name == "Border North";
             glm::vec3 size = alongX ? glm::vec3(map.width, 6.0f, t) : glm::vec3(t, 6.0f, map.depth - 2 * t);
-            AddBox(*root, size, kBorderColor);
+            auto& wall = AddBox(*root, size, kBorderColor);
+            // A hero walking along the near wall would be hidden by it: it fades like a house.
+            root->AddComponent<HouseObjects>().meshRenderer = Ref<Renderer>(&wall);
             continue;
         }
-        if (auto it = buildings.find(root->name); it != buildings.end() && root->tag == TagContant::STATIC_OBJECT) {
+        if (auto it = buildings.find(root->name);
+            it != buildings.end() && root->tag == TagContant::STATIC_OBJECT) {
             const auto& b = *it->second;
             auto& box = AddBox(*root, {b.width, b.height, b.depth}, kBuildingColor);
             root->AddComponent<HouseObjects>().meshRenderer = Ref<Renderer>(&box);

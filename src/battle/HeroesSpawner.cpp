@@ -6,15 +6,19 @@
 #include "data/GSUserData.h"
 #include "foundation/HeroTemplates.h"
 #include "foundation/KestrelConfig.h"
+#include "foundation/LayerNames.h"
 #include "foundation/PlayerProp.h"
 #include "foundation/TemplateRegistry.h"
 #include "foundation/Util.h"
 #include "platform/base/Log.h"
+#include "platform/core/Layers.h"
 #include "platform/core/World.h"
+#include "platform/physics/Physics.h"
 #include "platform/realtime/NetworkView.h"
 #include "platform/realtime/RealtimeSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <queue>
 #include <stdexcept>
@@ -36,19 +40,28 @@ std::optional<HeroType> MemberHero(const Player& member) {
     return static_cast<HeroType>(*hero);
 }
 
-Component* AsComponent(IBattleCharacter* character) { return dynamic_cast<Component*>(character); }
+Component* AsComponent(IBattleCharacter* character) {
+    return dynamic_cast<Component*>(character);
+}
 
 }  // namespace
 
-HeroesSpawner* HeroesSpawner::Of(World& world) { return world.FindObjectOfType<HeroesSpawner>(true); }
+HeroesSpawner* HeroesSpawner::Of(World& world) {
+    return world.FindObjectOfType<HeroesSpawner>(true);
+}
 
-RealtimeClient& HeroesSpawner::client() const { return RealtimeSystem::Of(world()).client(); }
+RealtimeClient& HeroesSpawner::client() const {
+    return RealtimeSystem::Of(world()).client();
+}
 
-bool HeroesSpawner::IsMaster() const { return client().isMasterClient(); }
+bool HeroesSpawner::IsMaster() const {
+    return client().isMasterClient();
+}
 
 void HeroesSpawner::Awake() {
     mode = Settings(world()).heroSpawnMode;
-    if (!playerPositions) playerPositions = Ref<PlayerPostions>(world().FindObjectOfType<PlayerPostions>(true));
+    if (!playerPositions)
+        playerPositions = Ref<PlayerPostions>(world().FindObjectOfType<PlayerPostions>(true));
     if (IsMaster() && playerPositions) playerPositions->Shuffer();
     client().AddListener(this);
 }
@@ -57,14 +70,36 @@ void HeroesSpawner::OnDestroy() {
     if (auto* system = world().GetSystem<RealtimeSystem>()) system->client().RemoveListener(this);
 }
 
+glm::vec3 HeroesSpawner::OpenGroundNear(World& world, glm::vec3 point, float clearance) {
+    const int solids = Layers::Mask({LayerNames::STATIC_OBJECT, LayerNames::HOUSE});
+    auto open = [&](glm::vec3 p) {
+        return Physics::OverlapSphere(world, {p.x, clearance, p.z}, clearance, solids, false).empty();
+    };
+    if (open(point)) return point;
+    constexpr int kDirections = 16;
+    for (int ring = 1; ring <= 12; ++ring) {
+        for (int k = 0; k < kDirections; ++k) {
+            const float angle = 2.0f * 3.14159265f * float(k) / float(kDirections);
+            glm::vec3 p = point + glm::vec3(std::cos(angle), 0, std::sin(angle)) * float(ring);
+            if (open(p)) {
+                Log::Warning("Start point ({0}, {1}) lies in scenery; ({2}, {3}) is used", point.x, point.z,
+                             p.x, p.z);
+                return p;
+            }
+        }
+    }
+    Log::Error("No open ground near the start point ({0}, {1})", point.x, point.z);
+    return point;
+}
+
 glm::vec3 HeroesSpawner::NextSpawnPoint() {
     if (mode == SpawnMode::RandomPoint) {
-        if (playerPositions) return playerPositions->GetNext();
+        if (playerPositions) return OpenGroundNear(world(), playerPositions->GetNext());
         Log::Error("No start points for RandomPoint, the origin is used");
         return glm::vec3(0.0f);
     }
     glm::vec3 base = spawnLocation ? spawnLocation->transform().position() : glm::vec3(0.0f);
-    return base + spawnLocationOffset * static_cast<float>(PlayerCount());
+    return OpenGroundNear(world(), base + spawnLocationOffset * static_cast<float>(PlayerCount()));
 }
 
 IBattleCharacter* HeroesSpawner::CreateHero(HeroType hero, float x, float z) {
@@ -105,7 +140,8 @@ void HeroesSpawner::Confirm(const IBattleCharacter& character) {
     if (!c.IsMine(character.BattlePlayerId())) return;
     RaiseEventOptions options;
     options.receivers = ReceiverGroup::MasterClient;
-    c.RaiseEvent(NetEventIDs::RemotePlayerInstantiationComplete, Value(std::int32_t(c.localActorNumber())), options);
+    c.RaiseEvent(NetEventIDs::RemotePlayerInstantiationComplete, Value(std::int32_t(c.localActorNumber())),
+                 options);
 }
 
 IBattleCharacter* HeroesSpawner::CreateMemberCharacter(int actorNumber, int viewId, float x, float z) {
@@ -171,7 +207,8 @@ void HeroesSpawner::SpawnHeroMasterRPC(int actorNumber) {
     }
     Value::Array payload{Value(std::int32_t(actorNumber)), Value(std::int32_t(newcomer->viewId)),
                          Value(newcomer->Ground())};
-    RaiseEventCustom::SendEvent(c, NetEventIDs::INSTANTIATE_PLAYER_NEW_JOINED, Value(std::move(payload)), targets);
+    RaiseEventCustom::SendEvent(c, NetEventIDs::INSTANTIATE_PLAYER_NEW_JOINED, Value(std::move(payload)),
+                                targets);
 }
 
 void HeroesSpawner::SpawnBotsRPC(int amount, int fromActorId) {
@@ -184,7 +221,8 @@ void HeroesSpawner::SpawnBotsRPC(int amount, int fromActorId) {
     int rootLevel = 1;
     for (const Created& created : networkViews_) {
         if (RealtimeClient::OwnerOf(created.viewId) != fromActorId || IsBot(created.viewId)) continue;
-        if (IBattleCharacter* own = created.object ? created.object->GetComponent<IBattleCharacter>() : nullptr) {
+        if (IBattleCharacter* own =
+                created.object ? created.object->GetComponent<IBattleCharacter>() : nullptr) {
             rootLevel = own->BattleHeroLevel();
             break;
         }
@@ -233,7 +271,8 @@ Routine HeroesSpawner::CreateBots(PlayerNetworkDataList list) {
         auto hero = static_cast<HeroType>(entry.actorNumber & 0xFF);
         IBattleCharacter* bot = CreateHero(hero, entry.position2D.x, entry.position2D.y);
         if (!bot) continue;
-        if (bot->BattleInitiateBot(entry.viewId, hero, static_cast<std::uint8_t>(entry.heroLevel & 0xFF), name, -1)) {
+        if (bot->BattleInitiateBot(entry.viewId, hero, static_cast<std::uint8_t>(entry.heroLevel & 0xFF),
+                                   name, -1)) {
             bots_.insert(entry.viewId);
             Register(*bot);
             // A bot of a master that has left (its list came before the switch, or from the
@@ -247,8 +286,9 @@ Routine HeroesSpawner::CreateBots(PlayerNetworkDataList list) {
     }
 }
 
-std::vector<IBattleCharacter*> HeroesSpawner::SpawnBotsTutorial(const std::vector<glm::vec3>& points, HeroType heroId,
-                                                                int botHealth, bool isDisplayHealth) {
+std::vector<IBattleCharacter*> HeroesSpawner::SpawnBotsTutorial(const std::vector<glm::vec3>& points,
+                                                                HeroType heroId, int botHealth,
+                                                                bool isDisplayHealth) {
     std::vector<IBattleCharacter*> created;
     try {
         for (const glm::vec3& point : points) {
@@ -339,12 +379,16 @@ void HeroesSpawner::OnEvent(const EventData& event) {
         case NetEventIDs::INSTANTIATE_PLAYER_LIST:
         case NetEventIDs::INSTANTIATE_PLAYER_NEW_JOINED:
             if (!fromMaster) {
-                Log::Warning("Event {0} from actor {1}, who is not the master, ignored", int(event.code), event.sender);
+                Log::Warning("Event {0} from actor {1}, who is not the master, ignored", int(event.code),
+                             event.sender);
                 return;
             }
             break;
-        case NetEventIDs::RemotePlayerInstantiationComplete: ReceiveConfirmation(event); return;
-        default: return;
+        case NetEventIDs::RemotePlayerInstantiationComplete:
+            ReceiveConfirmation(event);
+            return;
+        default:
+            return;
     }
     if (event.code == NetEventIDs::INSTANTIATE_PLAYER_NEW_JOINED) {
         ReceiveNewJoined(event.content);
@@ -353,7 +397,8 @@ void HeroesSpawner::OnEvent(const EventData& event) {
     const auto* text = event.content.Get<std::string>();
     if (event.code == NetEventIDs::SPAWN_BOTS) {
         Log::Info("Spawn bots: {0}", text ? *text : std::string());
-        std::optional<PlayerNetworkDataList> list = text ? PlayerNetworkDataList::FromJson(*text) : std::nullopt;
+        std::optional<PlayerNetworkDataList> list =
+            text ? PlayerNetworkDataList::FromJson(*text) : std::nullopt;
         if (list) StartRoutine(CreateBots(std::move(*list)));
         return;
     }

@@ -88,6 +88,16 @@ private:
     RealtimeClient& client() const;
     bool IsMaster() const;
     glm::vec3 NextSpawnPoint();
+
+public:
+    // Ground clearance a character needs at its start point.
+    static constexpr float kSpawnClearance = 0.75f;
+    // `point` when no solid scenery (walls, buildings, houses' walls) lies within `clearance`
+    // of it; otherwise the nearest free point on rings around it, 1 m apart out to 12 m (the
+    // first found of equals), or `point` itself when none is free.
+    static glm::vec3 OpenGroundNear(World& world, glm::vec3 point, float clearance = kSpawnClearance);
+
+private:
     // Builds the hero's template at (x, positionY, z); null (logged) when there is none.
     IBattleCharacter* CreateHero(HeroType hero, float x, float z);
     void Register(IBattleCharacter& character);

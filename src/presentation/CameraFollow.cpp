@@ -3,15 +3,15 @@
 #include "arena/HouseObjects.h"
 #include "battle/GameManager.h"
 #include "character/PlayerManager.h"
-#include "foundation/LayerNames.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Layers.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/visual/Camera.h"
+#include "platform/visual/Renderer.h"
+#include "presentation/CameraFollowOcclusion.h"
 
 #include <glm/geometric.hpp>
 
@@ -134,27 +134,65 @@ void CameraFollow::LateUpdate() {
     CheckObstruction();
 }
 
+std::vector<GameObject*> CameraFollow::FadedHouses() const {
+    std::vector<GameObject*> out;
+    for (const Ref<GameObject>& ref : faded_)
+        if (GameObject* object = ref.get()) out.push_back(object);
+    return out;
+}
+
+void CameraFollow::GatherOccluders() {
+    occluders_.clear();
+    occludersAge_ = 0;
+    std::vector<Scene*> scenes = world().scenes().loadedScenes();
+    for (Scene* scene : scenes) {
+        for (GameObject* root : scene->GetRootGameObjects()) {
+            for (HouseObjects* house : root->GetComponentsInChildren<HouseObjects>())
+                occluders_.push_back(Ref<Component>(house));
+        }
+    }
+}
+
 void CameraFollow::CheckObstruction() {
     GameObject* followed = target.get();
     if (!followed) return;
-    glm::vec3 to = followed->transform().position() - camPosition;
-    glm::vec3 flat(to.x, 0, to.z);
-    float distance = glm::length(flat);
-    std::optional<RaycastHit> hit;
-    if (distance > 0)
-        hit = Physics::Raycast(world(), camPosition, flat / distance, distance,
-                               Layers::Mask({LayerNames::HOUSE}), false);
-    PlayerManager* player = mainPlayer.get();
-    if (hit && hit->collider && !hitHouse) {
-        GameObject& object = hit->collider->gameObject();
-        if (setHouseVisible && setHouseVisible(object, false)) {
-            hitHouse = object;
-            if (player) player->SetDisableOutline(true);
-        }
-    } else if (!hit && hitHouse) {
-        if (GameObject* house = hitHouse.get(); house && setHouseVisible) setHouseVisible(*house, true);
-        hitHouse = Ref<GameObject>();
-        if (player) player->SetDisableOutline(false);
+    occludersAge_ += world().time().deltaTime;
+    if (occludersAge_ >= 1.0f) GatherOccluders();
+
+    std::vector<GameObject*> candidates;
+    std::vector<Bounds> boxes;
+    for (const Ref<Component>& ref : occluders_) {
+        auto* house = static_cast<HouseObjects*>(ref.get());
+        if (!house || !house->gameObject().activeInHierarchy()) continue;
+        const Renderer* renderer = house->meshRenderer.get();
+        if (!renderer) continue;
+        candidates.push_back(&house->gameObject());
+        boxes.push_back(renderer->bounds());
+    }
+    std::vector<GameObject*> hiding;
+    for (std::size_t i :
+         CameraFollowOcclusion::Select(transform().position(), followed->transform().position(), boxes))
+        hiding.push_back(candidates[i]);
+
+    const bool wasFaded = !FadedHouses().empty();
+    // Bring back what no longer hides the hero, then fade what newly does.
+    std::erase_if(faded_, [&](const Ref<GameObject>& ref) {
+        GameObject* object = ref.get();
+        if (!object) return true;
+        if (std::find(hiding.begin(), hiding.end(), object) != hiding.end()) return false;
+        if (setHouseVisible) setHouseVisible(*object, true);
+        return true;
+    });
+    for (GameObject* object : hiding) {
+        bool known = std::any_of(faded_.begin(), faded_.end(),
+                                 [&](const Ref<GameObject>& r) { return r.get() == object; });
+        if (known) continue;
+        if (setHouseVisible && setHouseVisible(*object, false)) faded_.push_back(object->ref());
+    }
+    hitHouse = faded_.empty() ? Ref<GameObject>() : faded_.front();
+    const bool faded = !faded_.empty();
+    if (faded != wasFaded) {
+        if (PlayerManager* player = mainPlayer.get()) player->SetDisableOutline(faded);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The battle camera: a fixed 45-degree pitch over the local hero. It narrows its view while
 // the match gathers, flies to the hero when the battle starts (40 units a second) and then
-// follows smoothly; a house standing between it and the hero is faded out meanwhile.
+// follows smoothly; every building, house or wall that hides part of the hero from the camera
+// fades meanwhile (see CameraFollowOcclusion), and comes back once it no longer does.
 #include "platform/base/Event.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -10,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include <functional>
+#include <vector>
 
 namespace kestrel {
 
@@ -36,11 +38,14 @@ public:
     glm::vec3 desiredPosition{0.0f};
     glm::vec3 camPosition{0.0f};
     bool canFollow = false;
-    Ref<GameObject> hitHouse;
+    Ref<GameObject> hitHouse;  // the first of the faded ones, if any
     Event<> OnFollowedTarget;
-    // Fades a house in or out; false when the object hit is not a fading house. By default the
-    // map's HouseObjects on the hit object or above it.
-    std::function<bool(GameObject& hit, bool visible)> setHouseVisible;
+    // Fades a house in or out; false when the object is not a fading house. By default the
+    // map's HouseObjects on the object or above it.
+    std::function<bool(GameObject& house, bool visible)> setHouseVisible;
+
+    // The objects faded now, in the order they were faded.
+    std::vector<GameObject*> FadedHouses() const;
 
     // The world's camera follower (found when not known yet), or null.
     static CameraFollow* Of(World& world);
@@ -60,8 +65,13 @@ private:
     void CheckObstruction();
     void SetFieldOfView(float value);
     float FieldOfView() const;
+    void GatherOccluders();
     RoutineId waiting_ = 0;
     bool flying_ = false;
+    // The fading objects of the map, gathered again now and then (they are scenery).
+    std::vector<Ref<Component>> occluders_;
+    float occludersAge_ = 1e9f;
+    std::vector<Ref<GameObject>> faded_;
 };
 
 }  // namespace kestrel

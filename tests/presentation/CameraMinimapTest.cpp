@@ -1,10 +1,11 @@
 #include "PresentationFixture.h"
 
-#include "platform/core/Layers.h"
-#include "platform/physics/BoxCollider.h"
+#include "arena/HouseObjects.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/visual/BoxRenderer.h"
 #include "platform/visual/Camera.h"
 #include "presentation/CameraFollow.h"
+#include "presentation/CameraFollowOcclusion.h"
 #include "presentation/MapCanvasController.h"
 #include "presentation/MapMarker.h"
 #include "presentation/MinimapCam.h"
@@ -82,28 +83,81 @@ TEST_F(CameraTest, LateJoinerJumpsThenNarrowsWithoutTheIntro) {
     EXPECT_NEAR(glm::distance(Follow().transform().position(), Goal(hero)), 0.0f, 0.05f);
 }
 
-TEST_F(CameraTest, OnlyTheFirstHouseInLineIsHiddenUntilTheViewClears) {
+TEST(CameraOcclusion, PicksTheBoxesThatHideTheHeroAndNothingElse) {
+    // The battle camera's place relative to the hero: 18 up and 18 back (south).
+    const glm::vec3 hero(0, 0, 0);
+    const glm::vec3 eye = hero + glm::vec3(0, 18, -18);
+    struct Case {
+        const char* what;
+        Bounds box;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"a wall just south of the hero", Bounds::FromCenterSize({0, 3, -3}, {20, 6, 2}), true},
+        {"a waist-high wall just south of the hero", Bounds::FromCenterSize({0, 1, -1.5f}, {6, 2, 1}), true},
+        {"a tall building far south", Bounds::FromCenterSize({0, 4, -12}, {14, 8, 14}), true},
+        {"a low building far south, under the line", Bounds::FromCenterSize({0, 1, -12}, {14, 2, 4}), false},
+        {"a wall behind the hero", Bounds::FromCenterSize({0, 3, 3}, {20, 6, 2}), false},
+        {"a building beside the hero", Bounds::FromCenterSize({8, 4, 0}, {6, 8, 6}), false},
+        {"a house around the hero (inside it)", Bounds::FromCenterSize({0, 2.5f, 0}, {16, 5, 14}), true},
+        {"a building covering only the margin beside the hero",
+         Bounds::FromCenterSize({0.5f + 2, 3, -3}, {4, 6, 2}), true},
+        {"a building past the margin", Bounds::FromCenterSize({0.7f + 2.2f, 3, -3}, {4, 6, 2}), false},
+        {"an empty box", Bounds{}, false},
+    };
+    for (const Case& c : cases) {
+        const Bounds boxes[] = {c.box};
+        EXPECT_EQ(CameraFollowOcclusion::Select(eye, hero, boxes).size(), c.hides ? 1u : 0u) << c.what;
+    }
+    // Several at once, in the order given.
+    const Bounds row[] = {cases[4].box, cases[0].box, cases[5].box, cases[2].box};
+    EXPECT_EQ(CameraFollowOcclusion::Select(eye, hero, row), (std::vector<std::size_t>{1, 3}));
+}
+
+TEST(CameraOcclusion, SegmentBoxTestEdges) {
+    const Bounds box = Bounds::FromCenterSize({0, 0, 0}, {2, 2, 2});
+    EXPECT_TRUE(CameraFollowOcclusion::SegmentHitsBox({-5, 0, 0}, {5, 0, 0}, box));
+    EXPECT_TRUE(CameraFollowOcclusion::SegmentHitsBox({0, 0, 0}, {0, 0, 0}, box));     // inside, no length
+    EXPECT_FALSE(CameraFollowOcclusion::SegmentHitsBox({-5, 0, 0}, {-2, 0, 0}, box));  // stops short
+    EXPECT_FALSE(CameraFollowOcclusion::SegmentHitsBox({-5, 1.5f, 0}, {5, 1.5f, 0}, box));  // parallel above
+    EXPECT_FALSE(CameraFollowOcclusion::SegmentHitsBox({-5, 5, 0}, {5, 4, 0}, box));
+    EXPECT_TRUE(CameraFollowOcclusion::SegmentHitsBox({-5, 5, 0}, {5, -5, 0}, box));  // diagonal through
+}
+
+TEST_F(CameraTest, EveryHouseHidingTheHeroFadesUntilTheViewClears) {
     PlayerManager& hero = LocalHero();
     std::vector<std::string> calls;
-    Follow().setHouseVisible = [&](GameObject& hit, bool visible) {
-        calls.push_back(hit.name + (visible ? " shown" : " hidden"));
+    Follow().setHouseVisible = [&](GameObject& house, bool visible) {
+        calls.push_back(house.name + (visible ? " shown" : " hidden"));
         return true;
     };
-    auto house = [&](const char* name, float z) {
+    auto house = [&](const char* name, float z, float height) {
         GameObject& object = world.CreateObject(name);
-        object.layer = Layers::NameToLayer("House");
-        object.transform().SetPosition({0, 1, z});
-        object.AddComponent<BoxCollider>(glm::vec3(4, 2, 1));
+        object.transform().SetPosition({0, 0, z});
+        auto& box = object.AddComponent<BoxRenderer>();
+        box.size = {8, height, 2};
+        box.center = {0, height / 2, 0};
+        object.AddComponent<HouseObjects>().meshRenderer = Ref<Renderer>(&box);
     };
-    house("Near", -12);
-    house("Far", -6);
+    house("Near", -10, 12);
+    house("Far", -4, 6);
+    house("Behind", 4, 8);
     Follow().SetTarget(hero.transform());
     Follow().OnGameStartHandle(true);
     Seconds(1.2f);
-    EXPECT_EQ(calls, std::vector<std::string>{"Near hidden"});
-    hero.SetPosition(30, 0);  // both houses out of the line of sight
+    EXPECT_EQ(calls, (std::vector<std::string>{"Near hidden", "Far hidden"}));
+    EXPECT_EQ(Follow().FadedHouses().size(), 2u);
+    EXPECT_EQ(Follow().hitHouse.get()->name, "Near");
+    calls.clear();
+    hero.SetPosition(0, -6);  // past the far one: only the near one stands between
     Seconds(2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"Near hidden", "Near shown"}));
+    EXPECT_EQ(calls, std::vector<std::string>{"Far shown"});
+    calls.clear();
+    hero.SetPosition(30, 0);  // nothing in the way
+    Seconds(2);
+    EXPECT_EQ(calls, std::vector<std::string>{"Near shown"});
+    EXPECT_TRUE(Follow().FadedHouses().empty());
+    EXPECT_FALSE(Follow().hitHouse);
 }
 
 TEST_F(CameraTest, MinimapKeepsThePlayerCentredAndMarksTheOthers) {
