@@ -1,5 +1,6 @@
 #include "arena/MapScaler.h"
 
+#include "arena/ZoneEdgeRenderer.h"
 #include "battle/GameManager.h"
 #include "character/PlayerManager.h"
 #include "foundation/KestrelConfig.h"
@@ -29,7 +30,8 @@ PlayerManager* CharacterOf(Collider& collider) {
 
 // A disc in the object's x-y plane, the object turned to lay it on the ground, so that a
 // scale of (r, r, 1) gives it radius r times `radius`.
-GameObject& FlatDisc(Scene& scene, const char* name, float radius, float innerRadius, Color color, int order) {
+GameObject& FlatDisc(Scene& scene, const char* name, float radius, float innerRadius, Color color,
+                     int order) {
     GameObject& object = scene.CreateObject(name);
     object.transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
     auto& disc = object.AddComponent<DiscRenderer>();
@@ -53,8 +55,12 @@ MapScaler& MapScaler::Build(Scene& scene, float scale) {
     auto& scaler = zone.AddComponent<MapScaler>();
     scaler.cacheCollder = Ref<SphereCollider>(&sphere);
     // The safe area shows as a faint disc with a bright edge.
-    scaler.outlineMask = FlatDisc(scene, "ZoneMask", scale, 0, {0.35f, 0.75f, 1.0f, 0.12f}, -3).ref();
-    scaler.outline = FlatDisc(scene, "ZoneOutline", scale, scale * 0.985f, {1.0f, 0.3f, 0.25f, 0.9f}, -2).ref();
+    scaler.outlineMask = FlatDisc(scene, "ZoneMask", scale, 0, {0.35f, 0.75f, 1.0f, 0.06f}, -3).ref();
+    scaler.outline =
+        FlatDisc(scene, "ZoneOutline", scale, scale * 0.985f, {1.0f, 0.3f, 0.25f, 0.9f}, -2).ref();
+    GameObject& edge = scene.CreateObject("ZoneEdge");
+    edge.AddComponent<ZoneEdgeRenderer>().radius = scale * scaler.MAX_SCALE;
+    scaler.edge = edge.ref();
     scaler.SetZoneVisible(false);
     return scaler;
 }
@@ -74,6 +80,7 @@ void MapScaler::Start() {
 void MapScaler::SetZoneVisible(bool visible) {
     if (GameObject* o = outline.get()) o->SetActive(visible);
     if (GameObject* m = outlineMask.get()) m->SetActive(visible);
+    if (GameObject* e = edge.get()) e->SetActive(visible);
 }
 
 void MapScaler::Initiate(glm::vec3 c) {
@@ -82,6 +89,7 @@ void MapScaler::Initiate(glm::vec3 c) {
         transform().SetPosition(at);
         if (GameObject* o = outline.get()) o->transform().SetPosition(at);
         if (GameObject* m = outlineMask.get()) m->transform().SetPosition(at);
+        if (GameObject* e = edge.get()) e->transform().SetPosition(at);
         KestrelConfig* config = KestrelConfig::Of(world());
         KestrelConfig defaults;
         const KestrelConfig& settings = config ? *config : defaults;
@@ -103,6 +111,10 @@ void MapScaler::SetRadius(float radius) {
     progress = radius;
     if (SphereCollider* sphere = cacheCollder.get()) sphere->SetRadius(radius);
     if (GameObject* m = outlineMask.get()) m->transform().SetLocalScale({radius, radius, 1.0f});
+    if (GameObject* e = edge.get()) {
+        if (auto* line = e->GetComponent<ZoneEdgeRenderer>())
+            line->radius = radius * transform().lossyScale().x;
+    }
 }
 
 float MapScaler::GetMapRange() const {
@@ -119,6 +131,12 @@ bool MapScaler::IsContain(glm::vec3 position) const {
 }
 
 void MapScaler::Update() {
+    if (GameObject* e = edge.get()) {
+        // The edge pulses about once a second, so it reads as the thing to watch.
+        glowTime_ += world().time().deltaTime;
+        if (auto* line = e->GetComponent<ZoneEdgeRenderer>())
+            line->glow = 0.5f + 0.5f * std::sin(glowTime_ * 6.2831853f * 1.2f);
+    }
     if (!isActive) return;
     timer += world().time().deltaTime;
     const float r = MAX_SCALE * (1.0f - timer / SECOND_TIME_DURATION);
@@ -135,8 +153,12 @@ void MapScaler::Enter(Collider& other) {
     if (PlayerManager* character = CharacterOf(other)) character->SetOutsideMap(false);
 }
 
-void MapScaler::OnTriggerEnter(Collider& other) { Enter(other); }
-void MapScaler::OnTriggerStay(Collider& other) { Enter(other); }
+void MapScaler::OnTriggerEnter(Collider& other) {
+    Enter(other);
+}
+void MapScaler::OnTriggerStay(Collider& other) {
+    Enter(other);
+}
 
 void MapScaler::OnTriggerExit(Collider& other) {
     auto it = std::find_if(listColliders.begin(), listColliders.end(),

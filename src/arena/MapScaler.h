@@ -6,7 +6,8 @@
 //
 // The object's scale on x multiplies the sphere's radius (GetMapRange), so a scene scales
 // the zone object until its starting range covers the map; the ring (outline) and the disc
-// (outlineMask) are separate objects drawn at the same world radius.
+// (outlineMask) are separate objects drawn at the same world radius, and the edge (a glowing
+// wall on the current radius, pulsing, with the ground outside washed red) is a third.
 #include "battle/IBattleZone.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -34,6 +35,7 @@ public:
     Ref<SphereCollider> cacheCollder;
     Ref<GameObject> outline;
     Ref<GameObject> outlineMask;
+    Ref<GameObject> edge;  // the bright wall and line on the current radius (ZoneEdgeRenderer)
     glm::vec3 defaultScale{0.0f};
     std::vector<Ref<Collider>> listColliders;
 
@@ -43,7 +45,7 @@ public:
     void Initiate(glm::vec3 center);
     float GetMapRange() const;
     bool IsContain(glm::vec3 position) const;
-    // Applies a radius to the sphere and the disc.
+    // Applies a radius to the sphere, the disc and the edge.
     void SetRadius(float radius);
 
     // IBattleZone
@@ -58,6 +60,7 @@ public:
 
 private:
     void Enter(Collider& other);
+    float glowTime_ = 0;
 };
 
 }  // namespace kestrel

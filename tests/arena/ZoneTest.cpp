@@ -1,6 +1,7 @@
 #include "ArenaFixtures.h"
 #include "arena/ArenaSceneBuilder.h"
 #include "arena/MapScaler.h"
+#include "arena/ZoneEdgeRenderer.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 
@@ -42,7 +43,7 @@ TEST_F(Zone, ContainsEverythingUntilItStartsThenOnlyTheInside) {
 TEST_F(Zone, ACharacterLeftOutsideTakesTheZoneDamageAtOnceAndEverySecond) {
     PlayerManager& hero = MakeHero(world, {19, 0}, 1001, false);
     const int d = hero.damageOutsizeMap;  // the settings' DAMAGE_OUTLINE_MAP
-    zone->Initiate({0, 0, 0});  // radius 20, shrinking 1 unit every 15 s
+    zone->Initiate({0, 0, 0});            // radius 20, shrinking 1 unit every 15 s
     // The hero's body (radius 0.45) leaves the circle when r < 18.55, at 21.75 s.
     Step(world, 21.5f);
     EXPECT_EQ(hero.health, 1000);
@@ -59,6 +60,30 @@ TEST_F(Zone, ACharacterLeftOutsideTakesTheZoneDamageAtOnceAndEverySecond) {
     EXPECT_EQ(hero.health, 1000 - 3 * d);
 }
 
+TEST_F(Zone, TheBrightEdgeShowsOnlyOnceStartedAndStandsOnTheCurrentRange) {
+    zone->SetZoneVisible(false);
+    ASSERT_TRUE(zone->edge);
+    auto* edge = zone->edge->GetComponent<ZoneEdgeRenderer>();
+    ASSERT_NE(edge, nullptr);
+    EXPECT_FALSE(edge->drawn());
+    zone->transform().SetLocalScale(glm::vec3(5.0f));
+    zone->Initiate({8, 0, -6});
+    zone->SetZoneVisible(true);
+    EXPECT_TRUE(edge->drawn());
+    EXPECT_EQ(zone->edge->transform().position(), glm::vec3(8, zone->OFFER_Y, -6));
+    float low = 1, high = 0;
+    for (int i = 0; i < 60; ++i) {
+        Step(world, 1.0f / 30, 1.0f / 30);
+        low = std::min(low, edge->glow);
+        high = std::max(high, edge->glow);
+        EXPECT_NEAR(edge->radius, zone->GetMapRange(), 1e-3f);
+    }
+    EXPECT_LT(low, 0.2f) << "the edge pulses";
+    EXPECT_GT(high, 0.8f);
+    Step(world, 150.0f, 0.05f);
+    EXPECT_NEAR(edge->radius, zone->GetMapRange(), 1e-3f);
+    EXPECT_NEAR(edge->radius, 5 * 21 * (1 - 152.0f / 300), 0.2f);  // 2 s + 150 s into 300 s
+}
 
 TEST(ZoneScale, TheStartingRangeReachesEveryCornerFromAnyCentre) {
     GameSceneMap map;
