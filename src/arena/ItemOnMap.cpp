@@ -1,6 +1,7 @@
 #include "arena/ItemOnMap.h"
 
 #include "arena/ItemConfigs.h"
+#include "arena/ItemLookRenderer.h"
 #include "character/PlayerManager.h"
 #include "foundation/TagContant.h"
 #include "foundation/Util.h"
@@ -14,13 +15,14 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/tween/TweenSystem.h"
-#include "platform/visual/BoxRenderer.h"
 #include "platform/visual/Camera.h"
-#include "platform/visual/CylinderRenderer.h"
 #include "platform/visual/DiscRenderer.h"
+#include "platform/visual/LabelRenderer.h"
 #include "platform/visual/Visibility.h"
 
 #include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
 
 namespace kestrel {
 
@@ -44,9 +46,26 @@ void ItemOnMap::Build(GameObject& object) {
 
     GameObject& model = object.world().CreateObject("Model");
     model.transform().SetParent(&object.transform(), false);
-    auto& box = model.AddComponent<BoxRenderer>();
-    auto& cylinder = model.AddComponent<CylinderRenderer>();
-    cylinder.visible = false;
+    auto& look = model.AddComponent<ItemLookRenderer>();
+    look.scale = kModelScale;
+    look.visible = false;
+
+    GameObject& glowObject = object.world().CreateObject("Glow");
+    glowObject.transform().SetParent(&object.transform(), false);
+    glowObject.transform().SetLocalPosition({0.0f, 0.03f, 0.0f});
+    auto& glow = glowObject.AddComponent<DiscRenderer>();
+    glow.radius = 0.95f;
+    glow.segments = 24;
+    glow.sortingOrder = -1;
+    glow.visible = false;
+
+    GameObject& labelObject = object.world().CreateObject("Label");
+    labelObject.transform().SetParent(&object.transform(), false);
+    auto& label = labelObject.AddComponent<LabelRenderer>();
+    label.offset = {0.0f, 1.7f, 0.0f};
+    label.fontSize = 15;
+    label.bold = true;
+    label.visible = false;
 
     GameObject& ring = object.world().CreateObject("Ring");
     ring.transform().SetParent(&object.transform(), false);
@@ -65,8 +84,9 @@ void ItemOnMap::Build(GameObject& object) {
 
     auto& item = object.AddComponent<ItemOnMap>();
     item.transModel = model.ref();
-    item.boxRenderer = Ref<BoxRenderer>(&box);
-    item.cylinderRenderer = Ref<CylinderRenderer>(&cylinder);
+    item.lookRenderer = Ref<ItemLookRenderer>(&look);
+    item.glowRenderer = Ref<DiscRenderer>(&glow);
+    item.labelRenderer = Ref<LabelRenderer>(&label);
     item.ringRenderer = Ref<DiscRenderer>(&disc);
     item.objDoNotTake = refuse.ref();
     item.ShowRing(0);
@@ -93,7 +113,9 @@ void ItemOnMap::OnEnable() {
     if (GameObject* model = transModel.get()) model->transform().SetLocalPosition(glm::vec3(0.0f));
 }
 
-float ItemOnMap::FillPercentage() const { return TIME_TAKE > 0 ? std::max(0.0f, timeCount / TIME_TAKE) : 0.0f; }
+float ItemOnMap::FillPercentage() const {
+    return TIME_TAKE > 0 ? std::max(0.0f, timeCount / TIME_TAKE) : 0.0f;
+}
 
 void ItemOnMap::ShowRing(float fraction) {
     DiscRenderer* ring = ringRenderer.get();
@@ -116,32 +138,58 @@ void ItemOnMap::InitType(ItemType type, std::optional<CommonSkillLevel> level) {
     } else {
         Log::Error("No item looks in this world; item {0} is drawn without one", static_cast<int>(type));
     }
-    BoxRenderer* box = boxRenderer.get();
-    CylinderRenderer* cylinder = cylinderRenderer.get();
-    const bool round = look.mesh && look.mesh->shape == "cylinder";
-    const Color color = look.mat ? look.mat->ToColor() : Color::White();
-    if (box) {
-        box->visible = look.mesh && !round;
-        box->SetColor(color);
-        if (look.mesh) {
-            box->size = {look.mesh->size[0], look.mesh->size[1], look.mesh->size[2]};
-            box->center = {0.0f, look.mesh->size[1] * 0.5f + 0.1f, 0.0f};
-        }
+    // A missing look (logged by the table) leaves the item without a model.
+    const bool shown = look.mesh.has_value();
+    const Color tint = look.mat ? look.mat->ToColor() : Color::White();
+    if (ItemLookRenderer* model = lookRenderer.get()) {
+        model->visible = shown;
+        model->kind = type;
+        model->tint = tint;
     }
-    if (cylinder) {
-        cylinder->visible = round;
-        cylinder->SetColor(color);
-        if (look.mesh) {
-            cylinder->radius = look.mesh->size[0] * 0.5f;
-            cylinder->height = look.mesh->size[1];
-            cylinder->base = {0.0f, 0.1f, 0.0f};
-        }
+    if (DiscRenderer* glow = glowRenderer.get()) {
+        glow->visible = shown;
+        glow->SetColor(tint.WithAlpha(kGlowAlpha));
+    }
+    if (LabelRenderer* label = labelRenderer.get()) {
+        label->visible = shown;
+        label->text = LabelOf(type, level.value_or(CommonSkillLevel::none));
+        // Lighter than the tint, so dark grades still read on the ground.
+        label->SetColor({0.35f + 0.65f * tint.r, 0.35f + 0.65f * tint.g, 0.35f + 0.65f * tint.b, 1.0f});
     }
 }
 
-void ItemOnMap::DoScaleDown() { isDiscarded = true; }
+std::string ItemOnMap::LabelOf(ItemType type, CommonSkillLevel level) {
+    std::string name;
+    switch (type) {
+        case ItemType::boom:
+            name = "bomb";
+            break;
+        case ItemType::longGun:
+            name = "long gun";
+            break;
+        case ItemType::shortgun:
+            name = "shotgun";
+            break;
+        case ItemType::hp:
+            return "Health pack";
+        case ItemType::mischief:
+            return "Disguise";
+        case ItemType::none:
+            return "";
+    }
+    if (level == CommonSkillLevel::silver) return "Silver " + name;
+    if (level == CommonSkillLevel::gold) return "Gold " + name;
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
+}
 
-void ItemOnMap::CachePool(ObjectPool& pool) { pool_ = &pool; }
+void ItemOnMap::DoScaleDown() {
+    isDiscarded = true;
+}
+
+void ItemOnMap::CachePool(ObjectPool& pool) {
+    pool_ = &pool;
+}
 
 void ItemOnMap::Despawn() {
     hop_.Kill();
@@ -178,10 +226,8 @@ void ItemOnMap::UpdateVisibility() {
         if (camera) cameraMain = Ref<Camera>(camera);
     }
     if (!camera) return;
-    const Renderer* shown = nullptr;
-    if (BoxRenderer* box = boxRenderer.get(); box && box->visible) shown = box;
-    if (CylinderRenderer* cylinder = cylinderRenderer.get(); cylinder && cylinder->visible) shown = cylinder;
-    if (!shown) return;
+    const ItemLookRenderer* shown = lookRenderer.get();
+    if (!shown || !shown->visible) return;
     isVisible = Visibility::IsVisibleFrom(*shown, *camera, kViewSize);
 }
 
@@ -203,10 +249,19 @@ void ItemOnMap::Hop() {
 void ItemOnMap::Update() {
     const float dt = world().time().deltaTime;
     UpdateVisibility();
+    // The halo breathes; an item the local player no longer needs (DoScaleDown) dims.
+    glowTime_ += dt;
+    if (DiscRenderer* glow = glowRenderer.get(); glow && glow->visible) {
+        const float alpha = isDiscarded ? 0.12f : kGlowAlpha * (0.7f + 0.3f * std::sin(glowTime_ * 4.0f));
+        glow->SetColor(glow->color().WithAlpha(alpha));
+    }
+    if (LabelRenderer* label = labelRenderer.get(); label && label->visible)
+        label->SetColor(label->color().WithAlpha(isDiscarded ? 0.45f : 1.0f));
     if (isVisible) {
         if (GameObject* model = transModel.get()) {
             Transform& t = model->transform();
-            t.SetLocalRotation(glm::angleAxis(glm::radians(speedRotation * dt), glm::vec3(0, 1, 0)) * t.localRotation());
+            t.SetLocalRotation(glm::angleAxis(glm::radians(speedRotation * dt), glm::vec3(0, 1, 0)) *
+                               t.localRotation());
         }
     }
 

@@ -21,9 +21,9 @@
 
 namespace kestrel {
 
-class BoxRenderer;
+class ItemLookRenderer;
+class LabelRenderer;
 class Camera;
-class CylinderRenderer;
 class DiscRenderer;
 class GameObject;
 class ObjectPool;
@@ -35,6 +35,12 @@ public:
     static constexpr float kHopHeight = 0.75f;
     static constexpr float kHopSeconds = 0.2f;
     static constexpr float kRingRadius = 0.8f;
+    static constexpr float kModelScale = 1.3f;
+    static constexpr float kGlowAlpha = 0.5f;
+
+    // What the label says: the weapon with its grade ("Gold shotgun"; a common one is just
+    // "Shotgun"), "Health pack", "Disguise".
+    static std::string LabelOf(ItemType type, CommonSkillLevel level);
 
     int itemId = 0;
     ItemType itemType = ItemType::none;
@@ -51,8 +57,9 @@ public:
     float timeEffect = 5;
 
     Ref<GameObject> transModel;
-    Ref<BoxRenderer> boxRenderer;
-    Ref<CylinderRenderer> cylinderRenderer;
+    Ref<ItemLookRenderer> lookRenderer;  // the model, turning and hopping
+    Ref<DiscRenderer> glowRenderer;      // the halo under it in its grade's colour
+    Ref<LabelRenderer> labelRenderer;    // its name above it
     Ref<GameObject> objDoNotTake;
     Ref<DiscRenderer> ringRenderer;
     Ref<Camera> cameraMain;
@@ -96,6 +103,7 @@ public:
     void OnTriggerEnter(Collider& other) override;
 
 private:
+    float glowTime_ = 0;
     void UpdateVisibility();
     void Hop();
     void ShowRing(float fraction);

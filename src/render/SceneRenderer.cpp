@@ -99,8 +99,10 @@ void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*
     }
     Flush();
     if (overlay) overlay(camera, viewProjection, viewport);
-    PlaceLabels(view, viewProjection, viewport);
-    DrawLabels();
+    if (viewport.h >= minLabelViewportShare * screen.y) {
+        PlaceLabels(view, viewProjection, viewport);
+        DrawLabels();
+    }
 }
 
 void SceneRenderer::AddItems(const Renderer& renderer, int first, const glm::mat4& view) {

@@ -4,7 +4,8 @@
 // rest are painted back to front (sortingOrder first, then the distance of the part's middle),
 // each part's faces back to front within their passes, closed shapes without their hidden
 // sides, lit faces shaded by the light. Labels go over the picture of their camera, farther
-// ones first.
+// ones first; a camera whose viewport is lower than minLabelViewportShare of the output (a
+// minimap) draws none, since text there would only cover the picture.
 #include "platform/visual/MeshBuilder.h"
 #include "render/ClipPolygon.h"
 #include "render/SceneLight.h"
@@ -39,6 +40,7 @@ public:
     SceneRenderer(SDL_Renderer* renderer, FontCache& fonts, SpriteTextures& sprites);
 
     SceneLight light;
+    float minLabelViewportShare = 0.4f;
     // Called for each camera after its scene and before its labels, with the camera's clip
     // rect set: what lies in the scene but is drawn over it (world-space UI).
     std::function<void(const Camera&, const glm::mat4& viewProjection, const SDL_FRect& viewport)> overlay;

@@ -1,5 +1,6 @@
 #include "ArenaFixtures.h"
 #include "arena/ItemConfigs.h"
+#include "arena/ItemLookRenderer.h"
 #include "arena/ItemOnMap.h"
 #include "arena/ObjectItems.h"
 #include "arena/SpawnItemOnMap.h"
@@ -7,8 +8,14 @@
 #include "foundation/ContentFiles.h"
 #include "foundation/Util.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/visual/DiscRenderer.h"
+#include "platform/visual/LabelRenderer.h"
+#include "platform/visual/ViewContext.h"
 
 #include <glm/geometric.hpp>
+
+#include <set>
+#include <tuple>
 
 namespace kestrel::test {
 namespace {
@@ -16,7 +23,8 @@ namespace {
 LandItemPositions& MakeLand(World& world, int id, int slots, int originX) {
     auto& land = world.CreateObject("Land " + std::to_string(id)).AddComponent<LandItemPositions>();
     land.landId = static_cast<std::uint8_t>(id);
-    for (int i = 0; i < slots; ++i) land.itemPostions.push_back({static_cast<std::int16_t>(originX + 3 * i), 5});
+    for (int i = 0; i < slots; ++i)
+        land.itemPostions.push_back({static_cast<std::int16_t>(originX + 3 * i), 5});
     return land;
 }
 
@@ -96,6 +104,56 @@ TEST(ItemLooks, ATableWithoutAGradeIsRefusedNamingTheFile) {
     } catch (const ContentError& e) {
         EXPECT_NE(std::string(e.what()).find("items.json"), std::string::npos) << e.what();
     }
+}
+
+TEST_F(OfflineBattle, EachKindAndGradeOnTheMapLooksAndReadsDifferently) {
+    struct Case {
+        ItemType type;
+        CommonSkillLevel level;
+        const char* label;
+    };
+    const Case cases[] = {
+        {ItemType::boom, CommonSkillLevel::common, "Bomb"},
+        {ItemType::boom, CommonSkillLevel::silver, "Silver bomb"},
+        {ItemType::boom, CommonSkillLevel::gold, "Gold bomb"},
+        {ItemType::longGun, CommonSkillLevel::common, "Long gun"},
+        {ItemType::longGun, CommonSkillLevel::gold, "Gold long gun"},
+        {ItemType::shortgun, CommonSkillLevel::silver, "Silver shotgun"},
+        {ItemType::hp, CommonSkillLevel::none, "Health pack"},
+        {ItemType::mischief, CommonSkillLevel::none, "Disguise"},
+    };
+    std::set<std::string> labels;
+    std::set<std::tuple<int, float, float, float>> looks;  // model kind and tint
+    for (const Case& c : cases) {
+        GameObject& object = world.CreateObject("Item");
+        ItemOnMap::Build(object);
+        ItemOnMap& item = *object.GetComponent<ItemOnMap>();
+        item.InitType(c.type, c.level);
+        ASSERT_TRUE(item.lookRenderer && item.glowRenderer && item.labelRenderer);
+        const ItemLookRenderer& look = *item.lookRenderer.get();
+        EXPECT_TRUE(look.visible && item.glowRenderer->visible && item.labelRenderer->visible) << c.label;
+        EXPECT_EQ(look.kind, c.type);
+        EXPECT_EQ(item.labelRenderer->text, c.label);
+        EXPECT_EQ(ItemOnMap::LabelOf(c.type, c.level), c.label);
+        // The halo carries the same colour as the part of the model that tells the grade.
+        EXPECT_EQ(item.glowRenderer->color().WithAlpha(1), look.tint.WithAlpha(1)) << c.label;
+        labels.insert(item.labelRenderer->text);
+        looks.insert({int(look.kind), look.tint.r, look.tint.g, look.tint.b});
+        // Every model draws something of its own.
+        MeshBuilder mesh;
+        look.BuildMesh(mesh, ViewContext{});
+        EXPECT_GT(mesh.faces().size(), 10u) << c.label;
+    }
+    EXPECT_EQ(labels.size(), std::size(cases));
+    EXPECT_EQ(looks.size(), std::size(cases));
+
+    // Without a look in the table the item shows nothing at all (and the table says why).
+    GameObject& object = world.CreateObject("Item");
+    ItemOnMap::Build(object);
+    ItemOnMap& item = *object.GetComponent<ItemOnMap>();
+    item.InitType(ItemType::hp, CommonSkillLevel::gold);
+    EXPECT_FALSE(item.lookRenderer->visible || item.glowRenderer->visible || item.labelRenderer->visible);
+    EXPECT_TRUE(logs.Contains("missing item data"));
 }
 
 struct ItemPickUp : OfflineBattle {
@@ -203,7 +261,7 @@ TEST_F(ItemPickUp, ADeathAlwaysDropsAHealthPackAndOneOtherItemNearTheBody) {
         const glm::vec2 packAt = Util::toVector2(pack->transform().position());
         EXPECT_NEAR(std::abs(packAt.x - landing.x), 2.0f, 1e-3f);
         EXPECT_NEAR(std::abs(packAt.y - landing.y), 2.0f, 1e-3f);
-        EXPECT_EQ(packAt.x < landing.x, landing.x > 20);
+        EXPECT_EQ(packAt.x<landing.x, landing.x> 20);
         for (ItemOnMap* item : fresh) item->Despawn();
     }
     // 51 of 100 draws give a weapon.

@@ -181,6 +181,17 @@ TEST_F(SceneDrawTest, LabelsAndFlatMarksAreDrawn) {
         for (int x = kWidth / 2 - 40; x < kWidth / 2 + 40; ++x) bright += image.At(x, y).g > 200;
     EXPECT_GT(bright, 60) << "the label's letters around its point";
     EXPECT_EQ(frame->stats().scene.labels, 1);
+
+    // A map view in a corner draws the ring but not the text, which would cover it.
+    GameObject& mapObject = world.CreateObject("MapCamera");
+    mapObject.transform().SetPosition({0, 20, 0});
+    mapObject.transform().SetEulerAngles({90, 0, 0});
+    Camera& map = mapObject.AddComponent<Camera>();
+    map.rect = {0.75f, 0.75f, 0.25f, 0.25f};
+    map.depth = 1;
+    Draw();
+    EXPECT_EQ(frame->stats().scene.cameras, 2);
+    EXPECT_EQ(frame->stats().scene.labels, 1) << "only the main camera's";
 }
 
 }  // namespace
