@@ -1,11 +1,13 @@
 #include "render/SceneRenderer.h"
 
+#include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/visual/Camera.h"
 #include "platform/visual/GraphicsQuality.h"
 #include "platform/visual/Renderer.h"
 #include "platform/visual/Visibility.h"
+#include "render/FigurePoser.h"
 #include "render/FontCache.h"
 #include "render/SpriteTextures.h"
 
@@ -44,6 +46,11 @@ bool SceneRenderer::Draw(World& world, glm::ivec2 outputSize) {
                    (r->detail == Renderer::Detail::Effect && !preset.effects);
         });
         stats_.renderersLeftOut = int(before - renderers.size());
+    }
+    // Figures take the pose of their animation this frame.
+    for (Renderer* r : renderers) {
+        if (auto* figure = dynamic_cast<FigureRenderer*>(r))
+            FigurePoser::Apply(*figure, figure->gameObject().GetComponent<Animator>(), world.time().time);
     }
     for (const Camera* camera : cameras) DrawCamera(*camera, renderers, outputSize);
     SDL_RenderSetClipRect(renderer_, nullptr);

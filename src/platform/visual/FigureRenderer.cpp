@@ -1,6 +1,9 @@
 #include "platform/visual/FigureRenderer.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
+#include <cmath>
 
 namespace kestrel {
 
@@ -10,14 +13,21 @@ Color Opaque(Color c, float alpha) {
     return c.WithAlpha(c.a * alpha);
 }
 
+constexpr float kTau = 6.2831853f;
+
+Color Darker(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
 }  // namespace
 
 Bounds FigureRenderer::localBounds() const {
     // The weapon reaches out in front; the outline adds its width all round.
     float reach = radius + 1.05f;
     float g = outline ? outlineWidth : 0;
-    return {glm::vec3(-radius * 1.3f - g, -g, -radius * 1.3f - g),
-            glm::vec3(radius * 1.3f + g, height + g, reach + g)};
+    // Arms swing and rise, the figure bobs and leans: a margin all round.
+    return {glm::vec3(-radius * 1.3f - 0.2f - g, -g, -radius * 1.3f - 0.35f - g),
+            glm::vec3(radius * 1.3f + 0.2f + g, height + 0.45f + g, reach + 0.4f + g)};
 }
 
 void FigureRenderer::BuildParts(MeshBuilder& out, float g, bool withColors) const {
@@ -67,7 +77,12 @@ void FigureRenderer::BuildParts(MeshBuilder& out, float g, bool withColors) cons
         paint(headColor);
         out.Sphere({0, bodyH + headR * 0.9f, 0}, glm::vec3(headR + g), 10, 5);
     }
+    BuildLimbs(out, g, withColors);
     paint(weaponColor);
+    // The weapon thrusts out at the start of an attack and comes back.
+    const float thrust = pose.attack > 0 ? std::sin(pose.attack * 3.14159265f) * 0.25f : 0.0f;
+    const glm::mat4 held = out.matrix();
+    out.SetMatrix(held * glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, thrust)));
     const float handY = h * 0.45f;
     switch (stance) {
         case WeaponStance::None:
@@ -83,9 +98,58 @@ void FigureRenderer::BuildParts(MeshBuilder& out, float g, bool withColors) cons
             out.Sphere({r * 0.45f, handY + 0.15f, r + 0.2f}, glm::vec3(0.24f + g), 8, 4);
             break;
     }
+    out.SetMatrix(held);
+}
+
+void FigureRenderer::BuildLimbs(MeshBuilder& out, float g, bool withColors) const {
+    const float alpha = color().a;
+    const float h = height, r = radius;
+    const Color limb = Darker(color(), 0.72f);
+    const glm::mat4 base = out.matrix();
+    auto part = [&](const glm::mat4& local, glm::vec3 centre, glm::vec3 size, Color c) {
+        if (withColors) out.style.color = Opaque(c, alpha);
+        out.SetMatrix(base * local);
+        out.Box(centre, size + 2 * g);
+    };
+    // Feet step forward and back in turn, lifting on the way forward.
+    const float stride = 0.28f * pose.walk;
+    const float swing = std::sin(pose.walkPhase * kTau);
+    for (int side = -1; side <= 1; side += 2) {
+        const float s = float(side);
+        const float step = stride * swing * s;
+        const float lift = std::max(0.0f, std::cos(pose.walkPhase * kTau) * s) * 0.12f * pose.walk;
+        part(glm::mat4(1.0f), {s * r * 0.45f, 0.06f + lift, step + 0.08f}, {r * 0.42f, 0.12f, r * 0.75f},
+             Darker(color(), 0.45f));
+    }
+    // Arms hang from the shoulders and swing against the feet; up for a skill or a cheer,
+    // forward for an attack.
+    const float shoulderY = h * 0.62f;
+    const float armLength = h * 0.34f;
+    for (int side = -1; side <= 1; side += 2) {
+        const float s = float(side);
+        float pitch = -swing * s * 0.6f * pose.walk;  // radians about x; negative swings forward
+        if (pose.attack > 0 && !pose.skill && side > 0)
+            pitch = -1.35f + 0.3f * std::sin(pose.attack * 3.14159265f);
+        if (pose.skill && pose.attack > 0) pitch = -2.6f;
+        if (pose.cheer) pitch = -2.8f + 0.3f * std::sin(pose.breath * kTau * 2 + s);
+        glm::mat4 shoulder = glm::translate(glm::mat4(1.0f), {s * (r * 1.02f + 0.07f), shoulderY, 0.0f});
+        shoulder = glm::rotate(shoulder, pitch, glm::vec3(1, 0, 0));
+        part(shoulder, {0, -armLength / 2, 0}, {0.14f, armLength, 0.14f}, limb);
+    }
+    out.SetMatrix(base);
 }
 
 void FigureRenderer::Build(MeshBuilder& out, const ViewContext&) const {
+    // The whole figure bobs with its steps (or its breath, standing), leans into a walk and an
+    // attack, and hops when it cheers.
+    const glm::mat4 standing = out.matrix();
+    float bob = std::fabs(std::sin(pose.walkPhase * kTau)) * 0.07f * pose.walk +
+                std::sin(pose.breath * kTau) * 0.025f * (1 - pose.walk);
+    if (pose.cheer) bob += std::fabs(std::sin(pose.breath * kTau * 2)) * 0.25f;
+    const float lean =
+        0.12f * pose.walk + (pose.attack > 0 ? 0.15f * std::sin(pose.attack * 3.14159265f) : 0.0f);
+    out.SetMatrix(standing *
+                  glm::rotate(glm::translate(glm::mat4(1.0f), {0, bob, 0}), lean, glm::vec3(1, 0, 0)));
     if (outline && outlineWidth > 0) {
         // An inverted hull: the grown shape's far side, drawn first, shows as a rim.
         FaceStyle body = out.style;
@@ -98,6 +162,7 @@ void FigureRenderer::Build(MeshBuilder& out, const ViewContext&) const {
     }
     out.style.pass = 1;
     BuildParts(out, 0, true);
+    out.SetMatrix(standing);
 }
 
 }  // namespace kestrel
