@@ -10,10 +10,7 @@
 
 namespace kestrel {
 
-namespace {
-
-// Looks used when the pools have no template for them.
-void BuildFallback(GameObject& object, TemplateType type) {
+void PlayerMischief::BuildLook(GameObject& object, TemplateType type) {
     switch (type) {
         case TemplateType::Mischief_CardboardBox: {
             auto& box = object.AddComponent<CylinderRenderer>();
@@ -49,16 +46,15 @@ void BuildFallback(GameObject& object, TemplateType type) {
     }
 }
 
-}  // namespace
-
 GameObject& PlayerMischief::Child(Ref<GameObject>& slot, TemplateType type) {
     if (GameObject* existing = slot.get()) return *existing;
     ObjectPools* pools = ObjectPools::Of(world());
-    const Template* tmpl = pools && (pools->itemConfigs || pools->affectConfigs) ? pools->GetTemplate(type) : nullptr;
+    const Template* tmpl =
+        pools && (pools->itemConfigs || pools->affectConfigs) ? pools->GetTemplate(type) : nullptr;
     GameObject* object = tmpl ? &world().pools().Spawn(*tmpl) : nullptr;
     if (!object) {
         object = &world().CreateObject(ToString(type));
-        BuildFallback(*object, type);
+        BuildLook(*object, type);
     }
     object->transform().SetParent(&transform(), false);
     object->transform().SetLocalPosition(glm::vec3(0.0f));
@@ -96,9 +92,15 @@ void PlayerMischief::OnDeactive() {
     OnDeactiveGFX();
 }
 
-void PlayerMischief::OnActiveVFX() { Restart(Child(vfxAppear, activeTemplateType)); }
-void PlayerMischief::OnActiveGFX() { Child(gfxMischief, mischiefTemplateType).SetActive(true); }
-void PlayerMischief::OnDeactiveVFX() { Restart(Child(vfxDisappear, deactiveTemplateType)); }
+void PlayerMischief::OnActiveVFX() {
+    Restart(Child(vfxAppear, activeTemplateType));
+}
+void PlayerMischief::OnActiveGFX() {
+    Child(gfxMischief, mischiefTemplateType).SetActive(true);
+}
+void PlayerMischief::OnDeactiveVFX() {
+    Restart(Child(vfxDisappear, deactiveTemplateType));
+}
 
 void PlayerMischief::OnDeactiveGFX() {
     if (GameObject* model = gfxMischief.get()) model->SetActive(false);

@@ -17,6 +17,11 @@ class PlayerMischief : public BasePlayerComponent, public IPlayerMischief {
 public:
     static constexpr float kModelDelay = 0.1f;
 
+    // The disguise models (Mischief_Tree, Mischief_CardboardBox; any other type a tree) and the
+    // puffs of fx_mischief_appear and fx_mischief_disappear: the battle's pools register them
+    // as templates, and a world without those templates builds them in place.
+    static void BuildLook(GameObject& object, TemplateType type);
+
     TemplateType mischiefTemplateType = TemplateType::Mischief_Tree;
     TemplateType activeTemplateType = TemplateType::fx_mischief_appear;
     TemplateType deactiveTemplateType = TemplateType::fx_mischief_disappear;

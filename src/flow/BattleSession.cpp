@@ -1,5 +1,7 @@
 #include "flow/BattleSession.h"
 
+#include "character/PlayerMischief.h"
+
 #include "arena/ArenaSceneBuilder.h"
 #include "arena/ItemOnMap.h"
 #include "arena/SpawnItemOnMap.h"
@@ -41,6 +43,12 @@ std::shared_ptr<TemplateConfigs> BasicTemplates() {
                                                         if (auto* item = object.GetComponent<ItemOnMap>())
                                                             item->alwaysRender = true;
                                                     }});
+    // The disguise's models and puffs, asked for by every hero that disguises.
+    for (TemplateType type : {TemplateType::Mischief_Tree, TemplateType::Mischief_CardboardBox,
+                              TemplateType::fx_mischief_appear, TemplateType::fx_mischief_disappear}) {
+        basics->Add(type, Template{std::string(ToString(type)),
+                                   [type](GameObject& object) { PlayerMischief::BuildLook(object, type); }});
+    }
     return basics;
 }
 
