@@ -32,6 +32,7 @@
 #include "tutorial/TutorialPilot.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -55,6 +56,8 @@ struct Settings {
     int width = 1280;
     int height = 720;
     std::string screenshot;
+    std::string recordDir;  // every recordEvery-th frame written here as frame_NNNNN.png
+    int recordEvery = 6;
     int frames = 0;
     double after = -1;
     bool software = false;
@@ -317,11 +320,28 @@ int RunGame(const Settings& settings) {
 }
 
 int Run(Settings settings) {
-    const bool capturing = !settings.screenshot.empty();
+    const bool recording = !settings.recordDir.empty();
+    const bool capturing = !settings.screenshot.empty() || recording;
     const bool benchmarking = settings.benchmark > 0;
     int frames = settings.frames;
     if (settings.after >= 0) frames = std::max(1, int(std::ceil(settings.after * settings.fps)));
+    if (recording && frames <= 0) {
+        std::cerr << "kestrel: --record-frames needs --after or --frames\n";
+        return 2;
+    }
+    if (recording && benchmarking) {
+        std::cerr << "kestrel: --record-frames records a battle, not a --benchmark\n";
+        return 2;
+    }
     if (capturing && frames <= 0) frames = 1;
+    if (recording) {
+        std::error_code error;
+        std::filesystem::create_directories(settings.recordDir, error);
+        if (error || !std::filesystem::is_directory(settings.recordDir)) {
+            std::cerr << "kestrel: cannot make the folder " << settings.recordDir << "\n";
+            return 2;
+        }
+    }
 
     if (!settings.hero.empty()) {
         auto hero = TryParse<HeroType>(settings.hero);
@@ -368,8 +388,13 @@ int Run(Settings settings) {
         if (!running) break;
         game.Step(clock.NextFrame());
         frame.Render(game.world());
+        if (recording && drawn % settings.recordEvery == 0) {
+            const std::filesystem::path file = std::filesystem::path(settings.recordDir) /
+                                               fmt::format("frame_{:05d}.png", drawn / settings.recordEvery);
+            frame.Capture().WritePng(file);  // throws, and the program fails, when it cannot
+        }
         if (frames > 0 && drawn + 1 >= frames) {
-            if (capturing) {
+            if (!settings.screenshot.empty()) {
                 frame.Capture().WritePng(settings.screenshot);
                 Log::Info("Wrote {0} after {1} frames", settings.screenshot, drawn + 1);
             }
@@ -400,6 +425,14 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", settings.screenshot,
                    "Draw the frames asked for, write the last one to this PNG file and exit")
         ->type_name("PATH");
+    app.add_option("--record-frames", settings.recordDir,
+                   "With --after or --frames: play the offline battle at a fixed step and write every "
+                   "--record-every'th frame into this folder as frame_00000.png, frame_00001.png, ... "
+                   "(a GIF or video can be made from them), then exit")
+        ->type_name("DIR");
+    app.add_option("--record-every", settings.recordEvery, "Frames between two recorded ones")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
     auto* frames = app.add_option("--frames", settings.frames,
                                   "Frames to draw before exiting (default with --screenshot: 1)")
                        ->check(CLI::PositiveNumber);
@@ -454,7 +487,8 @@ int main(int argc, char** argv) {
     settings.startPhaseGiven = startPhase->count() > 0;
 
     try {
-        const bool offline = settings.offline || settings.benchmark > 0 || !settings.screenshot.empty();
+        const bool offline = settings.offline || settings.benchmark > 0 || !settings.screenshot.empty() ||
+                             !settings.recordDir.empty();
         if (offline && !settings.tour.empty()) {
             std::cerr << "kestrel: --tour plays the whole game, not --offline battles\n";
             return 2;

@@ -89,4 +89,33 @@ TEST(KestrelWindow, BenchmarkWritesItsScreenshotEveryTimeOrFails) {
     EXPECT_NE(run(dir / "no-such-folder" / "benchmark.png"), 0);
 }
 
+TEST(KestrelWindow, RecordFramesWritesEveryNthFrameOrFails) {
+    const std::filesystem::path dir = std::filesystem::path(KESTREL_TEST_OUTPUT_DIR) / "recorded";
+    std::filesystem::remove_all(dir);
+    auto run = [&](const std::string& arguments) {
+        const std::string command = std::string("\"") + KESTREL_BINARY + "\" " + arguments + " > \"" +
+                                    (std::filesystem::path(KESTREL_TEST_OUTPUT_DIR) / "record.log").string() +
+                                    "\" 2>&1";
+        return std::system(command.c_str());
+    };
+    // Frames 0, 6 and 12 of 13.
+    ASSERT_EQ(run("--record-frames \"" + dir.string() +
+                  "\" --record-every 6 --frames 13 --width 320 --height 180 "
+                  "--seed 3 --bots 1"),
+              0);
+    for (const char* name : {"frame_00000.png", "frame_00001.png", "frame_00002.png"}) {
+        Picture picture((dir / name).string());
+        ASSERT_TRUE(picture.loaded()) << name;
+        EXPECT_EQ(picture.width(), 320);
+        EXPECT_EQ(picture.height(), 180);
+        EXPECT_GT(picture.DistinctColours(), 20) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "frame_00003.png"));
+
+    // No length given, or a folder that cannot be made: a clear failure, not an empty success.
+    EXPECT_NE(run("--record-frames \"" + dir.string() + "\" --seed 3"), 0);
+    const std::filesystem::path file = dir / "frame_00000.png";
+    EXPECT_NE(run("--record-frames \"" + (file / "sub").string() + "\" --frames 2 --seed 3"), 0);
+}
+
 }  // namespace
