@@ -17,6 +17,7 @@
 #include "platform/realtime/NetworkView.h"
 #include "platform/visual/BoxRenderer.h"
 #include "platform/visual/DiscRenderer.h"
+#include "platform/visual/QuadRenderer.h"
 
 #include <cmath>
 #include <map>
@@ -74,8 +75,17 @@ void ArenaSceneBuilder::Decorate(Scene& scene, const GameSceneMap& map) {
             GameObject& tile = scene.CreateObject("GroundTile");
             tile.transform().SetParent(&ground.transform(), false);
             tile.transform().SetLocalPosition(
-                {-map.width / 2 + tileW * (i + 0.5f), -0.1f, -map.depth / 2 + tileD * (k + 0.5f)});
-            AddBox(tile, {tileW, 0.1f, tileD}, kGroundColor).sortingOrder = -10;
+                {-map.width / 2 + tileW * (i + 0.5f), 0.0f, -map.depth / 2 + tileD * (k + 0.5f)});
+            tile.transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});  // the card's plane on the ground
+            // Flat cards, not slabs: a slab's thin sides drew dark lines between the tiles. A faint
+            // checker shows the ground moving under the camera.
+            auto& card = tile.AddComponent<QuadRenderer>();
+            card.billboard = false;
+            card.lit = true;
+            card.size = {tileW, tileD};
+            card.sortingOrder = -10;
+            const float shade = (i + k) % 2 == 0 ? 1.0f : 0.94f;
+            card.SetColor({kGroundColor.r * shade, kGroundColor.g * shade, kGroundColor.b * shade, 1});
         }
     }
 
