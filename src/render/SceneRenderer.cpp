@@ -84,10 +84,28 @@ void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*
     ViewContext context{eye.position(), eye.forward(), eye.right(), eye.up(), camera.orthographic};
     builder_.Clear();
     items_.clear();
+    // Pixels per world unit at unit distance (perspective) or anywhere (orthographic).
+    const float pixelsPerUnit =
+        camera.orthographic
+            ? viewport.h / (2 * std::max(camera.orthographicSize, 1e-4f))
+            : viewport.h / (2 * std::tan(glm::radians(std::max(camera.fieldOfView, 1.0f)) / 2));
     for (const Renderer* r : renderers) {
-        if (!camera.DrawsLayer(r->gameObject().layer) || !Visibility::Intersects(r->bounds(), planes)) {
+        const Bounds bounds = r->bounds();
+        if (!camera.DrawsLayer(r->gameObject().layer) || !Visibility::Intersects(bounds, planes)) {
             ++stats_.renderersCulled;
             continue;
+        }
+        // Shapes too small to cover a pixel or two (figures and pick-ups in a map view) are left
+        // out; points (labels) are not shapes.
+        const float extent = glm::length(bounds.size());
+        if (extent > 0 && minPixels > 0) {
+            const float distance = camera.orthographic
+                                       ? 1.0f
+                                       : std::max(1e-3f, glm::distance(bounds.center(), context.position));
+            if (extent * pixelsPerUnit / distance < minPixels) {
+                ++stats_.renderersCulled;
+                continue;
+            }
         }
         int first = int(builder_.faces().size());
         r->BuildMesh(builder_, context);
@@ -115,22 +133,28 @@ void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*
 void SceneRenderer::AddItems(const Renderer& renderer, int first, const glm::mat4& view) {
     const std::vector<MeshFace>& faces = builder_.faces();
     const int end = int(faces.size());
-    // Most shapes are one part; the parts of the others come in runs.
-    std::vector<int> parts;
+    // Most shapes are one part; the parts of the others come in runs. One pass gathers each
+    // part's bounds (a shape of many parts, like the zone's edge, stays linear).
+    parts_.clear();
     for (int i = first; i < end; ++i) {
-        int part = faces[i].style.part;
-        if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
-    }
-    for (int part : parts) {
-        Bounds b;
-        int orderOffset = 0;
-        for (int i = first; i < end; ++i) {
-            if (faces[i].style.part != part) continue;
-            for (const glm::vec3& p : faces[i].points) b.Encapsulate(p);
-            orderOffset = faces[i].style.orderOffset;
+        const int part = faces[i].style.part;
+        PartBounds* entry = nullptr;
+        if (!parts_.empty() && parts_.back().part == part) {
+            entry = &parts_.back();
+        } else {
+            for (PartBounds& known : parts_)
+                if (known.part == part) entry = &known;
+            if (!entry) entry = &parts_.emplace_back(PartBounds{part, 0, i, i, {}});
         }
-        float depth = (view * glm::vec4(b.center(), 1.0f)).z;
-        items_.push_back({renderer.sortingOrder + orderOffset, depth, int(items_.size()), first, end, part});
+        entry->endFace = i + 1;
+        for (const glm::vec3& p : faces[i].points) entry->bounds.Encapsulate(p);
+        entry->orderOffset = faces[i].style.orderOffset;
+    }
+    for (const PartBounds& entry : parts_) {
+        float depth = (view * glm::vec4(entry.bounds.center(), 1.0f)).z;
+        // Only the span where the part's faces lie is walked when it is drawn.
+        items_.push_back({renderer.sortingOrder + entry.orderOffset, depth, int(items_.size()),
+                          entry.firstFace, entry.endFace, entry.part});
     }
 }
 
@@ -155,9 +179,11 @@ void SceneRenderer::EmitItem(const Item& item, const glm::mat4& view, const glm:
                 break;
         }
         if (face.style.color.a <= 0) continue;
-        float depth = 0;
-        for (const glm::vec3& p : face.points) depth += (view * glm::vec4(p, 1.0f)).z;
-        order_.push_back({i, face.style.pass, depth / 3.0f});
+        // The view-space depth of the face's middle: one row of the view matrix.
+        const glm::vec3 middle = (face.points[0] + face.points[1] + face.points[2]) / 3.0f;
+        const float depth =
+            view[0][2] * middle.x + view[1][2] * middle.y + view[2][2] * middle.z + view[3][2];
+        order_.push_back({i, face.style.pass, depth});
     }
     std::stable_sort(order_.begin(), order_.end(), [](const FaceRef& a, const FaceRef& b) {
         if (a.pass != b.pass) return a.pass < b.pass;

@@ -6,6 +6,7 @@
 // sides, lit faces shaded by the light. Labels go over the picture of their camera, farther
 // ones first; a camera whose viewport is lower than minLabelViewportShare of the output (a
 // minimap) draws none, since text there would only cover the picture.
+#include "platform/visual/Bounds.h"
 #include "platform/visual/MeshBuilder.h"
 #include "render/ClipPolygon.h"
 #include "render/SceneLight.h"
@@ -41,6 +42,8 @@ public:
 
     SceneLight light;
     float minLabelViewportShare = 0.4f;
+    // Renderers whose bounds would span fewer pixels than this (diagonal) are not drawn.
+    float minPixels = 2.5f;
     // Called for each camera after its scene and before its labels, with the camera's clip
     // rect set: what lies in the scene but is drawn over it (world-space UI).
     std::function<void(const Camera&, const glm::mat4& viewProjection, const SDL_FRect& viewport)> overlay;
@@ -50,7 +53,7 @@ public:
     const SceneStats& stats() const { return stats_; }
 
 private:
-    // One part of one renderer's mesh: faces [first, end) of builder_ whose part is `part`.
+    // One part of one renderer's mesh: the faces in [first, end) of builder_ whose part is `part`.
     struct Item {
         int order;
         float depth;
@@ -61,6 +64,12 @@ private:
         int face;
         int pass;
         float depth;
+    };
+    struct PartBounds {
+        int part;
+        int orderOffset;
+        int firstFace, endFace;
+        Bounds bounds;
     };
     struct PlacedLabel {
         MeshLabel label;
@@ -85,6 +94,7 @@ private:
 
     MeshBuilder builder_;
     std::vector<Item> items_;
+    std::vector<PartBounds> parts_;
     std::vector<FaceRef> order_;
     std::vector<ClipVertex> polygon_, scratch_;
     std::vector<SDL_Vertex> vertices_;

@@ -95,12 +95,21 @@ void MeshBuilder::Frustum(glm::vec3 baseCenter, float bottomRadius, float topRad
 void MeshBuilder::Sphere(glm::vec3 center, glm::vec3 radii, int segments, int rings) {
     segments = std::max(segments, 3);
     rings = std::max(rings, 2);
+    // The rings' and segments' sines and cosines, worked out once per sphere.
+    thread_local std::vector<glm::vec2> polars, azimuths;
+    polars.resize(std::size_t(rings) + 1);
+    azimuths.resize(std::size_t(segments) + 1);
+    for (int r = 0; r <= rings; ++r) {
+        const float polar = glm::pi<float>() * float(r) / float(rings);
+        polars[r] = {std::sin(polar), std::cos(polar)};
+    }
+    for (int k = 0; k <= segments; ++k) {
+        const float azimuth = glm::two_pi<float>() * float(k) / float(segments);
+        azimuths[k] = {std::cos(azimuth), std::sin(azimuth)};
+    }
     auto point = [&](int ring, int segment) {
-        float polar = glm::pi<float>() * float(ring) / float(rings);
-        float azimuth = glm::two_pi<float>() * float(segment) / float(segments);
-        glm::vec3 unit(std::sin(polar) * std::cos(azimuth), std::cos(polar),
-                       std::sin(polar) * std::sin(azimuth));
-        return unit;
+        const glm::vec2 p = polars[ring], a = azimuths[segment];
+        return glm::vec3(p.x * a.x, p.y, p.x * a.y);
     };
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
