@@ -2,6 +2,7 @@
 #include "data/ContentError.h"
 #include "data/ContentLoader.h"
 #include "platform/base/Log.h"
+#include "platform/base/LogJson.h"
 #include "server/backend/BackendServer.h"
 #include "server/backend/BackendService.h"
 #include "server/backend/GameContent.h"
@@ -93,6 +94,11 @@ int main(int argc, char** argv) {
     app.add_option("--auth-rate-limit", config.authPerMinute, "sign-ins per device per minute (0 = no limit)")
         ->check(CLI::Range(0, 1000000))
         ->capture_default_str();
+    bool logJson = false;
+    app.add_flag("--log-json", logJson,
+                 "log one JSON object a line ({\"time\", \"level\", \"message\"}) on standard error");
+    app.add_flag("--metrics", config.metrics,
+                 "answer GET /metrics (Prometheus text: requests, latencies, connections, commits)");
     app.add_option("--address-auth-limit", config.authPerAddressPerMinute,
                    "sign-ins per client address per minute (0 = no limit)")
         ->check(CLI::Range(0, 1000000))
@@ -107,7 +113,12 @@ int main(int argc, char** argv) {
                    "the store's Ed25519 public key (base64) for receipt checks");
     app.add_option("--store-public-key-file", keyFile, "file holding the store's public key (base64)");
     app.add_option("--seed", config.seed, "seed of the box and drop draws (0 = random)");
+    app.allow_config_extras(CLI::config_extras_mode::error);
+    app.set_config("--config", "",
+                   "read options from this file (one `name = value` a line, names as the long options "
+                   "without dashes; the command line wins)");
     CLI11_PARSE(app, argc, argv);
+    log_json::SetLines(logJson);
 
     if (!SplitListen(listen, config.host, config.port)) {
         std::cerr << "kestrel-backend: --listen must be HOST:PORT, got \"" << listen << "\"\n";

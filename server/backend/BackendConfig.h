@@ -27,6 +27,7 @@ struct BackendConfig {
     int authPerAddressPerMinute = 600;     // sign-ins per client address (0 = no limit)
     int newAccountsPerAddressPerMinute = 10;  // accounts created per client address (0 = no limit)
     bool devRequests = false;
+    bool metrics = false;  // answer GET /metrics (Prometheus text)
     std::string storePublicKey;  // base64 Ed25519 key; empty = purchases cannot be verified
     std::uint64_t seed = 0;      // 0 = a random seed
 };

@@ -1,9 +1,13 @@
 #include "server/backend/BackendServer.h"
 
 #include "server/backend/HttpServer.h"
+#include "server/backend/HttpWire.h"
+#include "server/backend/Metrics.h"
 
 #include <algorithm>
 #include <chrono>
+
+#include <fmt/format.h>
 
 namespace kestrel::backend {
 
@@ -21,8 +25,46 @@ HttpServerLimits LimitsOf(const BackendConfig& config) {
 
 BackendServer::BackendServer(BackendService& service)
     : service_(service),
-      http_(std::make_unique<HttpServer>(LimitsOf(service.config()),
-                                         [this](const HttpRequest& req) { return service_.Handle(req); })) {}
+      requests_(std::make_unique<RequestMetrics>()),
+      http_(std::make_unique<HttpServer>(LimitsOf(service.config()), [this](const HttpRequest& req) {
+          const auto start = std::chrono::steady_clock::now();
+          HttpReply reply =
+              req.path == "/metrics" && service_.config().metrics ? Metrics(req) : service_.Handle(req);
+          requests_->Record(req.path, reply.status,
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+          return reply;
+      })) {}
+
+HttpReply BackendServer::Metrics(const HttpRequest& req) const {
+    if (req.method != "GET") return {405, http_wire::ErrorBody("METHOD_NOT_ALLOWED", "use GET")};
+    const HttpServerStats& s = http_->stats();
+    std::string out;
+    auto counter = [&out](const char* name, const char* help, std::uint64_t value) {
+        out += fmt::format("# HELP {0} {1}\n# TYPE {0} counter\n{0} {2}\n", name, help, value);
+    };
+    auto gauge = [&out](const char* name, const char* help, std::uint64_t value) {
+        out += fmt::format("# HELP {0} {1}\n# TYPE {0} gauge\n{0} {2}\n", name, help, value);
+    };
+    gauge("kestrel_http_connections_open", "Connections open now.", s.open.load());
+    counter("kestrel_http_connections_accepted_total", "Connections accepted.", s.accepted.load());
+    counter("kestrel_http_connections_timed_out_total",
+            "Connections closed at a request, idle or write deadline.", s.timedOut.load());
+    counter("kestrel_http_connections_evicted_total", "Idle connections closed to make room at the cap.",
+            s.evicted.load());
+    counter("kestrel_http_connections_refused_total", "Connections closed at the cap with nothing to evict.",
+            s.refused.load());
+    counter("kestrel_http_bad_requests_total", "Malformed, too large or unsupported requests.",
+            s.badRequests.load());
+    requests_->Render(out);
+    const GroupCommitter& writer = service_.writer();
+    counter("kestrel_db_commits_total", "Transactions committed by the writer.", writer.commits());
+    counter("kestrel_db_writes_total", "Requests applied by the writer.", writer.applied());
+    gauge("kestrel_db_writes_waiting", "Requests waiting for the writer.", writer.waiting());
+    out += "# HELP kestrel_db_commit_duration_seconds Time of each commit, with its fsync.\n";
+    out += "# TYPE kestrel_db_commit_duration_seconds histogram\n";
+    writer.commitTimes().Render(out, "kestrel_db_commit_duration_seconds", "");
+    return {200, std::move(out), "text/plain; version=0.0.4"};
+}
 
 BackendServer::~BackendServer() {
     Stop();

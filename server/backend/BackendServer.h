@@ -7,6 +7,7 @@
 namespace kestrel::backend {
 
 class HttpServer;
+class RequestMetrics;
 struct HttpServerStats;
 
 // The HTTP front of BackendService: the event-driven HttpServer with config.workers worker
@@ -30,7 +31,11 @@ public:
     const HttpServerStats& stats() const;
 
 private:
+    // The /metrics page: connections, requests by path and status, latencies, the writer's commits.
+    HttpReply Metrics(const HttpRequest& req) const;
+
     BackendService& service_;
+    std::unique_ptr<RequestMetrics> requests_;
     std::unique_ptr<HttpServer> http_;
     int port_ = 0;
 };

@@ -27,6 +27,7 @@ public:
     HttpReply Handle(const HttpRequest& request);
 
     const BackendConfig& config() const { return config_; }
+    const GroupCommitter& writer() const { return writer_; }
 
 private:
     HttpReply Health();

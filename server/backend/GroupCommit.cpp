@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 
+#include <chrono>
 #include <exception>
 
 namespace kestrel::backend {
@@ -103,7 +104,10 @@ void GroupCommitter::ApplyBatch(SqlConnection& c, std::vector<Item*>& batch) {
     }
     if (!failure) {
         try {
+            const auto start = std::chrono::steady_clock::now();
             c.Commit();
+            commitTimes_.Observe(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             return;
         } catch (...) {
             failure = std::current_exception();

@@ -1,5 +1,6 @@
 #pragma once
 #include "server/backend/ConnectionPool.h"
+#include "server/backend/Metrics.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -31,6 +32,8 @@ public:
     std::size_t applied() const;
     // Requests waiting for the writer (not yet in a batch).
     std::size_t waiting() const;
+    // How long each commit (with its fsync) took.
+    const Histogram& commitTimes() const { return commitTimes_; }
 
 private:
     struct Item;
@@ -45,6 +48,7 @@ private:
     bool stop_ = false;
     std::size_t commits_ = 0;
     std::size_t applied_ = 0;
+    Histogram commitTimes_;
     std::thread thread_;
 };
 

@@ -15,7 +15,8 @@ struct HttpRequest {
 
 struct HttpReply {
     int status = 200;
-    std::string body;  // JSON
+    std::string body;  // JSON unless contentType says otherwise
+    std::string contentType = "application/json";
 };
 
 }  // namespace kestrel::backend

@@ -155,7 +155,7 @@ struct HttpServer::Impl {
             } catch (...) {
                 reply = {500, R"({"error":{"code":"INTERNAL","message":"internal error"}})"};
             }
-            std::string bytes = http_wire::Response(reply.status, reply.body, job.keepAlive);
+            std::string bytes = http_wire::Response(reply.status, reply.body, job.keepAlive, reply.contentType);
             {
                 std::lock_guard lock(doneMutex);
                 done.push_back({job.id, std::move(bytes), !job.keepAlive});

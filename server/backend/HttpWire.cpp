@@ -149,14 +149,16 @@ HeadResult ParseHead(std::string_view data, std::size_t maxHeaderBytes, ParsedHe
     return HeadResult::Complete;
 }
 
-std::string Response(int status, std::string_view body, bool keepAlive) {
+std::string Response(int status, std::string_view body, bool keepAlive, std::string_view contentType) {
     std::string out;
     out.reserve(128 + body.size());
     out += "HTTP/1.1 ";
     out += std::to_string(status);
     out += ' ';
     out += Reason(status);
-    out += "\r\nContent-Type: application/json\r\nContent-Length: ";
+    out += "\r\nContent-Type: ";
+    out += contentType;
+    out += "\r\nContent-Length: ";
     out += std::to_string(body.size());
     out += keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
     out += body;

@@ -24,7 +24,8 @@ struct ParsedHead {
 HeadResult ParseHead(std::string_view data, std::size_t maxHeaderBytes, ParsedHead& head);
 
 // A whole reply with a JSON body.
-std::string Response(int status, std::string_view body, bool keepAlive);
+std::string Response(int status, std::string_view body, bool keepAlive,
+                     std::string_view contentType = "application/json");
 
 // {"error":{"code":..,"message":..}}
 std::string ErrorBody(std::string_view code, std::string_view message);

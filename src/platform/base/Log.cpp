@@ -1,4 +1,5 @@
 #include "platform/base/Log.h"
+#include "platform/base/LogJson.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -10,6 +11,7 @@ namespace kestrel {
 namespace {
 
 std::atomic<bool> g_enabled{true};
+std::atomic<bool> g_json{false};
 std::atomic<int> g_level{static_cast<int>(LogLevel::Info)};
 
 std::mutex& CapturesMutex() {
@@ -23,7 +25,8 @@ std::vector<LogCapture*>& Captures() {
 
 spdlog::logger& Logger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
-        auto l = std::make_shared<spdlog::logger>("kestrel", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+        auto l = std::make_shared<spdlog::logger>("kestrel",
+                                                  std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
         l->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
         l->set_level(spdlog::level::trace);
         return l;
@@ -33,10 +36,14 @@ spdlog::logger& Logger() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return spdlog::level::debug;
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Debug:
+            return spdlog::level::debug;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -49,13 +56,67 @@ void Log::Write(LogLevel level, std::string_view message) {
         std::lock_guard lock(CapturesMutex());
         for (LogCapture* c : Captures()) c->Add(level, message);
     }
-    if (g_enabled.load()) Logger().log(ToSpd(level), "{}", message);
+    if (!g_enabled.load()) return;
+    if (g_json.load())
+        Logger().log(ToSpd(level), "{}", log_json::Quote(message));
+    else
+        Logger().log(ToSpd(level), "{}", message);
 }
 
-void Log::SetEnabled(bool enabled) { g_enabled = enabled; }
-bool Log::Enabled() { return g_enabled.load(); }
-void Log::SetLevel(LogLevel level) { g_level = static_cast<int>(level); }
-LogLevel Log::Level() { return static_cast<LogLevel>(g_level.load()); }
+void log_json::SetLines(bool on) {
+    g_json = on;
+    if (on)
+        Logger().set_pattern(R"({"time":"%Y-%m-%dT%H:%M:%S.%eZ","level":"%l","message":%v})",
+                             spdlog::pattern_time_type::utc);
+    else
+        Logger().set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+}
+
+std::string log_json::Quote(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (char ch : text) {
+        auto u = static_cast<unsigned char>(ch);
+        switch (ch) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (u < 0x20 || u == 0x7f)
+                    out += fmt::format("\\u{:04x}", u);
+                else
+                    out += ch;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void Log::SetEnabled(bool enabled) {
+    g_enabled = enabled;
+}
+bool Log::Enabled() {
+    return g_enabled.load();
+}
+void Log::SetLevel(LogLevel level) {
+    g_level = static_cast<int>(level);
+}
+LogLevel Log::Level() {
+    return static_cast<LogLevel>(g_level.load());
+}
 
 LogCapture::LogCapture() {
     std::lock_guard lock(CapturesMutex());

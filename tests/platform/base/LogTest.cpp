@@ -1,10 +1,25 @@
 #include "platform/base/Log.h"
+#include "platform/base/LogJson.h"
 #include "support/LogGuards.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace kestrel::test {
 namespace {
+
+// A JSON log line must stay one valid line whatever the message holds.
+TEST(Log, JsonStringsReadBackAsTheMessage) {
+    for (std::string text :
+         {std::string("plain"), std::string("say \"hi\" \\ back"), std::string("two\nlines\r\tand tab"),
+          std::string("bell \x07 and nul ") + std::string(1, '\0') + "!",
+          std::string("caf\xc3\xa9 \xe2\x9c\x93")}) {
+        SCOPED_TRACE(text);
+        const std::string quoted = log_json::Quote(text);
+        EXPECT_EQ(quoted.find('\n'), std::string::npos);
+        EXPECT_EQ(nlohmann::json::parse(quoted).get<std::string>(), text);
+    }
+}
 
 TEST(Log, CaptureSeesMessagesEvenWhenOutputIsOff) {
     LogCapture capture;
