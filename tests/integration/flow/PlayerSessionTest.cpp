@@ -105,7 +105,8 @@ nlohmann::json HeadlessPlayFinal(World& world) {
 void ExpectBattleRewarded(const nlohmann::json& battle) {
     EXPECT_FALSE(battle["room"].get<std::string>().empty());
     EXPECT_GE(battle["rank"].get<int>(), 1);
-    EXPECT_LE(battle["rank"].get<int>(), NetworkMgr::MAX_PLAYER);
+    // A room holds its players and the bots, so there are as many places as both.
+    EXPECT_LE(battle["rank"].get<int>(), battle["players"].get<int>() + battle["bots"].get<int>()) << battle.dump();
     EXPECT_TRUE(battle["trophies"]["after"].is_number()) << battle.dump();
     EXPECT_TRUE(battle["coins"]["after"].is_number()) << battle.dump();
     EXPECT_GE(battle["coins"]["after"].get<int>(), battle["coins"]["before"].get<int>());
