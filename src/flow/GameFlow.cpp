@@ -5,11 +5,11 @@
 #include "flow/BattleSession.h"
 #include "flow/FlowBattleScreens.h"
 #include "flow/FlowUI.h"
-#include "platform/ui/UIKit.h"
 #include "flow/LoadingMgr.h"
 #include "flow/LoadingScene.h"
 #include "flow/NetworkMgr.h"
 #include "flow/UIButtonBattle.h"
+#include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
 #include "foundation/GameDataMgr.h"
 #include "foundation/KestrelConfig.h"
@@ -27,6 +27,8 @@
 #include "platform/core/World.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UIKit.h"
+#include "showcase/UIHeroModels.h"
 
 namespace kestrel {
 
@@ -67,6 +69,8 @@ void GameFlow::Install(World& world, const GameFlowSetup& setup) {
     KestrelConfig::EnableCopy(world, settings);
 
     BattleSession::Install(world, *setup.content, setup.pilot);
+    // The result screens' hero models.
+    UIGameOver::SetHeroModels(world, UIHeroModels::RegisterTemplates(setup.content->heroTemplates.heroes));
 
     GameObject& mirrorObject = world.CreateObject("UIDataMgr");
     mirrorObject.SetActive(false);

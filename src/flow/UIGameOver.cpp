@@ -4,13 +4,12 @@
 #include "data/BoxConfigs.h"
 #include "flow/BattleResults.h"
 #include "flow/FlowLinks.h"
-#include "foundation/KestrelConfig.h"
 #include "flow/FlowUI.h"
-#include "platform/ui/UIKit.h"
 #include "flow/LoadingMgr.h"
 #include "flow/NetworkMgr.h"
 #include "foundation/Constant.h"
 #include "foundation/EnumNames.h"
+#include "foundation/KestrelConfig.h"
 #include "gameserver/UIDataMgr.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
@@ -25,7 +24,11 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 #include "platform/ui/UISystem.h"
+#include "showcase/ModelStage.h"
+#include "showcase/UIHeroModel.h"
+#include "showcase/UIHeroModels.h"
 
 #include <fmt/format.h>
 
@@ -47,7 +50,29 @@ T* Registered(World& world) {
     return static_cast<T*>(world.SingletonSlot(typeid(T)).get());
 }
 
+// The world's hero display models for its result screens.
+struct ResultHeroModels {
+    std::shared_ptr<const TemplateConfigs> table;
+};
+
+// A figure with its caption above it: "TROPHIES" or "COINS" over the icon and the value.
+Text& Figure(RectTransform& parent, const std::string& name, glm::vec2 at, const std::string& caption,
+             const std::string& icon, Color color) {
+    RectTransform& group = UIKit::Centered(parent, name, at, {440, 150});
+    UIKit::AddText(UIKit::Centered(group, "Caption", {0, 50}, {440, 44}), caption, 34,
+                   Color{0.75f, 0.8f, 0.9f, 1});
+    UIKit::AddImage(UIKit::Centered(group, "Icon", {-120, -25}, {86, 86}), color, icon, false)
+        .preserveAspect = true;
+    Text& value = UIKit::AddText(UIKit::Centered(group, "Value", {60, -25}, {260, 90}), "", 70, color);
+    value.alignment = Text::Alignment::MiddleLeft;
+    return value;
+}
+
 }  // namespace
+
+void UIGameOver::SetHeroModels(World& world, std::shared_ptr<const TemplateConfigs> table) {
+    world.GetOrAddService<ResultHeroModels>().table = std::move(table);
+}
 
 UIGameOver* UIGameOver::Of(World& world) {
     return world.FindObjectOfType<UIGameOver>(true);
@@ -65,8 +90,11 @@ UIGameOver& UIGameOver::Create(World& world) {
     RectTransform& resultRt = UIKit::Centered(end, "TxtResult", {0, 260}, {1200, 140});
     Text& result = UIKit::AddText(resultRt, "", 110);
     Text& rank = UIKit::AddText(UIKit::Centered(end, "TxtRank", {0, 120}, {1000, 80}), "", 64);
-    RectTransform& killer = UIKit::Centered(end, "Killer", {0, 10}, {1000, 80});
-    Text& killerText = UIKit::AddText(killer, "", 44, Color{0.9f, 0.9f, 0.95f, 1});
+    // The killer group: its name over its hero, standing in the panel.
+    RectTransform& killer = UIKit::Centered(end, "Killer", {0, -100}, {1000, 280});
+    Text& killerText = UIKit::AddText(UIKit::Centered(killer, "TxtKiller", {0, 110}, {1000, 60}), "", 44,
+                                      Color{0.9f, 0.9f, 0.95f, 1});
+    RectTransform& killerHolder = UIKit::Centered(killer, "KillerHero", {0, -35}, {320, 230});
     Button& next = flowui::MakeButton(end, "BtnContinue", "Continue", {0, -300}, {360, 100},
                                       Color{0.2f, 0.62f, 0.3f, 1});
 
@@ -75,14 +103,17 @@ UIGameOver& UIGameOver::Create(World& world) {
     reward.gameObject().AddComponent<Image>().SetColor(Color{0.06f, 0.08f, 0.14f, 0.96f});
     RectTransform& content = UIKit::Centered(reward, "Content", {0, 0}, {1400, 900});
     UIKit::AddText(UIKit::Centered(content, "Title", {0, 360}, {1200, 100}), "REWARDS", 80,
-                  Color{1.0f, 0.8f, 0.2f, 1});
+                   Color{1.0f, 0.8f, 0.2f, 1});
     Text& yourRank = UIKit::AddText(UIKit::Centered(content, "TxtYourRank", {0, 240}, {800, 100}), "", 90);
-    Text& trophies = UIKit::AddText(UIKit::Centered(content, "TxtTrophies", {-300, 60}, {500, 80}), "", 60,
-                                   Color{1.0f, 0.85f, 0.3f, 1});
-    Text& gold = UIKit::AddText(UIKit::Centered(content, "TxtGold", {300, 60}, {500, 80}), "", 60,
-                               Color{1.0f, 0.95f, 0.5f, 1});
+    // The own hero on the left; the trophies and coins won, each with its caption and icon; the box.
+    RectTransform& rewardHolder = UIKit::Centered(content, "RewardHero", {-460, -40}, {400, 460});
+    Text& trophies =
+        Figure(content, "Trophies", {20, 90}, "TROPHIES", "lobby/trophy", Color{1.0f, 0.85f, 0.3f, 1});
+    Text& gold = Figure(content, "Coins", {20, -100}, "COINS", "lobby/coin", Color{1.0f, 0.95f, 0.5f, 1});
+    UIKit::AddText(UIKit::Centered(content, "BoxCaption", {480, 140}, {300, 44}), "BOX", 34,
+                   Color{0.75f, 0.8f, 0.9f, 1});
     Image& box =
-        UIKit::Centered(content, "ImgBoxIcon", {0, -120}, {220, 220}).gameObject().AddComponent<Image>();
+        UIKit::Centered(content, "ImgBoxIcon", {480, -10}, {220, 220}).gameObject().AddComponent<Image>();
     box.SetColor(Color{0, 0, 0, 0.75f});
     box.preserveAspect = true;
     Button& home =
@@ -91,6 +122,16 @@ UIGameOver& UIGameOver::Create(World& world) {
                                        Color{0.95f, 0.62f, 0.12f, 1});
 
     UIGameOver& screen = object.AddComponent<UIGameOver>();
+    if (auto* models = world.GetService<ResultHeroModels>()) screen.uiheroesConfig = models->table;
+    ModelStage& killerStage = ModelStage::Create(world, "UIGameOverKillerStage");
+    killerStage.AddView(killerHolder);
+    world.scenes().DontDestroyOnLoad(killerStage.gameObject());
+    ModelStage& rewardStage = ModelStage::Create(world, "UIGameOverRewardStage");
+    rewardStage.AddView(rewardHolder);
+    world.scenes().DontDestroyOnLoad(rewardStage.gameObject());
+    screen.killerStage = Ref<ModelStage>(&killerStage);
+    screen.rewardStage = Ref<ModelStage>(&rewardStage);
+    screen.transKiller = killer;
     screen.canvasGameEnd = endGroup;
     screen.canvasGameResult = rewardGroup;
     screen.txtResult = result;
@@ -145,9 +186,11 @@ void UIGameOver::Initiate(int rank, IBattleCharacter* killer) {
         if (GameObject* group = objKiller.get()) group->SetActive(true);
         if (Text* text = txtKiller.get())
             text->SetText(fmt::format("Killed by: {0}", RichText::Escape(killerName_)));
+        ShowModel(killerStage, killerModel, killer->BattleHero());
     } else {
         killerName_.clear();
         if (GameObject* group = objKiller.get()) group->SetActive(false);
+        ShowModel(killerStage, killerModel, HeroType::None);
     }
     if (Text* text = txtResult.get()) text->SetText("<color=#D24141>Defeated</color>");
     if (Text* text = txtRank.get())
@@ -165,9 +208,41 @@ void UIGameOver::Initiate(HeroType hero) {
     killerName_.clear();
     if (Text* text = txtResult.get()) text->SetText("<color=#FFC700>Victory</color>");
     if (Text* text = txtRank.get()) text->SetText(fmt::format("<color=#FFFF00>Rank: #{0}</color>", 1));
-    (void)hero;  // its figure is the window's to show
+    if (GameObject* group = objKiller.get()) group->SetActive(true);
     if (Text* text = txtKiller.get()) text->SetText("");
+    ShowModel(killerStage, killerModel, hero);
     UISystem::Of(world()).SetInputEnabled(true);
+}
+
+void UIGameOver::ShowModel(Ref<ModelStage>& stage, Ref<UIHeroModel>& shown, HeroType hero) {
+    if (UIHeroModel* old = shown.get()) ::kestrel::Destroy(old->gameObject());
+    shown = Ref<UIHeroModel>();
+    ModelStage* on = stage.get();
+    if (!on || hero == HeroType::None) return;
+    if (!uiheroesConfig) {
+        Log::Error("Missing hero ui :{0}", ToString(hero));
+        return;
+    }
+    UIHeroModel* model = UIHeroModels::BuildModel(world(), *uiheroesConfig, hero);
+    if (!model) return;
+    on->Place(model->gameObject());
+    model->OnInit(true);
+    shown = Ref<UIHeroModel>(model);
+}
+
+HeroType UIGameOver::KillerModelHero() const {
+    const UIHeroModel* model = killerModel.get();
+    return model && !model->destroying() ? model->heroType : HeroType::None;
+}
+
+HeroType UIGameOver::RewardModelHero() const {
+    const UIHeroModel* model = rewardModel.get();
+    return model && !model->destroying() ? model->heroType : HeroType::None;
+}
+
+void UIGameOver::OnDestroy() {
+    for (Ref<ModelStage>* stage : {&killerStage, &rewardStage})
+        if (ModelStage* s = stage->get()) ::kestrel::Destroy(s->gameObject());
 }
 
 std::string UIGameOver::ResultText() const {
@@ -206,6 +281,12 @@ void UIGameOver::Start() {
         sequence.Append(tweens.Scale(label->transform(), 1.0f, 0.35f));
         sequence.AppendInterval(0.3f);
         sequence.Append(tweens.AnchorPosY(*label, 420.0f - 140.0f, 0.3f));
+        // Then the killer group slides in from the left.
+        if (RectTransform* killer = transKiller.get()) {
+            const glm::vec2 at = killer->anchoredPosition();
+            killer->SetAnchoredPosition({at.x - 2000.0f, at.y});
+            sequence.Append(tweens.AnchorPos(*killer, {0.0f, at.y}, 0.3f));
+        }
     }
 }
 
@@ -288,6 +369,7 @@ void UIGameOver::OnClickContinue() {
     SetShown(canvasGameEnd.get(), false);
     if (RectTransform* content = transRewardContent.get())
         content->SetAnchoredPosition({-kRewardPanelWidth, 0});
+    ShowModel(killerStage, killerModel, HeroType::None);
     world().scenes().LoadScene(Constant::SCENE_EMPTY);
     LoadingMgr* loading = LoadingMgr::Of(world());
     if (!loading) {
@@ -313,12 +395,25 @@ Routine UIGameOver::WaitResultStep() {
     co_await Until(arrived);
     if (!self) co_return;
     SetShown(canvasGameResult.get(), true);
+    ShowOwnHero();
     co_await WaitSeconds(0.1f);
     co_await NextFrame{};
 }
 
+void UIGameOver::ShowOwnHero() {
+    if (rewardModel) return;
+    NetworkMgr* network = NetworkMgr::Of(world());
+    std::uint8_t hero = network ? network->HeroUsing() : 0;
+    // Before any room was searched the hero is the account's selected one.
+    if (UIDataMgr* mirror = Registered<UIDataMgr>(world()); hero == 0 && mirror && mirror->userData)
+        hero = mirror->userData->heroSelectedId;
+    if (hero == 0) hero = static_cast<std::uint8_t>(HeroType::Tom);  // as the search announces it
+    ShowModel(rewardStage, rewardModel, static_cast<HeroType>(hero));
+}
+
 void UIGameOver::ShowRewards() {
     SetShown(canvasGameResult.get(), true);
+    ShowOwnHero();
     const GSBattleEnd& data = *gsBattleEndData;
     if (Text* text = txtYourRank.get()) text->SetText(fmt::format("#{0}", int(yourRank)));
     if (Text* text = txtGold.get()) text->SetText(std::to_string(data.coin));

@@ -30,7 +30,10 @@ class GameObject;
 class IBattleCharacter;
 class Image;
 class RectTransform;
+class ModelStage;
+class TemplateConfigs;
 class Text;
+class UIHeroModel;
 class World;
 
 class UIGameOver : public Component {
@@ -67,6 +70,16 @@ public:
     Ref<Button> btnContinue;
     Ref<Button> btnHome;
     Ref<Button> btnBattleAgain;
+    // Hero display models (2000 + HeroType); the world's table when the screen is made.
+    std::shared_ptr<const TemplateConfigs> uiheroesConfig;
+    // Where the killer's (or, on a victory, the own) hero stands in the outcome panel, and the
+    // own hero in the reward panel: stages seen through views in the panels.
+    Ref<ModelStage> killerStage, rewardStage;
+    Ref<UIHeroModel> killerModel, rewardModel;
+    Ref<RectTransform> transKiller;
+
+    // The hero models of this world's result screens (the flow sets them at start).
+    static void SetHeroModels(World& world, std::shared_ptr<const TemplateConfigs> table);
 
     // The screen (kept across scenes) for a defeat at `rank` by `killer` (none: the zone or a
     // leaver), or for a victory with the local hero.
@@ -92,12 +105,18 @@ public:
     std::string RankText() const;
     // Why the tutorial battle's registration failed last (empty: it did not).
     const std::string& RegisterProblem() const { return registerProblem_; }
+    // The hero standing in the outcome panel, and in the reward panel (None: none).
+    HeroType KillerModelHero() const;
+    HeroType RewardModelHero() const;
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     static UIGameOver& Create(World& world);
+    // Replaces the model on `stage` with `hero`'s (None: no model).
+    void ShowModel(Ref<ModelStage>& stage, Ref<UIHeroModel>& shown, HeroType hero);
     void RequestResult();
     void SendResult();
     void OnResult(const std::shared_ptr<GSBattleEnd>& record);
@@ -105,6 +124,7 @@ private:
     Routine WatchResult(int sendNumber);
     void ShowResultDialog();
     void ShowRewards();
+    void ShowOwnHero();
     Routine WaitResultStep();
     void LeaveRoom();
     void GoHome();

@@ -1,6 +1,9 @@
 #include "render/FrameRenderer.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/ui/UISceneView.h"
+#include "platform/visual/Camera.h"
 #include "platform/visual/GraphicsQuality.h"
 
 #include <SDL.h>
@@ -61,7 +64,13 @@ void FrameRenderer::Render(World& world) {
     }
     scene_.overlay = nullptr;
     stats_.scene = scene_.stats();
+    ui_.sceneView = [&](const UISceneView& view, const SDL_FRect& rect) {
+        const GameObject* object = view.cameraObject.get();
+        const Camera* camera = object ? object->GetComponent<Camera>() : nullptr;
+        if (camera) scene_.DrawView(world, *camera, rect);
+    };
     stats_.uiGraphics = ui_.Draw(world, output);
+    ui_.sceneView = nullptr;
     fonts_.EndFrame();
 }
 

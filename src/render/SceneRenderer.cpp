@@ -33,10 +33,7 @@ SDL_Color ToSdl(Color c) {
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontCache& fonts, SpriteTextures& sprites)
     : renderer_(renderer), fonts_(fonts), sprites_(sprites) {}
 
-bool SceneRenderer::Draw(World& world, glm::ivec2 outputSize) {
-    stats_ = {};
-    std::vector<Camera*> cameras = Camera::AllCameras(world);
-    if (cameras.empty() || outputSize.x <= 0 || outputSize.y <= 0) return false;
+std::vector<Renderer*> SceneRenderer::Drawn(World& world) {
     std::vector<Renderer*> renderers = Renderer::All(world);
     if (const GraphicsQuality* quality = world.GetService<GraphicsQuality>()) {
         const GraphicsQuality::Preset& preset = quality->preset();
@@ -45,16 +42,30 @@ bool SceneRenderer::Draw(World& world, glm::ivec2 outputSize) {
             return (r->detail == Renderer::Detail::Shadow && !preset.shadows) ||
                    (r->detail == Renderer::Detail::Effect && !preset.effects);
         });
-        stats_.renderersLeftOut = int(before - renderers.size());
+        stats_.renderersLeftOut += int(before - renderers.size());
     }
     // Figures take the pose of their animation this frame.
     for (Renderer* r : renderers) {
         if (auto* figure = dynamic_cast<FigureRenderer*>(r))
             FigurePoser::Apply(*figure, figure->gameObject().GetComponent<Animator>(), world.time().time);
     }
+    return renderers;
+}
+
+bool SceneRenderer::Draw(World& world, glm::ivec2 outputSize) {
+    stats_ = {};
+    std::vector<Camera*> cameras = Camera::AllCameras(world);
+    if (cameras.empty() || outputSize.x <= 0 || outputSize.y <= 0) return false;
+    std::vector<Renderer*> renderers = Drawn(world);
     for (const Camera* camera : cameras) DrawCamera(*camera, renderers, outputSize);
     SDL_RenderSetClipRect(renderer_, nullptr);
     return true;
+}
+
+void SceneRenderer::DrawView(World& world, const Camera& camera, const SDL_FRect& viewport) {
+    if (viewport.w < 1 || viewport.h < 1) return;
+    DrawInViewport(camera, Drawn(world), viewport, false);
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*>& renderers,
@@ -62,9 +73,14 @@ void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*
     const glm::vec2 screen(outputSize);
     const ViewRect pixels = camera.pixelRect(screen);
     if (pixels.width <= 0 || pixels.height <= 0) return;
-    ++stats_.cameras;
     // Drawing coordinates run down from the top; the viewport is given from the bottom.
     const SDL_FRect viewport{pixels.x, screen.y - pixels.y - pixels.height, pixels.width, pixels.height};
+    DrawInViewport(camera, renderers, viewport, true);
+}
+
+void SceneRenderer::DrawInViewport(const Camera& camera, const std::vector<Renderer*>& renderers,
+                                   const SDL_FRect& viewport, bool overlays) {
+    ++stats_.cameras;
     SDL_Rect clip{int(std::floor(viewport.x)), int(std::floor(viewport.y)), int(std::ceil(viewport.w)),
                   int(std::ceil(viewport.h))};
     SDL_RenderSetClipRect(renderer_, &clip);
@@ -77,7 +93,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*
     }
 
     const glm::mat4 view = camera.worldToCameraMatrix();
-    const glm::mat4 projection = camera.projectionMatrix(camera.aspect(screen));
+    const glm::mat4 projection = camera.projectionMatrix(viewport.w / viewport.h);
     const auto planes = Visibility::FrustumPlanes(projection * view);
     const Transform& eye = camera.transform();
 
@@ -123,8 +139,10 @@ void SceneRenderer::DrawCamera(const Camera& camera, const std::vector<Renderer*
                  context.forward);
     }
     Flush();
-    if (overlay) overlay(camera, viewProjection, viewport);
-    if (viewport.h >= minLabelViewportShare * screen.y) {
+    if (overlays && overlay) overlay(camera, viewProjection, viewport);
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, nullptr, &outputHeight);
+    if (viewport.h >= minLabelViewportShare * float(outputHeight)) {
         PlaceLabels(view, viewProjection, viewport);
         DrawLabels();
     }

@@ -50,6 +50,9 @@ public:
 
     // False when the world has no camera to draw with (nothing is drawn then).
     bool Draw(World& world, glm::ivec2 outputSize);
+    // One camera's picture inside `viewport` (drawing coordinates, y down), whether or not the
+    // camera is enabled: what a UI scene view shows. Leaves the clip rect reset.
+    void DrawView(World& world, const Camera& camera, const SDL_FRect& viewport);
     const SceneStats& stats() const { return stats_; }
 
 private:
@@ -78,6 +81,9 @@ private:
     };
 
     void DrawCamera(const Camera& camera, const std::vector<Renderer*>& renderers, glm::ivec2 outputSize);
+    void DrawInViewport(const Camera& camera, const std::vector<Renderer*>& renderers,
+                        const SDL_FRect& viewport, bool overlays);
+    std::vector<Renderer*> Drawn(World& world);
     void AddItems(const Renderer& renderer, int first, const glm::mat4& view);
     void EmitItem(const Item& item, const glm::mat4& view, const glm::mat4& viewProjection,
                   const SDL_FRect& viewport, bool orthographic, glm::vec3 eye, glm::vec3 forward);

@@ -8,6 +8,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIDrawItem.h"
+#include "platform/ui/UISceneView.h"
 #include "platform/ui/UISystem.h"
 #include "platform/visual/Camera.h"
 #include "render/FontCache.h"
@@ -71,6 +72,14 @@ int UIRenderer::Draw(World& world, glm::ivec2 outputSize) {
             DrawImage(*image, groupAlpha,
                       [&](glm::vec2 p) { return ToOutput(glm::vec2(toScreen * glm::vec3(p, 1.0f))); });
             ++drawn;
+        } else if (const auto* view = dynamic_cast<const UISceneView*>(item.graphic)) {
+            if (!sceneView || item.alpha < view->minAlpha) continue;
+            const UIRect rect = rt.worldRect();
+            const SDL_FPoint topLeft = ToOutput({rect.x, rect.y + rect.height});
+            sceneView(*view, {topLeft.x, topLeft.y, rect.width * scale_.x, rect.height * scale_.y});
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            ++drawn;
         } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
             // Screen pixels per unit of the text's own rect: the canvas scale and every
             // transform scale above it, so a text scaled to nothing draws nothing.
@@ -79,7 +88,8 @@ int UIRenderer::Draw(World& world, glm::ivec2 outputSize) {
             const UIRect world = rt.worldRect();
             const SDL_FPoint topLeft = ToOutput({world.x, world.y + world.height});
             DrawText(*text, groupAlpha,
-                     {topLeft.x, topLeft.y, world.width * scale_.x, world.height * scale_.y}, perUnit * scale_.y);
+                     {topLeft.x, topLeft.y, world.width * scale_.x, world.height * scale_.y},
+                     perUnit * scale_.y);
             ++drawn;
         }
     }

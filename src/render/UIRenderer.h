@@ -25,12 +25,17 @@ class FontCache;
 class Image;
 class SpriteTextures;
 class Text;
+class UISceneView;
 class World;
 struct UIDrawItem;
 
 class UIRenderer {
 public:
     UIRenderer(SDL_Renderer* renderer, FontCache& fonts, SpriteTextures& sprites);
+
+    // Draws a scene view's camera into its rect (drawing coordinates, y down); unset, scene
+    // views draw nothing.
+    std::function<void(const UISceneView&, const SDL_FRect&)> sceneView;
 
     // Number of graphics drawn; 0 when the world has no UI.
     int Draw(World& world, glm::ivec2 outputSize);

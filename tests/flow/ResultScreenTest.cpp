@@ -3,16 +3,21 @@
 #include "FlowWorld.h"
 #include "battle/IBattleCharacter.h"
 #include "flow/BattleResults.h"
-#include "foundation/KestrelConfig.h"
 #include "flow/FlowUI.h"
 #include "flow/LoadingMgr.h"
 #include "flow/NetworkMgr.h"
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
+#include "foundation/KestrelConfig.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISceneView.h"
+#include "platform/ui/UISystem.h"
+#include "platform/visual/Camera.h"
+#include "showcase/ModelStage.h"
+#include "showcase/UIHeroModel.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +70,25 @@ void ContinueToRewards(FlowWorld& f, UIGameOver& screen) {
     f.Step(35);
 }
 
+// The stage's model stands where its camera sees it, and the stage's view is drawn in the panel.
+void ExpectModelInView(FlowWorld& f, const ModelStage& stage, const UIHeroModel& model, const char* panel) {
+    EXPECT_TRUE(model.gameObject().activeInHierarchy()) << panel;
+    EXPECT_TRUE(stage.Sees(model.transform().position() + glm::vec3(0, 0.9f, 0))) << panel;
+    bool drawn = false;
+    for (const UIDrawItem& item : UISystem::Of(*f.world).DrawList()) {
+        const auto* view = dynamic_cast<const UISceneView*>(item.graphic);
+        if (view && item.alpha >= view->minAlpha && view->cameraObject.get() == &stage.camera->gameObject())
+            drawn = true;
+    }
+    EXPECT_TRUE(drawn) << panel << ": the model's view is not drawn";
+}
+
 struct Outcome {
     const char* name;
     int rank;  // 1: victory
     bool killer;
     const char* result;
+    HeroType outcomeModel;  // who stands in the outcome panel
 };
 
 class OutcomeTest : public ::testing::TestWithParam<Outcome> {};
@@ -87,6 +106,10 @@ TEST_P(OutcomeTest, ShowsTheOutcomeSendsTheRankAndShowsItWithTheRewards) {
     EXPECT_EQ(screen.objKiller->activeSelf(), c.rank == 1 || c.killer);
     EXPECT_EQ(screen.HasKiller(), c.killer);
     EXPECT_EQ(screen.txtKiller->plainText(), c.killer ? "Killed by: Bot Jenny" : "");
+    EXPECT_EQ(screen.KillerModelHero(), c.outcomeModel);
+    f.Step(int(1.5f / FlowWorld::kFrame));  // faded in, the killer group slid in
+    if (c.outcomeModel != HeroType::None)
+        ExpectModelInView(f, *screen.killerStage, *screen.killerModel, "outcome");
     const int call = EndGameCall(f);
     ASSERT_GE(call, 0);
     EXPECT_EQ(f.backend->calls[call].attributes["rank"], c.rank);
@@ -97,12 +120,16 @@ TEST_P(OutcomeTest, ShowsTheOutcomeSendsTheRankAndShowsItWithTheRewards) {
     EXPECT_EQ(screen.txtGold->plainText(), "55");
     EXPECT_EQ(screen.txtTrophies->plainText(), "7");
     EXPECT_EQ(f.world->scenes().activeScene().name(), Constant::SCENE_EMPTY);
+    // The outcome's model is gone; the player's own hero stands in the reward panel.
+    EXPECT_EQ(screen.KillerModelHero(), HeroType::None);
+    EXPECT_EQ(screen.RewardModelHero(), HeroType::Tom);
+    ExpectModelInView(f, *screen.rewardStage, *screen.rewardModel, "rewards");
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, OutcomeTest,
-                         ::testing::Values(Outcome{"Victory", 1, false, "Victory"},
-                                           Outcome{"KilledByAHero", 4, true, "Defeated"},
-                                           Outcome{"KilledByTheZone", 9, false, "Defeated"}),
+                         ::testing::Values(Outcome{"Victory", 1, false, "Victory", HeroType::Tom},
+                                           Outcome{"KilledByAHero", 4, true, "Defeated", HeroType::Jenny},
+                                           Outcome{"KilledByTheZone", 9, false, "Defeated", HeroType::None}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The box won shows its picture, fading to white; box id 0 shows none and the icon stays dark.

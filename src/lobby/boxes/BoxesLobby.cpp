@@ -17,11 +17,12 @@ void BoxesLobby::Configure(LobbyOptions& options) {
     options.parts.push_back([](World& world, LobbyScene& lobby) {
         World* w = &world;
         lobby.manager->AddPopupTemplate<PopupOpenBox>([w](RectTransform& container) -> PopupOpenBox& {
-            std::vector<std::string> sprites;
+            std::vector<BoxType> kinds;
             UIDataMgr* mirror = LobbyLinks::Registered<UIDataMgr>(*w);
             if (mirror && mirror->boxConfigs)
-                for (const BoxData& box : mirror->boxConfigs->boxDataArray) sprites.push_back(box.sprite);
-            return PopupOpenBox::Build(container, std::move(sprites));
+                for (const BoxData& box : mirror->boxConfigs->boxDataArray)
+                    kinds.push_back(static_cast<BoxType>(box.boxType));
+            return PopupOpenBox::Build(container, kinds);
         });
         // Boxes owed from before (an opening that failed) are opened once the home screen is up.
         Ref<UIManager> manager(lobby.manager);

@@ -6,7 +6,6 @@
 #include "foundation/HeroType.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/boxes/UIBoxModel.h"
-#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/home/LobbyLinks.h"
 #include "lobby/home/UITopBarMgr.h"
@@ -19,7 +18,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 #include "services/AudioManager.h"
+#include "showcase/ModelStage.h"
 
 #include <fmt/format.h>
 
@@ -103,7 +104,7 @@ const char* PopupOpenBox::RewardName(Reward reward) {
     return "?";
 }
 
-PopupOpenBox& PopupOpenBox::Build(RectTransform& container, std::vector<std::string> boxSprites) {
+PopupOpenBox& PopupOpenBox::Build(RectTransform& container, const std::vector<BoxType>& boxKinds) {
     using namespace UIKit;
     RectTransform& root = Stretch(container, "PopupOpenBox");
     AddImage(root, kDim, "", true);
@@ -114,7 +115,7 @@ PopupOpenBox& PopupOpenBox::Build(RectTransform& container, std::vector<std::str
     boxLayer.gameObject().AddComponent<CanvasGroup>();
     Button& open =
         AddButton(Child(boxLayer, "BtnOpenBox", {0.5f, 0.5f}, {0, 0}, {420, 420}), "", Color{0, 0, 0, 0});
-    RectTransform& boxParent = Child(boxLayer, "BoxParent", {0.5f, 0.5f}, {0, 20}, {260, 220});
+    RectTransform& boxParent = Child(boxLayer, "BoxParent", {0.5f, 0.5f}, {0, 10}, {520, 440});
     AddText(Child(boxLayer, "Hint", {0.5f, 0}, {0, 90}, {600, 40}), "Tap the box to open it", 30);
     Text& coin = AddText(Child(boxLayer, "Coin", {0, 1}, {40, -40}, {420, 30}), "", 22);
     Text& gem = AddText(Child(boxLayer, "Gem", {0, 1}, {40, -72}, {420, 30}), "", 22);
@@ -154,8 +155,13 @@ PopupOpenBox& PopupOpenBox::Build(RectTransform& container, std::vector<std::str
 
     PopupOpenBox& popup = root.gameObject().AddComponent<PopupOpenBox>();
     popup.transContent = content;
-    popup.boxModelTemplates = std::move(boxSprites);
+    for (BoxType kind : boxKinds) popup.boxModelTemplates.push_back(UIBoxModel::ModelTemplate(kind));
     popup.boxParent = boxParent;
+    ModelStage& stage = ModelStage::Create(container.world(), "PopupOpenBoxStage");
+    stage.Frame(UIBoxModel::kHeight + UIBoxModel::kDropHeight * 0.35f, 5.5f, 22.0f);
+    stage.SetShadowRadius(1.0f);
+    stage.AddView(boxParent);
+    popup.boxStage = Ref<ModelStage>(&stage);
     popup.openBoxUI = boxLayer.gameObject();
     popup.rewardBoxUI = rewardLayer.gameObject();
     popup.summaryBoxUI = summaryLayer.gameObject();
@@ -282,17 +288,26 @@ void PopupOpenBox::MakeBoxModel() {
         Log::Error("Missing box model :{0}", popupData.boxId);
         return;
     }
-    RectTransform& rt = UIKit::Stretch(*boxParent, "BoxModel");
-    const std::string& sprite = boxModelTemplates[std::size_t(index)];
-    Image& img = UIKit::AddImage(rt, Color::White(), sprite.empty() ? "lobby/box" : sprite, false);
-    img.preserveAspect = true;
-    UIBoxModel& model = rt.gameObject().AddComponent<UIBoxModel>();
-    model.imgBox = img;
+    ModelStage* stage = boxStage.get();
+    if (!stage) return;
+    const Template& tmpl = boxModelTemplates[std::size_t(index)];
+    GameObject& object = world().CreateObject(tmpl.name);
+    tmpl.build(object);
+    stage->Place(object);
+    UIBoxModel* made = object.GetComponent<UIBoxModel>();
+    if (!made) return;
+    UIBoxModel& model = *made;
+    model.SetParticles(false);
     Ref<PopupOpenBox> self(this);
     model.onEvent = [self](const std::string& name) {
         if (self) self->Sound(name);
     };
     uiBoxModel = model;
+}
+
+void PopupOpenBox::OnDestroy() {
+    if (ModelStage* stage = boxStage.get()) Destroy(stage->gameObject());
+    PopupScreenData::OnDestroy();
 }
 
 void PopupOpenBox::Sound(const std::string& name) {

@@ -9,8 +9,10 @@
 // the top bar count to the account's coins and gems and applies the hero rewards to the mirror
 // (a new hero unlocked, cards added).
 #include "data/GSOpenBox.h"
+#include "foundation/BoxType.h"
 #include "lobby/framework/PopupScreenData.h"
 #include "lobby/framework/ScreenBase.h"
+#include "platform/core/ObjectPool.h"
 #include "platform/core/Ref.h"
 
 #include <deque>
@@ -23,6 +25,7 @@ namespace kestrel {
 class Button;
 class GameObject;
 class Image;
+class ModelStage;
 class RectTransform;
 class Text;
 class UIBoxModel;
@@ -45,9 +48,11 @@ public:
         int cardsBefore = 0, cardsRequired = 0;  // hero card count-up
     };
 
-    // The box pictures by kind, in boxId order (the box table's sprites): the "templates".
-    std::vector<std::string> boxModelTemplates;
+    // The 3-D box models by kind, in boxId order (template boxId - 1).
+    std::vector<Template> boxModelTemplates;
+    // The box anchor: a view of the stage the box stands on.
     Ref<RectTransform> boxParent;
+    Ref<ModelStage> boxStage;
     Ref<GameObject> openBoxUI, rewardBoxUI, summaryBoxUI;
     Ref<Button> btnOpenBox, btnBack;
     Ref<Text> tmpRewardAmount, tmpCoin, tmpGem, tmpHeroCard, tmpNewHero;
@@ -59,7 +64,8 @@ public:
     // Run once each time an opened box's popup closes (after the mirror took its rewards).
     std::function<void()> onHidden;
 
-    static PopupOpenBox& Build(RectTransform& container, std::vector<std::string> boxSprites);
+    // `boxKinds`: the kind of each box of the box table, in boxId order.
+    static PopupOpenBox& Build(RectTransform& container, const std::vector<BoxType>& boxKinds);
 
     std::string GetPopupType() const override { return "PopupOpenBox"; }
     void SetData(GSOpenBox data) override;
@@ -79,6 +85,7 @@ public:
     std::string HeroCardCounter() const;
 
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void Advance(Item* finished);

@@ -5,15 +5,12 @@
 #include "gameserver/GSRequest.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
-#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/framework/UITabMgr.h"
 #include "lobby/heroes/HeroStatItems.h"
 #include "lobby/home/HeroSelection.h"
 #include "lobby/home/LobbyLinks.h"
 #include "lobby/home/ScreenHome.h"
-#include "lobby/home/UIHeroModel.h"
-#include "lobby/home/UIHeroModels.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -22,8 +19,11 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 #include "platform/visual/Camera.h"
 #include "services/AnalyticsManager.h"
+#include "showcase/UIHeroModel.h"
+#include "showcase/UIHeroModels.h"
 
 #include <fmt/format.h>
 

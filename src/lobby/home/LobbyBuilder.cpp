@@ -5,11 +5,9 @@
 #include "foundation/KestrelConfig.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
-#include "platform/ui/UIKit.h"
 #include "lobby/framework/UIManager.h"
 #include "lobby/home/LobbyLinks.h"
 #include "lobby/home/ScreenHome.h"
-#include "lobby/home/UIHeroModels.h"
 #include "lobby/home/UIHeroSelected.h"
 #include "lobby/home/UITopBarMgr.h"
 #include "lobby/leaderboard/ScreenLeaderboard.h"
@@ -18,10 +16,12 @@
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UIKit.h"
 #include "platform/ui/UISystem.h"
 #include "platform/visual/Camera.h"
 #include "platform/visual/DiscRenderer.h"
 #include "services/AudioManager.h"
+#include "showcase/UIHeroModels.h"
 
 namespace kestrel {
 

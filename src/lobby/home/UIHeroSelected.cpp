@@ -2,10 +2,10 @@
 
 #include "data/HeroesDataConfig.h"
 #include "foundation/EnumNames.h"
-#include "lobby/home/UIHeroModel.h"
-#include "lobby/home/UIHeroModels.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
+#include "showcase/UIHeroModel.h"
+#include "showcase/UIHeroModels.h"
 
 #include <algorithm>
 

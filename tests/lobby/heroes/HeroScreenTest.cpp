@@ -8,11 +8,11 @@
 #include "lobby/home/HeroSelection.h"
 #include "lobby/home/LobbyFixture.h"
 #include "lobby/home/ScreenHome.h"
-#include "lobby/home/UIHeroModel.h"
 #include "lobby/home/UIHeroSelected.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "showcase/UIHeroModel.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include "lobby/framework/UIManager.h"
 #include "lobby/home/ScreenHome.h"
-#include "lobby/home/UIHeroModel.h"
 #include "lobby/home/UIHeroSelected.h"
 #include "render/FrameRenderer.h"
 #include "render/RenderDevice.h"
+#include "showcase/UIHeroModel.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

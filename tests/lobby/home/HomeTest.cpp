@@ -6,14 +6,14 @@
 #include "lobby/framework/UIManager.h"
 #include "lobby/home/ScreenHome.h"
 #include "lobby/home/UIBoxItem.h"
-#include "lobby/home/UIHeroModel.h"
-#include "lobby/home/UIHeroModels.h"
 #include "lobby/home/UIHeroSelected.h"
 #include "lobby/home/UILeagueItem.h"
 #include "lobby/home/UITopBarMgr.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
+#include "showcase/UIHeroModel.h"
+#include "showcase/UIHeroModels.h"
 
 #include <gtest/gtest.h>
 
@@ -169,8 +169,7 @@ TEST_F(Home, ScreensNotYetBuiltShowTheComingSoonToast) {
     DialogManager& dialogs = DialogManager::Ensure(world);
     UISystem& ui = UISystem::Of(world);
     for (const char* path :
-         {"UILobby/Screens/ScreenHome/Navigation/BtnHeroes",
-          "UILobby/Screens/ScreenHome/Boxes/BoxItem0"}) {
+         {"UILobby/Screens/ScreenHome/Navigation/BtnHeroes", "UILobby/Screens/ScreenHome/Boxes/BoxItem0"}) {
         dialogs.toastTrans->gameObject().SetActive(false);
         EXPECT_TRUE(ui.Press(path)) << path;
         EXPECT_TRUE(dialogs.IsToastShowing()) << path;

@@ -1,4 +1,4 @@
-#include "lobby/home/UIHeroModel.h"
+#include "showcase/UIHeroModel.h"
 
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"

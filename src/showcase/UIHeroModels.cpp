@@ -1,22 +1,48 @@
-#include "lobby/home/UIHeroModels.h"
+#include "showcase/UIHeroModels.h"
 
 #include "character/HeroBodyVisual.h"
 #include "foundation/EnumNames.h"
-#include "lobby/home/UIHeroModel.h"
+#include "foundation/HeroTemplates.h"
 #include "platform/base/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "showcase/UIHeroModel.h"
 
 namespace kestrel {
+
+Template UIHeroModels::ModelTemplate(const HeroTemplateConfig& config) {
+    return Template{"LobbyHero_" + ToString(config.heroType), [config](GameObject& object) {
+                        HeroBodyVisual::AddFigure(object, config);
+                        object.AddComponent<UIHeroModel>().heroType = config.heroType;
+                    }};
+}
+
+std::shared_ptr<TemplateConfigs> UIHeroModels::RegisterTemplates(
+    const std::vector<HeroTemplateConfig>& heroes) {
+    auto table = std::make_shared<TemplateConfigs>();
+    for (const HeroTemplateConfig& config : heroes)
+        table->Add(HeroModelTemplate(config.heroType), ModelTemplate(config));
+    return table;
+}
+
+UIHeroModel* UIHeroModels::BuildModel(World& world, const TemplateConfigs& table, HeroType type) {
+    std::map<TemplateType, const Template*> found;
+    table.Initiate(found);
+    auto it = found.find(HeroModelTemplate(type));
+    if (it == found.end() || !it->second) {
+        Log::Error("Missing hero ui :{0}", ToString(type));
+        return nullptr;
+    }
+    GameObject& model = world.CreateObject(it->second->name);
+    it->second->build(model);
+    return model.GetComponent<UIHeroModel>();
+}
 
 void UIHeroModels::SetHeroes(const std::vector<HeroTemplateConfig>& heroes) {
     arrayHeroes.clear();
     dicHeroes.clear();
     for (const HeroTemplateConfig& config : heroes) {
-        Template t{"LobbyHero_" + ToString(config.heroType), [config](GameObject& object) {
-                       HeroBodyVisual::AddFigure(object, config);
-                       object.AddComponent<UIHeroModel>().heroType = config.heroType;
-                   }};
+        Template t = ModelTemplate(config);
         arrayHeroes.emplace_back(config.heroType, t);
         dicHeroes.emplace(config.heroType, t);  // the first pair of a type wins
     }
