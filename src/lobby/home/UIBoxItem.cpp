@@ -1,10 +1,12 @@
 #include "lobby/home/UIBoxItem.h"
 
+#include "data/BoxConfigs.h"
 #include "data/BoxData.h"
 #include "foundation/BoxType.h"
 #include "foundation/EnumNames.h"
+#include "foundation/KestrelConfig.h"
+#include "gameserver/UIDataMgr.h"
 #include "lobby/framework/DialogManager.h"
-#include "platform/ui/UIKit.h"
 #include "lobby/home/LobbyLinks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 
 #include <fmt/format.h>
 
@@ -81,7 +84,29 @@ UIBoxItem::State UIBoxItem::state() const {
 }
 
 void UIBoxItem::LateUpdate() {
+    KestrelConfig* settings = LobbyLinks::Settings(world());
+    if (settings && settings->UPDATE_GS_BOX) Reread();
     Redraw();
+}
+
+void UIBoxItem::Reread() {
+    UIDataMgr* mirror = LobbyLinks::Registered<UIDataMgr>(world());
+    if (!mirror || !mirror->boxConfigs) return;
+    BoxConfigs& configs = *mirror->boxConfigs;
+    GSBoxData record = configs.GetGSBoxData(data.index);
+    BoxData kind;
+    const bool found = record.boxId != 0 && configs.TryGetBoxData(record.boxId, kind);
+    const bool sameKind = found == hasData && (!found || kind.boxId == box_.boxId);
+    if (record.boxId == data.boxId && record.countdown == data.countdown && record.show == data.show &&
+        sameKind)
+        return;
+    Init(record, found ? &kind : nullptr, animationTimes);
+    if (record.show) {
+        // The drop-in plays once: the arrival is seen.
+        record.show = false;
+        data.show = false;
+        configs.SetGSBoxData(data.index, record);
+    }
 }
 
 void UIBoxItem::Redraw() {

@@ -3,6 +3,9 @@
 // (the time left and the gem price to finish now, both running every frame) or ready, and a
 // "NEW" mark with a drop-in when the box has just arrived. A press goes to `onClick` (the box
 // operations of the lobby); unset, it shows the "Coming Soon" toast.
+// With the setting UPDATE_GS_BOX the slot re-reads its record from the box configuration by its
+// index, and looks its kind up again, before every refresh: whatever changed the configuration
+// shows at once (a new arrival drops in once).
 #include "data/BoxData.h"
 #include "data/GSBoxData.h"
 #include "platform/core/Component.h"
@@ -47,6 +50,7 @@ public:
 
 private:
     void Redraw();
+    void Reread();
     BoxData box_{};
     bool hasData = false;
 };

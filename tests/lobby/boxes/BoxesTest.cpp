@@ -3,10 +3,13 @@
 #include "tests/gameserver/FakeBackendClient.h"
 #include "tests/lobby/home/LobbyFixture.h"
 
+#include "data/BoxConfigs.h"
 #include "flow/FlowLinks.h"
+#include "foundation/KestrelConfig.h"
 #include "lobby/boxes/BoxesLobby.h"
 #include "lobby/boxes/HomeBoxes.h"
 #include "lobby/boxes/PopupOpenBox.h"
+#include "lobby/boxes/UIBoxMesh.h"
 #include "lobby/boxes/UIBoxModel.h"
 #include "lobby/boxes/UIOpenBox.h"
 #include "lobby/framework/DialogManager.h"
@@ -16,7 +19,11 @@
 #include "platform/backend/BackendSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISceneView.h"
+#include "platform/visual/Camera.h"
+#include "showcase/ModelStage.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +262,100 @@ TEST_F(Boxes, PopupWithOneRewardOrNoneAndABoxWithoutAModel) {
     ASSERT_EQ(popup->stage(), PopupOpenBox::Stage::Rewards);
     EXPECT_FLOAT_EQ(popup->itemRewardHeroCard.imgBar->fillAmount(), 1.0f);
     EXPECT_TRUE(popup->itemRewardHeroCard.objFull->activeSelf());
+}
+
+// The 3-D box: a chest of its kind on the popup's stage, seen through the view at the box
+// anchor; it drops (dust on at the landing), shakes once opened and bursts (sparks on, the lid
+// flying off), raising its three events once each, in order; the particles stay off until then.
+TEST_F(Boxes, TheBoxDropsOnItsStageThenShakesAndBreaks) {
+    Enter({});
+    PopupOpenBox* popup = boxes->ShowOpened(GSOpenBox{4, 25, 0, 0, 0, 0});
+    ASSERT_NE(popup, nullptr);
+    Ref<UIBoxModel> model = popup->uiBoxModel;
+    ASSERT_TRUE(model);
+    ModelStage* stage = popup->boxStage.get();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(model->boxType, BoxType::Gold);
+    EXPECT_EQ(model->objBody->GetComponent<UIBoxMesh>()->color(), UIBoxModel::LookOf(BoxType::Gold).wood);
+    EXPECT_NE(UIBoxModel::LookOf(BoxType::Gold).wood, UIBoxModel::LookOf(BoxType::Wood).wood);
+    EXPECT_EQ(model->transform().parent(), &stage->spot->transform());
+    const UISceneView* view = popup->boxParent->gameObject().GetComponent<UISceneView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->cameraObject.get(), &stage->camera->gameObject());
+    EXPECT_FALSE(stage->camera->enabled());
+    EXPECT_FALSE(model->showParticles || model->openParticles);
+    EXPECT_FALSE(model->objDropParticles->activeSelf());
+    EXPECT_FALSE(model->objOpenParticles->activeSelf());
+
+    Frames(0.05f);
+    EXPECT_GT(model->DropHeight(), 1.0f);  // falling from above
+    EXPECT_TRUE(model->events.empty());
+    Frames(UIBoxModel::kDropSeconds);
+    EXPECT_TRUE(model->IsDrop);
+    EXPECT_NEAR(model->DropHeight(), 0.0f, 1e-4f);
+    EXPECT_EQ(model->events, std::vector<std::string>{"open_box_drop"});
+    EXPECT_TRUE(model->objDropParticles->activeSelf());
+    EXPECT_FALSE(model->objOpenParticles->activeSelf());
+    EXPECT_TRUE(stage->Sees(model->objBody->transform().position() + glm::vec3(0, 0.5f, 0)));
+    Frames(1.0f);
+    EXPECT_EQ(model->events.size(), 1u);  // standing, it waits for the tap
+
+    const glm::vec3 lidClosed = model->objLid->transform().position();
+    ASSERT_TRUE(popup->PressOpen());
+    Frames(0.3f);
+    EXPECT_EQ(model->events, (std::vector<std::string>{"open_box_drop", "open_box_shake"}));
+    EXPECT_GT(glm::length(model->objBody->transform().localEulerAngles()), 0.1f) << "it shakes";
+    EXPECT_FALSE(model->IsBreak);
+    Frames(UIBoxModel::kShakeSeconds);
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->IsBreak);
+    EXPECT_EQ(model->events, (std::vector<std::string>{"open_box_drop", "open_box_shake", "open_box_break"}));
+    EXPECT_TRUE(model->objOpenParticles->activeSelf());
+    Frames(0.2f);
+    EXPECT_GT(model->objLid->transform().position().y, lidClosed.y + 0.2f) << "the lid flies off";
+    Frames(1.0f);
+    EXPECT_FALSE(model);  // gone once the pieces settled
+    EXPECT_EQ(popup->stage(), PopupOpenBox::Stage::Rewards);
+}
+
+// UPDATE_GS_BOX: each slot re-reads its record from the box configuration by its index and looks
+// its kind up again before every refresh; without it a slot shows what it was given.
+TEST_F(Boxes, WithUpdateGsBoxASlotFollowsTheConfigurationEveryFrame) {
+    Enter({{1, 0}, {0, 0}});
+    BoxConfigs& configs = *mirror->boxConfigs;
+    ASSERT_EQ(Slot(1).state(), UIBoxItem::State::Empty);
+    configs.SetGSBoxData(1, GSBoxData{4, 1, 0, false});
+    Frames(0.1f);
+    EXPECT_EQ(Slot(1).state(), UIBoxItem::State::Empty) << "the setting is off";
+
+    KestrelConfig::Of(world)->UPDATE_GS_BOX = true;
+    Frames(0.05f);
+    EXPECT_EQ(Slot(1).state(), UIBoxItem::State::Available);
+    EXPECT_EQ(Slot(1).txtName->text(), "Gold box");
+    ASSERT_NE(Slot(1).boxData(), nullptr);
+    EXPECT_EQ(Slot(1).boxData()->boxId, 4);
+
+    // Another kind in the same slot, its countdown started: looked up again, and open.
+    configs.SetGSBoxData(1, GSBoxData{2, 1, std::int32_t(now - 60), false});
+    Frames(0.05f);
+    EXPECT_EQ(Slot(1).txtName->text(), "Bronze box");
+    EXPECT_EQ(Slot(1).state(), UIBoxItem::State::Open);
+
+    // A box that has just arrived drops in once; the configuration's flag is cleared.
+    configs.SetGSBoxData(2, GSBoxData{3, 2, 0, true});
+    Frames(0.05f);
+    EXPECT_EQ(Slot(2).state(), UIBoxItem::State::Available);
+    EXPECT_FALSE(configs.GetGSBoxData(2).show);
+    EXPECT_TRUE(Slot(2).objNew->activeSelf());
+    EXPECT_LT(Slot(2).imgBox->transform().localScale().x, 0.9f) << "dropping in";
+    Frames(1.0f);
+    EXPECT_FLOAT_EQ(Slot(2).imgBox->transform().localScale().x, 1.0f);
+
+    // A kind the table does not have: the slot reads as empty; slot 0 kept its own record.
+    configs.SetGSBoxData(1, GSBoxData{77, 1, 0, false});
+    Frames(0.05f);
+    EXPECT_EQ(Slot(1).state(), UIBoxItem::State::Empty);
+    EXPECT_EQ(Slot(0).txtName->text(), "Wood box");
 }
 
 }  // namespace
