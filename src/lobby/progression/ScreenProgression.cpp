@@ -23,6 +23,9 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIKit.h"
 #include "services/AnalyticsManager.h"
+#include "showcase/ModelStage.h"
+#include "showcase/UIHeroModel.h"
+#include "showcase/UIHeroModels.h"
 
 #include <fmt/format.h>
 
@@ -234,13 +237,13 @@ void UIScreenProgressionTabMasteryContent::BuildHeroItems(UIDataMgr& mirror) {
         if (!model || !model->idDone) continue;
         RectTransform& rt =
             UIKit::Child(*heroPicker, fmt::format("Hero{0}", static_cast<int>(model->heroType)), {0, 0.5f},
-                         {x, 0}, {130, 110});
-        x += 140;
+                         {x, 0}, {104, 110});
+        x += 112;
         Button& button = UIKit::AddButton(rt, "", kTab);
         RectTransform& avatar = UIKit::Child(rt, "Avatar", {0.5f, 1}, {0, -6}, {70, 70});
         UIKit::AddImage(avatar, Color::White(), model->Avatar().key, false).preserveAspect = true;
         Text& name =
-            UIKit::AddText(UIKit::Child(rt, "Name", {0.5f, 0}, {0, 2}, {130, 26}), model->heroName, 18);
+            UIKit::AddText(UIKit::Child(rt, "Name", {0.5f, 0}, {0, 2}, {104, 26}), model->heroName, 18);
         (void)name;
         Text& trophies = UIKit::AddText(UIKit::Child(rt, "Trophies", {1, 1}, {-4, -4}, {60, 24}), "", 18,
                                         Color{1, 0.85f, 0.3f, 1});
@@ -281,6 +284,48 @@ void UIScreenProgressionTabMasteryContent::Refresh() {
         tmpHeroName->SetText(mirror->heroesData->GetHeroData(selectedHeroType)->heroName);
     if (tmpHeroTrophies) tmpHeroTrophies->SetText(fmt::format("{0}", selectedHeroTrophies));
     if (list) list->SetItemCount(static_cast<int>(MasteryPoints(mirror, selectedHeroType).size()));
+    ReplaceModel();
+}
+
+void UIScreenProgressionTabMasteryContent::ReplaceModel() {
+    UIHeroModels* models = UIHeroModels::Of(world());
+    ModelStage* stage = heroStage.get();
+    UIHeroModel* shown = selectHero.get();
+    if (shown && shown->heroType == selectedHeroType && shown->gameObject().activeSelf()) return;
+    ReturnModel();
+    if (!models || !stage || selectedHeroType == HeroType::None) return;
+    UIHeroModel* model = models->SpawnHero(selectedHeroType);
+    if (!model) return;
+    stage->Place(model->gameObject());
+    ScreenProgression* owner = screen.get();
+    UIDataMgr* mirror = owner ? owner->mirror() : nullptr;
+    auto data = mirror && mirror->heroesData ? mirror->heroesData->GetHeroData(selectedHeroType) : nullptr;
+    model->OnInit(data && data->IsUnlock(world()));
+    selectHero = Ref<UIHeroModel>(model);
+}
+
+void UIScreenProgressionTabMasteryContent::ReturnModel() {
+    UIHeroModel* model = selectHero.get();
+    selectHero = Ref<UIHeroModel>();
+    if (!model) return;
+    if (UIHeroModels* models = UIHeroModels::Of(world()))
+        models->DespawnHero(model->gameObject());
+    else
+        Destroy(model->gameObject());
+}
+
+HeroType UIScreenProgressionTabMasteryContent::ModelHero() const {
+    const UIHeroModel* model = selectHero.get();
+    return model && model->gameObject().activeInHierarchy() ? model->heroType : HeroType::None;
+}
+
+void UIScreenProgressionTabMasteryContent::OnHideTab() {
+    ReturnModel();
+    gameObject().SetActive(false);
+}
+
+void UIScreenProgressionTabMasteryContent::OnDestroy() {
+    if (ModelStage* stage = heroStage.get()) Destroy(stage->gameObject());
 }
 
 void UIScreenProgressionTabMasteryContent::OnShowTab() {
@@ -347,6 +392,12 @@ ScreenProgression& ScreenProgression::Build(RectTransform& container) {
     mastery.heroPicker = picker;
     mastery.tmpHeroName = heroName;
     mastery.tmpHeroTrophies = heroTrophies;
+    // The hero stands at the right, below its name and trophies.
+    RectTransform& heroHolder = Child(masteryPage, "Hero", {1, 1}, {-10, -200}, {280, 180});
+    ModelStage& heroStage = ModelStage::Create(container.world(), "MasteryHeroStage");
+    heroStage.AddView(heroHolder);
+    mastery.rtHero = heroHolder;
+    mastery.heroStage = Ref<ModelStage>(&heroStage);
 
     // The ranking tab is a placeholder.
     RectTransform& rankingPage = Stretch(root, "TabRanking");
@@ -447,6 +498,7 @@ void ScreenProgression::OnShow() {
 
 void ScreenProgression::OnHide() {
     ScreenBase::OnHide();
+    if (UIScreenProgressionTabMasteryContent* mastery = tabMasteryContent.get()) mastery->ReturnModel();
 }
 
 void ScreenProgression::ShowScreenHome() {

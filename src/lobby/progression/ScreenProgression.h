@@ -26,12 +26,14 @@ namespace kestrel {
 
 class Button;
 class Image;
+class ModelStage;
 class ProgressionConfigs;
 class RectTransform;
 class ScreenProgression;
 class ScrollView;
 class Text;
 class UIDataMgr;
+class UIHeroModel;
 class UIManager;
 class World;
 
@@ -95,6 +97,10 @@ public:
     Ref<ScrollView> list;
     Ref<Text> tmpHeroName, tmpHeroTrophies;
     Ref<RectTransform> heroPicker;
+    // The hero's model (from the lobby's model pool) stands on a stage seen through rtHero.
+    Ref<RectTransform> rtHero;
+    Ref<ModelStage> heroStage;
+    Ref<UIHeroModel> selectHero;
     std::vector<HeroItem> heroItems;
     HeroType selectedHeroType = HeroType::None;
     int selectedHeroTrophies = 0;
@@ -106,6 +112,14 @@ public:
     void ChangeHero(HeroType heroType);
     void Refresh();
     void OnShowTab() override;
+    void OnHideTab() override;
+    // Gives the shown model back to the pool.
+    void ReturnModel();
+    HeroType ModelHero() const;
+    void OnDestroy() override;
+
+private:
+    void ReplaceModel();
 };
 
 class ScreenProgression : public ScreenBase {

@@ -19,6 +19,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISceneView.h"
+#include "platform/visual/Camera.h"
+#include "showcase/ModelStage.h"
+#include "showcase/UIHeroModel.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +327,46 @@ TEST_F(ProgressionFixture, MasteryCardRewardShowsTheHeroCardPopupCountingUp) {
     EXPECT_EQ(screen->tabMasteryContent->selectedHeroTrophies, 0);
     screen->GetMasteryReward(2, 1, [&](const TrackClaim& c) { answer = c; });
     EXPECT_FALSE(answer->ok) << "hero 2 has no unlocked points";
+}
+
+// The mastery tab shows the chosen hero's model from the lobby's pool, on a stage seen through
+// the hero area; another hero replaces it (grey while locked); leaving the tab or the screen
+// gives it back to the pool.
+TEST_F(ProgressionFixture, MasteryTabShowsTheChosenHerosModel) {
+    UIScreenProgressionTabMasteryContent& mastery = *screen->tabMasteryContent;
+    EXPECT_EQ(mastery.ModelHero(), HeroType::None);  // the leagues tab is up
+    screen->SelectTab(ScreenProgression::kTabMastery);
+    lobby.Frames(0.1f);
+    ASSERT_EQ(mastery.ModelHero(), HeroType(1));
+    Ref<UIHeroModel> first = mastery.selectHero;
+    ModelStage& stage = *mastery.heroStage;
+    EXPECT_EQ(first->transform().parent(), &stage.spot->transform());
+    EXPECT_TRUE(first->unlocked());
+    EXPECT_TRUE(stage.Sees(first->transform().position() + glm::vec3(0, 0.9f, 0), 280.0f / 180.0f));
+    const UISceneView* view = mastery.rtHero->gameObject().GetComponent<UISceneView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->cameraObject.get(), &stage.camera->gameObject());
+    EXPECT_TRUE(mastery.rtHero->gameObject().activeInHierarchy());
+
+    mastery.ChangeHero(HeroType(3));  // not owned
+    lobby.Frames(0.05f);
+    EXPECT_EQ(mastery.ModelHero(), HeroType(3));
+    EXPECT_FALSE(mastery.selectHero->unlocked());
+    EXPECT_FALSE(lobby.world.pools().IsSpawned(first->gameObject())) << "the first model went back";
+
+    Ref<UIHeroModel> third = mastery.selectHero;
+    screen->SelectTab(ScreenProgression::kTabLeagues);
+    lobby.Frames(0.05f);
+    EXPECT_EQ(mastery.ModelHero(), HeroType::None);
+    EXPECT_FALSE(lobby.world.pools().IsSpawned(third->gameObject()));
+    EXPECT_FALSE(mastery.gameObject().activeSelf());
+
+    screen->SelectTab(ScreenProgression::kTabMastery);
+    lobby.Frames(0.05f);
+    EXPECT_EQ(mastery.ModelHero(), HeroType(1));  // the player's selected hero again
+    UISystem::Of(lobby.world).Press("UILobby/Screens/ScreenProgression/BtnBack");
+    lobby.Frames(0.05f);
+    EXPECT_EQ(mastery.ModelHero(), HeroType::None);
 }
 
 }  // namespace
