@@ -1,12 +1,17 @@
 #include "Tour.h"
 
 #include "battle/GameManager.h"
+#include "flow/FlowUI.h"
 #include "flow/LoadingMgr.h"
 #include "flow/MatchFound.h"
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
+#include "foundation/TutorialContant.h"
 #include "lobby/boxes/PopupOpenBox.h"
+#include "lobby/boxes/UIBoxModel.h"
 #include "lobby/framework/UIManager.h"
+#include "lobby/home/ScreenHome.h"
+#include "lobby/home/UIBoxItem.h"
 #include "lobby/leaderboard/ScreenLeaderboard.h"
 #include "lobby/settings/PopupSettings.h"
 #include "lobby/shop/ScreenShop.h"
@@ -17,6 +22,7 @@
 #include "platform/ui/UISystem.h"
 #include "tutorial/GameSceneTutorial.h"
 #include "tutorial/TutorialEnd.h"
+#include "tutorial/TutorialUtils.h"
 #include "tutorial/UIChooseHeroTutorial.h"
 #include "tutorial/UITutorial.h"
 
@@ -78,9 +84,11 @@ bool Tour::Showing(const std::string& picture) const {
         return popup && popup->IsShown();
     }
     if (picture == "box-opening") {
-        // A reward card of the new player's first box, opened at the tutorial's hint.
+        // The 3-D box, landed and waiting for the tap (the new player's first box, opened at the
+        // tutorial's hint, or any ready box the tour opens itself).
         auto* popup = world_.FindObjectOfType<PopupOpenBox>();
-        return popup && popup->IsShown() && popup->stage() == PopupOpenBox::Stage::Rewards;
+        const UIBoxModel* box = popup ? popup->uiBoxModel.get() : nullptr;
+        return popup && popup->IsShown() && popup->stage() == PopupOpenBox::Stage::Box && box && box->IsDrop;
     }
     if (picture == "match-found") {
         auto* popup = world_.FindObjectOfType<MatchFound>();
@@ -113,7 +121,7 @@ float Tour::HoldSeconds(const std::string& picture) const {
     if (picture == "match-found") return 0.35f;  // the bounce in
     if (picture == "battle") return 2.0f;        // the characters spread out
     if (picture == "result") return 1.7f;        // the outcome's fade and slides
-    if (picture == "box-opening") return 0.4f;   // the card's scale-in (the autopilot taps at 0.8 s)
+    if (picture == "box-opening") return 0.3f;   // the dust of the landing (the autopilot taps at 0.8 s)
     return 0.8f;                                 // screens sliding or counting in
 }
 
@@ -171,7 +179,28 @@ std::optional<std::string> Tour::Due() {
     return picture;
 }
 
+void Tour::OpenReadyBox() {
+    // At the first run's box step the hint leads the player to the box.
+    if (TutorialUtils::IsTutorialStep(world_, TutorialContant::STEP_OPEN_BOX)) return;
+    UIManager* lobby = Lobby();
+    auto* home = lobby ? dynamic_cast<ScreenHome*>(lobby->GetCurrentScreen()) : nullptr;
+    LoadingMgr* loading = LoadingMgr::Of(world_);
+    if (!home || !home->IsShown() || (loading && loading->IsShown()) || BoxOpening()) return;
+    if (boxPressedIn_.get() == lobby) return;  // once per lobby: the opening is on its way
+    for (const Ref<UIBoxItem>& slot : home->boxItems) {
+        if (slot && slot->state() == UIBoxItem::State::Ready) {
+            boxPressedIn_ = Ref<UIManager>(lobby);
+            flowui::Tap(world_, slot->gameObject());
+            return;
+        }
+    }
+}
+
 void Tour::Navigate(const std::string& picture) {
+    if (picture == "box-opening") {
+        OpenReadyBox();
+        return;
+    }
     // After the path, the tour walks to the other lobby screens through their buttons.
     const char* button = nullptr;
     if (picture == "progression") button = "UILobby/Screens/ScreenHome/Navigation/BtnProgression";
@@ -200,11 +229,11 @@ nlohmann::json Tour::State() const {
     auto* popup = world_.FindObjectOfType<MatchFound>();
     state["matchFound"] = popup && popup->IsShown();
     auto* box = world_.FindObjectOfType<PopupOpenBox>();
-    state["boxOpening"] =
-        box && box->IsShown()
-            ? nlohmann::json(PopupOpenBox::RewardName(
-                  box->shownRewards().empty() ? PopupOpenBox::Reward::Coins : box->shownRewards().back()))
-            : nlohmann::json();
+    // The box itself ("box") or the reward card up.
+    state["boxOpening"] = !box || !box->IsShown() ? nlohmann::json()
+                          : box->stage() == PopupOpenBox::Stage::Box || box->shownRewards().empty()
+                              ? nlohmann::json("box")
+                              : nlohmann::json(PopupOpenBox::RewardName(box->shownRewards().back()));
     auto* battle = world_.FindObjectOfType<GameManager>();
     state["battlePlaying"] = battle && battle->IsPlaying();
     UIGameOver* result = UIGameOver::Of(world_);

@@ -48,6 +48,8 @@ private:
     // The next picture is of a lobby screen the tour opens itself (the heroes, the shop, the settings).
     bool Visiting() const;
     void Visit(const std::string& picture);
+    // Opens a ready box from its home slot, as a player would, unless the first run's hint does.
+    void OpenReadyBox();
 
     World& world_;
     std::size_t next_ = 0;
@@ -55,6 +57,7 @@ private:
     Ref<UIManager> firstLobby_;
     std::string visited_;
     bool closeSettings_ = false;
+    Ref<UIManager> boxPressedIn_;
 };
 
 }  // namespace kestrel

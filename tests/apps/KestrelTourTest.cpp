@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,19 +158,43 @@ TEST(KestrelTour, EveryScreenOfThePathIsPictured) {
     EXPECT_TRUE(state["battle"]["battlePlaying"].get<bool>());
     EXPECT_TRUE(state["battle"]["result"].is_null());
 
+    // Pixels of a part of a picture unlike its most common colour (a model standing there).
+    auto standing = [&](const char* name, float x0, float y0, float x1, float y1) {
+        const Picture& p = pictures.at(name);
+        const Pixel backdrop = p.Dominant();
+        return p.Count(x0, y0, x1, y1, [backdrop](Pixel c) {
+            return std::abs(c.r - backdrop.r) + std::abs(c.g - backdrop.g) + std::abs(c.b - backdrop.b) > 60;
+        });
+    };
+
     EXPECT_EQ(state["result"]["result"], "outcome");
     EXPECT_TRUE(Contains(state["result"]["texts"], "Victory") ||
                 Contains(state["result"]["texts"], "Defeated"));
     EXPECT_TRUE(Contains(state["result"]["texts"], "Rank: #"));
+    {
+        // The killer's (or the winner's) hero, undimmed, under the killer's name: bright pixels
+        // over the darkened battle.
+        const Picture& p = pictures.at("result");
+        EXPECT_GT(p.Count(0.43f, 0.55f, 0.57f, 0.72f,
+                          [](Pixel c) {
+                              return std::max({c.r, c.g, c.b}) > 120;
+                          }),
+                  800)
+            << "result: no hero model in the outcome panel";
+    }
 
-    // The box-opening popup with a reward card up, over the hidden home screen.
+    // The box-opening popup with its 3-D box landed, over the hidden home screen.
     EXPECT_EQ(state["box-opening"]["scene"], "MenuScene");
-    EXPECT_TRUE(state["box-opening"]["boxOpening"].is_string());
+    EXPECT_EQ(state["box-opening"]["boxOpening"], "box");
     EXPECT_FALSE(Contains(state["box-opening"]["texts"], "BATTLE"));
+    EXPECT_GT(standing("box-opening", 0.35f, 0.3f, 0.65f, 0.75f), 4000) << "box-opening: no box";
 
     EXPECT_EQ(state["rewards"]["scene"], "EmptyScene");
     EXPECT_EQ(state["rewards"]["result"], "rewards");
     EXPECT_TRUE(Contains(state["rewards"]["texts"], "Home"));
+    EXPECT_TRUE(Contains(state["rewards"]["texts"], "TROPHIES"));
+    EXPECT_TRUE(Contains(state["rewards"]["texts"], "COINS"));
+    EXPECT_GT(standing("rewards", 0.17f, 0.35f, 0.35f, 0.74f), 1500) << "rewards: no own hero";
 
     // The lobby screens the tour walks to after the path, with their content drawn.
     EXPECT_EQ(state["progression"]["screen"], "ScreenProgression");

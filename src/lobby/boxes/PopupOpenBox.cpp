@@ -158,7 +158,7 @@ PopupOpenBox& PopupOpenBox::Build(RectTransform& container, const std::vector<Bo
     for (BoxType kind : boxKinds) popup.boxModelTemplates.push_back(UIBoxModel::ModelTemplate(kind));
     popup.boxParent = boxParent;
     ModelStage& stage = ModelStage::Create(container.world(), "PopupOpenBoxStage");
-    stage.Frame(UIBoxModel::kHeight + UIBoxModel::kDropHeight * 0.35f, 5.5f, 22.0f);
+    stage.Frame(UIBoxModel::kHeight + UIBoxModel::kDropHeight * 0.5f, 6.0f, 20.0f);
     stage.SetShadowRadius(1.0f);
     stage.AddView(boxParent);
     popup.boxStage = Ref<ModelStage>(&stage);

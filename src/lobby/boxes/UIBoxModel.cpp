@@ -49,6 +49,7 @@ void Build(GameObject& root, BoxType type) {
     lidMesh.size = kBody;
     lidMesh.SetColor(look.wood);
     lidMesh.trim = look.trim;
+    lidMesh.sortingOrder = 2;  // over the body, whose top it covers
 
     GameObject& dust = Child(root, "DropParticles");
     for (int i = 0; i < kDust; ++i) {
@@ -172,8 +173,8 @@ void UIBoxModel::Pose() {
         const float t = std::min(1.0f, sinceLanding / kDustSeconds);
         for (int i = 0; i < dust->transform().childCount(); ++i) {
             Transform& puff = *dust->transform().GetChild(i);
-            puff.SetLocalPosition(Around(i, kDust, 0.8f + 0.7f * t, 0.05f + 0.2f * t));
-            puff.SetLocalScale(glm::vec3(1.0f + 1.5f * t));
+            puff.SetLocalPosition(Around(i, kDust, 0.85f + 0.35f * t, 0.05f + 0.25f * t));
+            puff.SetLocalScale(glm::vec3(1.0f + 0.6f * t));
             if (auto* r = puff.gameObject().GetComponent<DiscRenderer>()) r->visible = t < 1.0f;
         }
     }

@@ -4,7 +4,6 @@
 #include "foundation/EnumNames.h"
 #include "gameserver/UIDataMgr.h"
 #include "lobby/boxes/HomeBoxes.h"
-#include "platform/ui/UIKit.h"
 #include "lobby/home/LobbyLinks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIKit.h"
 
 #include <fmt/format.h>
 
