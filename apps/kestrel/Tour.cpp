@@ -6,7 +6,7 @@
 #include "flow/MatchFound.h"
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
-#include "foundation/TutorialContant.h"
+#include "foundation/KestrelConfig.h"
 #include "lobby/boxes/PopupOpenBox.h"
 #include "lobby/boxes/UIBoxModel.h"
 #include "lobby/framework/UIManager.h"
@@ -180,8 +180,9 @@ std::optional<std::string> Tour::Due() {
 }
 
 void Tour::OpenReadyBox() {
-    // At the first run's box step the hint leads the player to the box.
-    if (TutorialUtils::IsTutorialStep(world_, TutorialContant::STEP_OPEN_BOX)) return;
+    // During the first run its hints lead the player (to the first box among others).
+    KestrelConfig* settings = KestrelConfig::Of(world_);
+    if (!TutorialUtils::IsFinished(world_) && !(settings && settings->PASS_TUTORIAL)) return;
     UIManager* lobby = Lobby();
     auto* home = lobby ? dynamic_cast<ScreenHome*>(lobby->GetCurrentScreen()) : nullptr;
     LoadingMgr* loading = LoadingMgr::Of(world_);

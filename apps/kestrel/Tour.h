@@ -48,7 +48,8 @@ private:
     // The next picture is of a lobby screen the tour opens itself (the heroes, the shop, the settings).
     bool Visiting() const;
     void Visit(const std::string& picture);
-    // Opens a ready box from its home slot, as a player would, unless the first run's hint does.
+    // Opens a ready box from its home slot, as a player would, once the first run (whose hints
+    // lead the player to the first box) is over.
     void OpenReadyBox();
 
     World& world_;

@@ -393,7 +393,7 @@ ScreenProgression& ScreenProgression::Build(RectTransform& container) {
     mastery.tmpHeroName = heroName;
     mastery.tmpHeroTrophies = heroTrophies;
     // The hero stands at the right, below its name and trophies.
-    RectTransform& heroHolder = Child(masteryPage, "Hero", {1, 1}, {-10, -200}, {280, 180});
+    RectTransform& heroHolder = Child(masteryPage, "Hero", {1, 1}, {-10, -222}, {280, 160});
     ModelStage& heroStage = ModelStage::Create(container.world(), "MasteryHeroStage");
     heroStage.AddView(heroHolder);
     mastery.rtHero = heroHolder;

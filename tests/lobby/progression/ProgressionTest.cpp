@@ -342,7 +342,7 @@ TEST_F(ProgressionFixture, MasteryTabShowsTheChosenHerosModel) {
     ModelStage& stage = *mastery.heroStage;
     EXPECT_EQ(first->transform().parent(), &stage.spot->transform());
     EXPECT_TRUE(first->unlocked());
-    EXPECT_TRUE(stage.Sees(first->transform().position() + glm::vec3(0, 0.9f, 0), 280.0f / 180.0f));
+    EXPECT_TRUE(stage.Sees(first->transform().position() + glm::vec3(0, 0.9f, 0), 280.0f / 160.0f));
     const UISceneView* view = mastery.rtHero->gameObject().GetComponent<UISceneView>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->cameraObject.get(), &stage.camera->gameObject());
