@@ -1,6 +1,7 @@
 #include "presentation/UIControlMgr.h"
 
 #include "battle/GameManager.h"
+#include "bots/PlayerBot.h"
 #include "character/PlayerManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -30,6 +31,11 @@ void UIControlMgr::Awake() {
 void UIControlMgr::MovePlayer(glm::vec2 direction) {
     PlayerManager* player = playerMgr.get();
     if (!player || !useJoystickMove) return;
+    // A hero with a brain of its own (the autopilot) walks where the brain says: the idle
+    // stick's zero would stop it every frame.
+    if (const PlayerBot* brain = player->gameObject().GetComponent<PlayerBot>();
+        brain && brain->isActiveAndEnabled())
+        return;
     player->UpdateMoverment(glm::length(direction) > 0 ? glm::normalize(direction) : glm::vec2(0.0f));
 }
 

@@ -3,8 +3,8 @@
 #include "character/PlayerManager.h"
 #include "foundation/GameDataMgr.h"
 #include "foundation/ImageConfigs.h"
-#include "foundation/Util.h"
 #include "platform/base/Log.h"
+#include "platform/base/Random.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/tween/TweenSystem.h"
@@ -64,8 +64,12 @@ void UIHealth::Initiate(PlayerManager& player) {
     }
 
     if (Text* text = txtLevel.get()) text->SetText(std::to_string(player.info.heroLevel));
-    if (ImageConfigs* images = Images(world()))
-        if (Image* flag = imgFlag.get()) flag->sprite = images->GetRandFlag(Util::rng(world())).key;
+    // The flag is drawn from the bar's own generator: the world's belongs to the battle, which
+    // must play the same with or without bars on screen.
+    if (ImageConfigs* images = Images(world())) {
+        Random flags(0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(player.PlayerId));
+        if (Image* flag = imgFlag.get()) flag->sprite = images->GetRandFlag(flags).key;
+    }
     if (Image* fill = imgFillHp.get()) fill->SetColor(isMine ? mineColor : otherColor);
     InitImages(isMine);
 }

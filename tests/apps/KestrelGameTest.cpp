@@ -6,10 +6,14 @@
 #include "character/PlayerManager.h"
 #include "flow/BattleSession.h"
 #include "foundation/ContentFiles.h"
+#include "foundation/TagContant.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioDevice.h"
+#include "platform/base/SettingsStore.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/realtime/RealtimeSystem.h"
 #include "platform/ui/UISystem.h"
 #include "presentation/BattleResultPanel.h"
 #include "presentation/BattleScreens.h"
@@ -23,6 +27,7 @@
 #include <glm/geometric.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace kestrel::test {
 namespace {
@@ -92,6 +97,49 @@ TEST_F(KestrelGameTest, TheLocalHeroIsBoundWalksAndUsesItsSkillFromTheKeyboard) 
     game->Step(kFrame);
     EXPECT_FALSE(game->desktop()->IsAiming());
     EXPECT_GT(skill->TimeCountDown(), 0.0f);
+}
+
+// The window's autopilot is the headless pilot with the screens on top: the hero leaves its
+// start point and walks the same path as in a battle of the same seed without any screen
+// (the controls must not hold it still, and the screens must not draw on the battle's dice).
+TEST_F(KestrelGameTest, TheAutopilotWalksTheHeroAsTheHeadlessPilotDoes) {
+    auto game = Game(true, 3);
+    World bare;
+    bare.AddSystem<RealtimeSystem>();
+    bare.AddSystem<AudioSystem>(std::make_shared<SilentAudioDevice>());
+    bare.AddService<SettingsStore>();
+    BattleOptions options;
+    options.seed = game->seed();
+    options.bots = 3;
+    options.hero = HeroType::Jenny;
+    options.startPhase = 2;
+    options.pilot = true;
+    options.maxBattleSeconds = 1e9f;
+    BattleSession headless(bare, Content(), options, 0);
+    ASSERT_TRUE(headless.EnterOffline());
+
+    auto localHero = [](World& world) -> PlayerManager* {
+        for (GameObject* object : world.FindGameObjectsWithTag(TagContant::PLAYER))
+            if (auto* hero = object->GetComponent<PlayerManager>(); hero && hero->IsMineNotBot()) return hero;
+        return nullptr;
+    };
+    std::optional<glm::vec3> start;
+    float farthest = 0;
+    for (int frame = 0; frame < int(25.0f / kFrame); ++frame) {
+        game->Step(kFrame);
+        bare.Step(kFrame);
+        headless.AfterFrame();
+        PlayerManager* windowHero = localHero(game->world());
+        PlayerManager* headlessHero = localHero(bare);
+        if (!windowHero || !headlessHero) continue;
+        const glm::vec3 at = windowHero->transform().position();
+        if (!start) start = at;
+        farthest = std::max(farthest, glm::distance(*start, at));
+        ASSERT_LT(glm::distance(at, headlessHero->transform().position()), 1e-4f)
+            << "the paths part at " << frame * kFrame << " s";
+    }
+    ASSERT_TRUE(start.has_value());
+    EXPECT_GT(farthest, 10.0f) << "the autopilot stood near its start point";
 }
 
 TEST_F(KestrelGameTest, ABattleEndsOnTheResultPanelAndPlayAgainStartsTheNext) {
