@@ -340,6 +340,68 @@ std::vector<SpriteArt::Entry> SpriteArt::Paint() {
     add("ui/range_cone", paint([](Painter& p) {
             p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.98f); }, {1, 1, 1, 0.5f});
         }));
+    // The battle HUD: the skill buttons' cooldown shade (the face of "ui/button_skill"), the
+    // counters' icons, the kill feed's mark, the zone's ring and arrow.
+    add("ui/cooldown_shade", paint([](Painter& p) {
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.86f); }, kWhite);
+        }));
+    add("ui/icon_kills", paint([](Painter& p) {
+            // A crosshair.
+            p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.6f, 0.16f); }, kWhite);
+            p.Fill(
+                [](glm::vec2 q) {
+                    return std::min(
+                        std::min(Box(q, {0, 0.7f}, {0.07f, 0.25f}), Box(q, {0, -0.7f}, {0.07f, 0.25f})),
+                        std::min(Box(q, {0.7f, 0}, {0.25f, 0.07f}), Box(q, {-0.7f, 0}, {0.25f, 0.07f})));
+                },
+                kWhite);
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0}, 0.14f); }, kWhite);
+        }));
+    add("ui/icon_alive", paint([](Painter& p) {
+            // A figure: head and shoulders.
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0.38f}, 0.32f); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Box(q, {0, -0.5f}, {0.62f, 0.38f}, 0.3f); }, kWhite);
+        }));
+    add("ui/kill_mark", paint([](Painter& p) {
+            // A skull.
+            p.Fill([](glm::vec2 q) { return Circle(q, {0, 0.12f}, 0.62f); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Box(q, {0, -0.5f}, {0.36f, 0.26f}, 0.08f); }, kWhite);
+            p.Fill([](glm::vec2 q) { return Circle(q, {-0.25f, 0.1f}, 0.16f); }, kDark);
+            p.Fill([](glm::vec2 q) { return Circle(q, {0.25f, 0.1f}, 0.16f); }, kDark);
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Polygon(q, {{0, -0.08f}, {0.09f, -0.26f}, {-0.09f, -0.26f}});
+                },
+                kDark);
+        }));
+    add("ui/zone_ring", paint([](Painter& p) {
+            p.Fill([](glm::vec2 q) { return Ring(q, {0, 0}, 0.96f, 0.05f); }, kWhite);
+        }));
+    add("ui/zone_arrow", paint([](Painter& p) {
+            // Points up (+y); the HUD turns it toward the safe area.
+            p.Fill(
+                [](glm::vec2 q) {
+                    return Polygon(q, {{0, 0.95f},
+                                       {0.7f, 0.1f},
+                                       {0.25f, 0.1f},
+                                       {0.25f, -0.9f},
+                                       {-0.25f, -0.9f},
+                                       {-0.25f, 0.1f},
+                                       {-0.7f, 0.1f}});
+                },
+                kWhite);
+        }));
+    add("ui/hurt_vignette", paint([](Painter& p) {
+            // Clear in the middle, strongest at the edges.
+            for (int i = 0; i < 8; ++i) {
+                float inset = 0.45f + 0.07f * float(i);
+                p.Fill(
+                    [inset](glm::vec2 q) {
+                        return -Box(q, {0, 0}, {inset, inset}, 0.35f);
+                    },
+                    {1, 1, 1, 0.14f});
+            }
+        }));
 
     for (const char* weapon : {"bomb", "lg", "sg"})
         for (const char* grade : {"none", "common", "silver", "gold"})

@@ -40,6 +40,9 @@ namespace {
 
 constexpr Color kClear{1, 1, 1, 0};
 constexpr Color kPanel{0.05f, 0.07f, 0.10f, 0.55f};
+constexpr Color kOutline{0.05f, 0.05f, 0.08f, 0.9f};
+// The resting movement stick lets the battle under it show through.
+constexpr float kIdleStickAlpha = 0.4f;
 
 RectTransform& Child(RectTransform& parent, const std::string& name, glm::vec2 anchor, glm::vec2 at,
                      glm::vec2 size) {
@@ -85,8 +88,15 @@ Canvas& RootCanvas(World& world, const std::string& name, int order, bool input)
 }
 
 // A stick's base and knob under `parent`.
-void MakeStick(Joystick& stick, RectTransform& parent) {
+void MakeStick(Joystick& stick, RectTransform& parent, float idleAlpha = 1) {
     RectTransform& base = parent.CreateChild("BackGround");
+    if (idleAlpha < 1) {
+        CanvasGroup& look = base.gameObject().AddComponent<CanvasGroup>();
+        look.blocksRaycasts = false;
+        look.SetAlpha(idleAlpha);
+        stick.look = look;
+        stick.idleAlpha = idleAlpha;
+    }
     AddImage(base, "ui/joystick_base", Color{1, 1, 1, 0.35f}, false);
     RectTransform& knob = base.CreateChild("Handle");
     AddImage(knob, "ui/joystick_knob", Color{1, 1, 1, 0.8f}, false);
@@ -108,12 +118,18 @@ B& MakeSkillButton(RectTransform& area, const std::string& name, glm::vec2 at, c
     iconRt.SetOffsetMin({30, 30});
     iconRt.SetOffsetMax({-30, -30});
     Image& icon = AddImage(iconRt, "", Color::White(), false);
+    // The shade is a disc picture of the button's face, so its pie stays inside the round button.
     RectTransform& cooldownRt = Stretch(holder, "Cooldown");
-    Image& cooldown = AddImage(cooldownRt, "", Color{0, 0, 0, 0.55f}, false);
+    Image& cooldown =
+        AddImage(cooldownRt, BattleUIBuilder::kCooldownShadeSprite, Color{0, 0, 0, 0.6f}, false);
     cooldown.type = Image::Type::Filled;
     cooldown.fillMethod = Image::FillMethod::Radial360;
     cooldown.fillOrigin = Image::Top;
     cooldown.SetFillAmount(0);
+    RectTransform& secondsRt = Stretch(holder, "CooldownSeconds");
+    Text& seconds = AddText(secondsRt, "", 64);
+    seconds.outlineColor = kOutline;
+    seconds.outlineWidth = 3;
     RectTransform& lockedRt = Stretch(holder, "Locked");
     AddImage(lockedRt, "ui/locked", Color{0, 0, 0, 0.4f}, false);
     RectTransform& keyRt = Child(rt, "Shortcut", {1, 1}, {-10, -10}, {60, 40});
@@ -126,6 +142,7 @@ B& MakeSkillButton(RectTransform& area, const std::string& name, glm::vec2 at, c
     button.objLocked = lockedRt.gameObject();
     button.uiEffects = {Ref<Image>(frame), Ref<Image>(icon)};
     button.txtShortcut = key;
+    button.txtCooldown = seconds;
     if constexpr (requires { button.imgButtonImage; }) button.imgButtonImage = frame;
     button.OfferJoystick = {0, 0};
     object.SetActive(true);
@@ -165,7 +182,7 @@ UIControlMgr& BuildControls(World& world) {
     AddImage(moveRt, "", kClear);
     moveRt.gameObject().SetActive(false);
     Joystick& move = moveRt.gameObject().AddComponent<Joystick>();
-    MakeStick(move, moveRt);
+    MakeStick(move, moveRt, kIdleStickAlpha);
     moveRt.gameObject().SetActive(true);
 
     RectTransform& areaRt = Child(rootRt, "SkillInput", {1, 0}, {0, 0}, {540, 540});

@@ -34,6 +34,9 @@ struct BattleUI {
 
 class BattleUIBuilder {
 public:
+    // The skill buttons' cooldown shade: a disc the size of the button's face.
+    static constexpr const char* kCooldownShadeSprite = "ui/cooldown_shade";
+
     static BattleUI Build(World& world);
 };
 

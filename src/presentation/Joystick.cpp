@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
@@ -52,6 +53,7 @@ glm::vec2 Joystick::CurrentValue() const {
 }
 
 void Joystick::Update() {
+    if (CanvasGroup* group = look.get()) group->SetAlpha(IsDraging() ? 1.0f : idleAlpha);
     direct2D = CurrentValue();
     OnValueChanged.Invoke(direct2D);
 }

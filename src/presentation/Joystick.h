@@ -18,6 +18,7 @@
 
 namespace kestrel {
 
+class CanvasGroup;
 class RectTransform;
 
 class Joystick : public Component, public IPointerDownHandler, public IDragHandler, public IPointerUpHandler {
@@ -37,6 +38,10 @@ public:
     glm::vec3 backGroundOriginLocalPostion{0.0f};
     glm::vec3 pointerDownPosition{0.0f};
     std::int32_t fingerId = kNoFinger;
+    // The stick's look (base and knob) is faded to idleAlpha while no finger holds it, so the
+    // battle under it stays visible; fully opaque while held. Optional.
+    Ref<CanvasGroup> look;
+    float idleAlpha = 1;
 
     bool IsDraging() const { return fingerId != kNoFinger; }
     bool DynamicJoystick() const { return dynamic_; }

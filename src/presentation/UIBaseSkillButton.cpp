@@ -9,10 +9,13 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "presentation/BulletDirectRange.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace kestrel {
 
@@ -43,6 +46,9 @@ void UIBaseSkillButton::Update() {
 void UIBaseSkillButton::SetTimeCountDown(float value) {
     timeCount = value;
     if (Image* fill = imgCooldown.get()) fill->SetFillAmount(cooldown > 0 ? timeCount / cooldown : 0.0f);
+    if (Text* seconds = txtCooldown.get())
+        seconds->SetText(timeCount > 0 ? std::to_string(static_cast<int>(std::ceil(timeCount)))
+                                       : std::string());
 }
 
 void UIBaseSkillButton::OnInitiate(PlayerManager& player) {

@@ -46,6 +46,8 @@ public:
     glm::vec2 OfferJoystick{0.0f};
     // The desktop shortcut shown on the button ("1", "2", ...); empty: none.
     Ref<Text> txtShortcut;
+    // Whole seconds of cooldown left, over the shade; empty while none runs. Optional.
+    Ref<Text> txtCooldown;
 
     float TimeCountDown() const { return timeCount; }
     void SetTimeCountDown(float value);

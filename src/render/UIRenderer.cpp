@@ -278,6 +278,8 @@ void UIRenderer::DrawText(const Text& text, float groupAlpha, const SDL_FRect& b
         }
     }
     const int skip = fonts_.LineSkip(pixelSize, bold);
+    const float edge =
+        text.outlineWidth > 0 ? std::max(1.0f, std::round(text.outlineWidth * pixelsPerUnit)) : 0;
     const float blockHeight = float(skip) * float(lines.size());
 
     const SDL_FPoint topLeft{box.x, box.y};
@@ -293,10 +295,23 @@ void UIRenderer::DrawText(const Text& text, float groupAlpha, const SDL_FRect& b
         for (const auto& [piece, color] : line.pieces) {
             FontCache::TextPicture picture = fonts_.Text(piece, pixelSize, bold);
             if (!picture.texture) continue;
+            SDL_FRect target{std::round(x), std::round(y), float(picture.width), float(picture.height)};
+            if (edge > 0) {
+                // The edge: the glyphs in the outline colour around the piece, then the piece.
+                SDL_Color o = ToSdl(text.outlineColor, groupAlpha * color.a);
+                SDL_SetTextureColorMod(picture.texture, o.r, o.g, o.b);
+                SDL_SetTextureAlphaMod(picture.texture, o.a);
+                for (int k = 0; k < 8; ++k) {
+                    const float angle = glm::two_pi<float>() * float(k) / 8.0f;
+                    SDL_FRect around = target;
+                    around.x += std::round(std::cos(angle) * edge);
+                    around.y += std::round(std::sin(angle) * edge);
+                    SDL_RenderCopyF(renderer_, picture.texture, nullptr, &around);
+                }
+            }
             SDL_Color c = ToSdl(color, groupAlpha);
             SDL_SetTextureColorMod(picture.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(picture.texture, c.a);
-            SDL_FRect target{std::round(x), std::round(y), float(picture.width), float(picture.height)};
             SDL_RenderCopyF(renderer_, picture.texture, nullptr, &target);
             x += float(picture.width);
         }

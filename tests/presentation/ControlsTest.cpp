@@ -2,11 +2,14 @@
 
 #include "platform/core/Layers.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/visual/Camera.h"
 #include "presentation/BulletDirectRange.h"
 #include "presentation/DesktopInput.h"
+#include "presentation/Joystick.h"
 #include "presentation/UIBaseSkillButton.h"
 #include "presentation/UIHealth.h"
 #include "presentation/UIItemButton.h"
@@ -176,6 +179,52 @@ TEST_F(ControlsTest, ReleaseDuringCooldownToastsAndSendsNothing) {
     Seconds(kGunCooldown + 0.1f);
     ASSERT_TRUE(Ui().Press(kLongGun));
     EXPECT_EQ(skill->weaponShots.size(), 2u);
+}
+
+// The cooldown's shade is the button's round face (a disc picture over the button's whole
+// rect, so the pie never spills past the ring) and the seconds left read on top of it.
+TEST_F(ControlsTest, CooldownShadeIsTheButtonsFaceAndCountsWholeSeconds) {
+    PlayerManager& hero = LocalHero();
+    Arm(hero, CommonSkillType::bomb);
+    for (const char* path : {kBomb, kLongGun, kShortGun, kSkill}) {
+        UIBaseSkillButton& button = Button(path);
+        ASSERT_NE(button.imgCooldown.get(), nullptr) << path;
+        EXPECT_EQ(button.imgCooldown->sprite, BattleUIBuilder::kCooldownShadeSprite) << path;
+        const UIRect face = RectTransform::Of(button.gameObject()).worldRect();
+        const UIRect shade = button.imgCooldown->rectTransform().worldRect();
+        EXPECT_NEAR(shade.x, face.x, 0.5f) << path;
+        EXPECT_NEAR(shade.y, face.y, 0.5f) << path;
+        EXPECT_NEAR(shade.width, face.width, 0.5f) << path;
+        EXPECT_NEAR(shade.height, face.height, 0.5f) << path;
+    }
+    UIBaseSkillButton& bomb = Button(kBomb);
+    ASSERT_NE(bomb.txtCooldown.get(), nullptr);
+    EXPECT_EQ(bomb.txtCooldown->text(), "");
+    ASSERT_TRUE(Ui().Press(kBomb));  // a two second cooldown
+    EXPECT_EQ(bomb.txtCooldown->text(), "2");
+    EXPECT_NEAR(bomb.imgCooldown->fillAmount(), 1.0f, 0.02f);
+    Seconds(1.2f);
+    EXPECT_EQ(bomb.txtCooldown->text(), "1");
+    EXPECT_NEAR(bomb.imgCooldown->fillAmount(), 0.4f, 0.03f);
+    Seconds(1.0f);
+    EXPECT_EQ(bomb.txtCooldown->text(), "");
+    EXPECT_EQ(bomb.imgCooldown->fillAmount(), 0.0f);
+}
+
+// The resting movement stick is faint, so enemies under it stay visible; held, it is opaque.
+TEST_F(ControlsTest, TheRestingMoveStickIsFaintAndOpaqueWhileHeld) {
+    LocalHero();
+    Joystick& stick = *ui.controls->joystickMove.get();
+    ASSERT_NE(stick.look.get(), nullptr);
+    EXPECT_LT(stick.look->alpha(), 0.5f);
+    const glm::vec2 centre = Ui().ScreenCenterOf("UIControl/JoystickMove");
+    Ui().PointerDown(kFinger, centre);
+    Ui().PointerDrag(kFinger, centre + glm::vec2(40, 0));
+    Frames(1);
+    EXPECT_EQ(stick.look->alpha(), 1.0f);
+    Ui().PointerUp(kFinger, centre);
+    Frames(1);
+    EXPECT_LT(stick.look->alpha(), 0.5f);
 }
 
 TEST_F(ControlsTest, ControlsTakeNothingBeforeTheBattleStarts) {

@@ -185,3 +185,63 @@ TEST_F(UIDrawTest, SpritesArePaintedWhereTheirKeyHasAPicture) {
 
 }  // namespace
 }  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+// A pie over a disc picture stays inside the disc: the skill buttons' cooldown shade draws
+// through one so that it never darkens the square corners around a round button.
+TEST_F(UIDrawTest, APieOverADiscPictureLeavesTheCornersClear) {
+    const int size = 64;
+    RgbaImage disc(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (x + 0.5f) - size / 2.0f, dy = (y + 0.5f) - size / 2.0f;
+            if (dx * dx + dy * dy > (size / 2.0f) * (size / 2.0f)) continue;
+            for (int c = 0; c < 4; ++c) disc.pixels()[(std::size_t(y) * size + x) * 4 + c] = 255;
+        }
+    ASSERT_TRUE(frame->sprites().Add("ui/test_disc", disc));
+    Image& shade = Picture({100, 50}, {100, 100}, Color::White());
+    shade.type = Image::Type::Filled;
+    shade.fillMethod = Image::FillMethod::Radial360;
+    shade.fillOrigin = Image::Top;
+    shade.SetFillAmount(0.99f);
+    auto corners = [&](const RgbaImage& picture) {
+        // The image covers x 100..200 and rows 50..150 of the picture; 5 px in from each corner.
+        int lit = 0;
+        for (auto [x, y] : {std::pair{105, 55}, std::pair{195, 55}, std::pair{105, 145}, std::pair{195, 145}})
+            lit += picture.At(x, y).r > 100;
+        return lit;
+    };
+    RgbaImage square = Draw();
+    EXPECT_EQ(corners(square), 4) << "without a picture the pie fills the square";
+    shade.sprite = "ui/test_disc";
+    RgbaImage round = Draw();
+    EXPECT_EQ(corners(round), 0);
+    EXPECT_GT(round.At(150, 120).r, 200) << "inside the disc the pie is drawn";
+}
+
+// A label's outline draws a dark edge around its letters (and nothing without one).
+TEST_F(UIDrawTest, AnOutlinedLabelHasADarkEdgeOnALightBackground) {
+    Picture({0, 0}, {kWidth, kHeight}, Color{0.8f, 0.8f, 0.8f, 1});
+    RectTransform& box = Element({0, 0}, {kWidth, 100});
+    Text& text = box.gameObject().AddComponent<Text>();
+    text.fontSize = 32;
+    text.SetText("8888");
+    text.SetColor(Color::White());
+    auto dark = [](const RgbaImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.At(x, y).r < 60;
+        return n;
+    };
+    EXPECT_EQ(dark(Draw()), 0);
+    text.outlineWidth = 2;
+    text.outlineColor = Color::Black();
+    EXPECT_GT(dark(Draw()), 150);
+    text.SetColor(Color{1, 1, 1, 0});
+    EXPECT_EQ(dark(Draw()), 0) << "the edge fades with its label";
+}
+
+}  // namespace
+}  // namespace kestrel::test
