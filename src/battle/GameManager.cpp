@@ -336,9 +336,7 @@ void GameManager::OnPlayerDead(int killerId, int dierId, int rank) {
             dier->BattleDead();
             if (items && client().IsMine(dierId)) items->DropItemsOf(*dier);
             if (killerId > 0 && screens) {
-                IBattleCharacter* killer = spawner->GetPlayer(killerId);
-                screens->PushKill(killer ? killer->BattleDisplayName() : std::string(),
-                                  dier->BattleDisplayName());
+                screens->PushKillBy(spawner->GetPlayer(killerId), *dier);
             }
         }
     } catch (const std::exception& e) {

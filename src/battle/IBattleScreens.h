@@ -1,13 +1,12 @@
 #pragma once
 // Controls, camera, HUD screens and music as the conductor drives them; found in the scene,
 // optional (a headless battle runs without one).
+#include "battle/IBattleCharacter.h"
 #include "foundation/HeroType.h"
 
 #include <string>
 
 namespace kestrel {
-
-class IBattleCharacter;
 
 class IBattleScreens {
 public:
@@ -20,6 +19,11 @@ public:
     virtual void ShowDefeat(int rank, IBattleCharacter* killer) = 0;
     virtual void ShowVictory(HeroType hero) = 0;
     virtual void PushKill(const std::string& killerName, const std::string& dierName) = 0;
+    // The same death with the characters themselves, so the feed can show how the killer
+    // fought; by default only the names go on to PushKill.
+    virtual void PushKillBy(IBattleCharacter* killer, IBattleCharacter& dier) {
+        PushKill(killer ? killer->BattleDisplayName() : std::string(), dier.BattleDisplayName());
+    }
     virtual void PlayBattleMusic() = 0;
     virtual void HideLoading() = 0;
 };

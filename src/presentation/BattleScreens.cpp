@@ -17,12 +17,14 @@
 #include "presentation/CameraFollow.h"
 #include "presentation/DesktopInput.h"
 #include "presentation/InputManager.h"
+#include "presentation/KillCause.h"
 #include "presentation/MapCanvasController.h"
 #include "presentation/MinimapCam.h"
 #include "presentation/MinimapMgr.h"
 #include "presentation/NotifyKiller.h"
 #include "presentation/NotifyTextOnly.h"
 #include "presentation/UIControlMgr.h"
+#include "presentation/UIGameHud.h"
 #include "presentation/UIGameMgr.h"
 #include "presentation/UIGameNotify.h"
 #include "presentation/UIHealth.h"
@@ -178,6 +180,16 @@ void BattleScreens::ShowVictory(HeroType hero) {
 void BattleScreens::PushKill(const std::string& killerName, const std::string& dierName) {
     if (UIGameNotify* notify = ui.notify.get())
         notify->PushNotify(std::make_shared<NotifyKiller>(killerName, dierName));
+}
+
+void BattleScreens::PushKillBy(IBattleCharacter* killer, IBattleCharacter& dier) {
+    PlayerManager* hero = killer ? AsHero(*killer) : nullptr;
+    const std::string killerName = killer ? killer->BattleDisplayName() : std::string();
+    if (UIGameNotify* notify = ui.notify.get())
+        notify->PushNotify(std::make_shared<NotifyKiller>(killerName, dier.BattleDisplayName(),
+                                                          hero ? KillCause::IconOf(*hero) : std::string()));
+    if (hero && hero == localHero_.get())
+        if (UIGameHud* hud = ui.hud.get()) hud->ConfirmKill(dier.BattleDisplayName());
 }
 
 void BattleScreens::PlayBattleMusic() {

@@ -87,6 +87,24 @@ Canvas& RootCanvas(World& world, const std::string& name, int order, bool input)
     return canvas;
 }
 
+// One counter of the HUD's top right: a dark chip `right` units in from the screen's right edge
+// with an icon, the number (returned) and a caption under them.
+Text& MakeCounter(RectTransform& hud, const std::string& name, float right, const std::string& icon,
+                  const std::string& caption, const std::string& value) {
+    RectTransform& chip = Child(hud, name + "Chip", {1, 1}, {right, -12}, {166, 72});
+    AddImage(chip, "", kPanel, false);
+    RectTransform& iconRt = Child(chip, "Icon", {0, 1}, {10, -6}, {44, 44});
+    AddImage(iconRt, icon, Color{1, 0.9f, 0.55f, 1}, false);
+    RectTransform& valueRt = Child(chip, name, {1, 1}, {-10, -4}, {100, 48});
+    Text& number = AddText(valueRt, value, 38);
+    number.alignment = Text::Alignment::MiddleRight;
+    number.outlineColor = kOutline;
+    number.outlineWidth = 2;
+    RectTransform& captionRt = Child(chip, "Caption", {0.5f, 0}, {0, 2}, {160, 22});
+    AddText(captionRt, caption, 17, Color{0.85f, 0.88f, 0.95f, 1});
+    return number;
+}
+
 // A stick's base and knob under `parent`.
 void MakeStick(Joystick& stick, RectTransform& parent, float idleAlpha = 1) {
     RectTransform& base = parent.CreateChild("BackGround");
@@ -223,14 +241,21 @@ UIControlMgr& BuildControls(World& world) {
 
 UINotifyItem& MakeNotify(RectTransform& parent, int slot) {
     RectTransform& rt =
-        Child(parent, "Notify" + std::to_string(slot), {1, 1}, {-20, -90.0f - 60.0f * slot}, {420, 52});
+        Child(parent, "Notify" + std::to_string(slot), {1, 1}, {-20, -124.0f - 60.0f * slot}, {520, 52});
     GameObject& object = rt.gameObject();
     AddImage(rt, "", kPanel, false);
+    // A kill reads "killer [how] victim": the killer to the left of the picture, the victim right.
     RectTransform& kill = Stretch(rt, "Kill");
-    RectTransform& killerRt = Child(kill, "Killer", {0, 0.5f}, {10, 0}, {190, 44});
+    RectTransform& killerRt = Child(kill, "Killer", {0.5f, 0.5f}, {-34, 0}, {210, 44});
+    killerRt.SetPivot({1, 0.5f});
     Text& killer = AddText(killerRt, "", 24, Color{1, 0.85f, 0.3f, 1});
-    RectTransform& dierRt = Child(kill, "Dier", {1, 0.5f}, {-10, 0}, {190, 44});
+    killer.alignment = Text::Alignment::MiddleRight;
+    RectTransform& causeRt = Child(kill, "Cause", {0.5f, 0.5f}, {0, 0}, {44, 44});
+    Image& cause = AddImage(causeRt, "ui/kill_mark", Color::White(), false);
+    RectTransform& dierRt = Child(kill, "Dier", {0.5f, 0.5f}, {34, 0}, {210, 44});
+    dierRt.SetPivot({0, 0.5f});
     Text& dier = AddText(dierRt, "", 24);
+    dier.alignment = Text::Alignment::MiddleLeft;
     RectTransform& textLayout = Stretch(rt, "Text");
     RectTransform& contentRt = Stretch(textLayout, "Content");
     Text& content = AddText(contentRt, "", 24);
@@ -239,17 +264,19 @@ UINotifyItem& MakeNotify(RectTransform& parent, int slot) {
     item.txtKiller = killer;
     item.txtDier = dier;
     item.txtNotifyContent = content;
+    item.imgCause = cause;
+    item.defaultKillIcon = "ui/kill_mark";
     return item;
 }
 
 UIHealth& MakeHealthBar(RectTransform& parent) {
     RectTransform& rt = parent.CreateChild("Health");
-    rt.SetSizeDelta({200, 44});
+    rt.SetSizeDelta({214, 46});
     GameObject& object = rt.gameObject();
     CanvasGroup& group = object.AddComponent<CanvasGroup>();
     group.blocksRaycasts = false;
     Image& bg = AddImage(rt, "", Color{0, 0, 0, 0.6f}, false);
-    RectTransform& fillArea = Child(rt, "Fill", {0.5f, 0}, {18, 4}, {160, 22});
+    RectTransform& fillArea = Child(rt, "Fill", {0.5f, 0}, {18, 4}, {172, 26});
     fillArea.SetPivot({0.5f, 0});
     auto fill = [&](const char* name, Color color) -> Image& {
         Image& image = AddImage(Stretch(fillArea, name), "", color, false);
@@ -265,10 +292,15 @@ UIHealth& MakeHealthBar(RectTransform& parent) {
     Image& levelBg = AddImage(levelRt, "", Color{0.2f, 0.3f, 0.8f, 1}, false);
     RectTransform& levelTextRt = Stretch(levelRt, "Text");
     Text& level = AddText(levelTextRt, "1", 18);
+    // The digits sit over the fill and its dividers with a dark edge, readable on any fill colour.
     RectTransform& hpRt = Stretch(fillArea, "Hp");
-    Text& hp = AddText(hpRt, "", 16);
+    Text& hp = AddText(hpRt, "", 21);
+    hp.outlineColor = kOutline;
+    hp.outlineWidth = 2;
     RectTransform& nameRt = Child(rt, "Name", {0.5f, 1}, {0, 22}, {220, 26});
-    Text& name = AddText(nameRt, "", 18);
+    Text& name = AddText(nameRt, "", 19);
+    name.outlineColor = kOutline;
+    name.outlineWidth = 1.5f;
     RectTransform& flagRt = Child(rt, "Flag", {0, 1}, {-26, 20}, {24, 16});
     Image& flag = AddImage(flagRt, "", Color::White(), false);
     RectTransform& cooldownRt = Child(rt, "CooldownSkill", {1, 0}, {26, 4}, {22, 22});
@@ -289,7 +321,7 @@ UIHealth& MakeHealthBar(RectTransform& parent) {
         RectTransform& line = holder.CreateChild("Line");
         line.SetAnchors({0.5f, 0}, {0.5f, 1});
         line.SetSizeDelta({2, 0});
-        AddImage(line, "ui/line_health", Color{0, 0, 0, 0.8f}, false);
+        AddImage(line, "ui/line_health", Color{0, 0, 0, 0.45f}, false);
         return line;
     };
     bar.imgLevelBg = levelBg;
@@ -327,25 +359,29 @@ BattleUI BattleUIBuilder::Build(World& world) {
     RectTransform& damageRt = Stretch(rootRt, "TextDamage");
     UITextDamage& textDamage = damageRt.gameObject().AddComponent<UITextDamage>();
     textDamage.canvasTarget = canvas;
-    textDamage.redTextColor = Color{1, 0.3f, 0.25f, 1};
-    textDamage.greenTextColor = Color{0.4f, 1, 0.3f, 1};
+    // Light colours with a dark edge read on every hero's colour and on the ground.
+    textDamage.redTextColor = Color{1, 0.42f, 0.35f, 1};
+    textDamage.greenTextColor = Color{0.45f, 1, 0.4f, 1};
+    textDamage.outlineColor = kOutline;
 
     RectTransform& hudRt = Stretch(rootRt, "GameHud");
     CanvasGroup& hudGroup = hudRt.gameObject().AddComponent<CanvasGroup>();
     RectTransform& timeRt = Child(hudRt, "TimePlay", {0.5f, 1}, {0, -12}, {200, 44});
     Text& timePlay = AddText(timeRt, "00:00", 34);
-    RectTransform& rankRt = Child(hudRt, "Rank", {1, 1}, {-20, -14}, {120, 44});
-    Text& rank = AddText(rankRt, "", 32);
-    RectTransform& killsRt = Child(hudRt, "KillCount", {1, 1}, {-150, -14}, {120, 44});
-    Text& kills = AddText(killsRt, "0", 32);
-    RectTransform& trophiesRt = Child(hudRt, "Trophies", {1, 1}, {-280, -14}, {120, 44});
-    Text& trophies = AddText(trophiesRt, "0", 32);
+    // The counters at the top right, each an icon, its number and what it counts.
+    Text& rank = MakeCounter(hudRt, "Rank", -20, "ui/icon_alive", "RANK", "");
+    Text& kills = MakeCounter(hudRt, "KillCount", -196, "ui/icon_kills", "KILLS", "0");
+    Text& trophies = MakeCounter(hudRt, "Trophies", -372, "lobby/trophy", "TROPHIES", "0");
     std::vector<Ref<Image>> stars;
     for (int i = 0; i < 5; ++i) {
         RectTransform& starRt =
-            Child(hudRt, "Star" + std::to_string(i), {1, 1}, {-420.0f + 26.0f * i, -60}, {24, 24});
+            Child(hudRt, "Star" + std::to_string(i), {1, 1}, {-508.0f + 28.0f * i, -92}, {26, 26});
         stars.emplace_back(AddImage(starRt, "ui/star", Color::Clear(), false));
     }
+    RectTransform& confirmRt = Child(hudRt, "KillConfirm", {0.5f, 1}, {0, -190}, {900, 80});
+    Text& confirm = AddText(confirmRt, "", 54, Color{1, 0.85f, 0.25f, 0});
+    confirm.outlineColor = kOutline;
+    confirm.outlineWidth = 3;
     RectTransform& groupRt = Child(hudRt, "GroupBattleUI", {0.5f, 0.5f}, {0, 120}, {520, 90});
     groupRt.transform().SetLocalScale(glm::vec3(0.0f));
     AddText(Stretch(groupRt, "Text"), "Fight!", 64, Color{1, 0.9f, 0.3f, 1});
@@ -359,6 +395,7 @@ BattleUI BattleUIBuilder::Build(World& world) {
     hud.groupBattleUI = groupRt;
     hud.uiHealthMgr = healthMgr;
     hud.uiTextDamage = textDamage;
+    hud.txtKillConfirm = confirm;
 
     // Minimap: the scene seen from above through its own camera, markers on top.
     RectTransform& mapFrame = Child(hudRt, "Minimap", {0, 1}, {10, -10}, {200, 200});

@@ -13,6 +13,8 @@ public:
     virtual std::string GetContent() const = 0;
     virtual std::string GetKillerName() const = 0;
     virtual std::string GetDierName() const = 0;
+    // The picture between the names of a kill (how the killer fought); empty: the feed's own mark.
+    virtual std::string GetIcon() const { return {}; }
 };
 
 }  // namespace kestrel

@@ -10,6 +10,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 #include "presentation/CameraFollow.h"
 
@@ -94,6 +95,24 @@ void UIGameHud::OnRankChange(int rank) {
     if (Text* text = txtTrophies.get()) text->SetText(std::to_string(trophies));
     for (int i = 0; i < static_cast<int>(starArrayImg.size()); ++i)
         if (Image* star = starArrayImg[i].get()) star->SetColor(i < stars ? Color::White() : Color::Clear());
+}
+
+void UIGameHud::ConfirmKill(const std::string& victim) {
+    Text* text = txtKillConfirm.get();
+    if (!text) return;
+    text->SetText(victim.empty() ? std::string("Knockout!") : "Knocked out " + RichText::Escape(victim));
+    text->SetColor(text->color().WithAlpha(1));
+    Transform& t = text->transform();
+    TweenSystem& tweens = TweenSystem::Of(world());
+    tweens.KillTarget(&t);
+    tweens.KillTarget(text);
+    t.SetLocalScale(glm::vec3(0.4f));
+    tweens.CreateSequence()
+        .Append(tweens.Scale(t, glm::vec3(1.15f), 0.15f).SetEase(Ease::OutBack))
+        .Append(tweens.Scale(t, glm::vec3(1.0f), 0.1f))
+        .AppendInterval(kConfirmSeconds - 0.5f)
+        .Append(tweens.Fade(*text, 0.0f, 0.25f))
+        .SetTarget(&t);
 }
 
 void UIGameHud::OnKillCountChange(int kills) {

@@ -5,6 +5,7 @@
 #include "platform/core/Ref.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kestrel {
@@ -29,8 +30,12 @@ public:
     std::shared_ptr<RewardBattleConfig> rewardBattleConfig;
     Ref<UIHealthMgr> uiHealthMgr;
     Ref<UITextDamage> uiTextDamage;
+    // The local hero's kill, shown large for a moment ("Knocked out Bob"). Optional.
+    Ref<Text> txtKillConfirm;
+    static constexpr float kConfirmSeconds = 1.6f;
 
     void OnRankChange(int rank);
+    void ConfirmKill(const std::string& victim);
     void OnKillCountChange(int kills);
     void OnFollowedTarget();
     void SetVisible(bool visible);

@@ -4,6 +4,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/tween/TweenSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 #include "presentation/INotifyInGame.h"
@@ -19,6 +20,10 @@ void UINotifyItem::Show(const INotifyInGame& notify) {
     if (index == 0) {
         if (Text* killer = txtKiller.get()) killer->SetText(RichText::Escape(notify.GetKillerName()));
         if (Text* dier = txtDier.get()) dier->SetText(RichText::Escape(notify.GetDierName()));
+        if (Image* cause = imgCause.get()) {
+            const std::string icon = notify.GetIcon();
+            cause->sprite = icon.empty() ? defaultKillIcon : icon;
+        }
     } else if (Text* content = txtNotifyContent.get()) {
         content->SetText(notify.GetContent());
     }

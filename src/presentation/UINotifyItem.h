@@ -5,12 +5,14 @@
 #include "platform/core/Ref.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace kestrel {
 
 class GameObject;
 class INotifyInGame;
+class Image;
 class Text;
 
 class UINotifyItem : public Component {
@@ -21,6 +23,9 @@ public:
     Ref<Text> txtKiller;
     Ref<Text> txtDier;
     Ref<Text> txtNotifyContent;
+    // Between the names of a kill: the killer's weapon or skill, else defaultKillIcon.
+    Ref<Image> imgCause;
+    std::string defaultKillIcon;
     float duration = 0;
     bool isEnable = false;
     // Called once the widget has closed (the feed takes it back).

@@ -49,7 +49,6 @@ Text& UITextDamage::Take() {
     rt.SetSizeDelta({200, 60});
     Text& text = rt.gameObject().AddComponent<Text>();
     text.raycastTarget = false;
-    text.fontSize = 30;
     pool.emplace_back(text);
     return text;
 }
@@ -59,11 +58,17 @@ Text& UITextDamage::Spawn(const std::string& value, Color color, glm::vec3 posit
     text.gameObject().SetActive(true);
     text.SetText(value);
     text.SetColor(color);
+    text.fontSize = fontSize;
+    text.outlineColor = outlineColor;
+    text.outlineWidth = outlineWidth;
     RectTransform& rt = text.rectTransform();
     glm::vec2 at = ToPanel(position);
     rt.SetAnchoredPosition(at);
     TweenSystem& tweens = TweenSystem::Of(world());
     tweens.KillTarget(&rt);
+    tweens.KillTarget(&rt.transform());
+    rt.transform().SetLocalScale(glm::vec3(kPopScale));
+    tweens.Scale(rt.transform(), glm::vec3(1.0f), duration).SetEase(Ease::OutBack).SetTarget(&rt.transform());
     glm::vec2 up{at.x + random.Range(-100.0f, 100.0f), at.y + 100};
     Ref<GameObject> object = text.gameObject().ref();
     tweens.CreateSequence()

@@ -27,6 +27,12 @@ public:
     Color greenTextColor = Color::White();
     Ref<Canvas> canvasTarget;
     glm::vec2 panelSize{0.0f};
+    // How a number looks: large, with a dark edge.
+    float fontSize = 42;
+    Color outlineColor{0, 0, 0, 0.9f};
+    float outlineWidth = 3;
+    // A new number starts this much larger and settles at its size while it rises.
+    static constexpr float kPopScale = 1.5f;
     // The horizontal scatter of a new number; seeded by whoever builds the HUD.
     Random random{1};
 

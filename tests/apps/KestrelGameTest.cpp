@@ -4,8 +4,12 @@
 #include "apps/kestrel/KestrelGame.h"
 
 #include "character/PlayerManager.h"
+#include "combat/IPrivateSkillBase.h"
+#include "combat/PlayerSkill.h"
+#include "data/AllCommonSkills.h"
 #include "flow/BattleSession.h"
 #include "foundation/ContentFiles.h"
+#include "foundation/GameDataMgr.h"
 #include "foundation/TagContant.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioDevice.h"
@@ -18,6 +22,7 @@
 #include "presentation/BattleResultPanel.h"
 #include "presentation/BattleScreens.h"
 #include "presentation/DesktopInput.h"
+#include "presentation/KillCause.h"
 #include "presentation/PlayerGUI.h"
 #include "presentation/UIHealthMgr.h"
 #include "presentation/UIPrivateSkillButton.h"
@@ -140,6 +145,30 @@ TEST_F(KestrelGameTest, TheAutopilotWalksTheHeroAsTheHeadlessPilotDoes) {
     }
     ASSERT_TRUE(start.has_value());
     EXPECT_GT(farthest, 10.0f) << "the autopilot stood near its start point";
+}
+
+// The kill feed's picture of how a killer fought: its own skill until it holds a weapon, then
+// that weapon at the grade it carries.
+TEST_F(KestrelGameTest, TheKillFeedShowsTheKillersWeaponOrSkill) {
+    auto game = Game(false, 2);
+    ASSERT_TRUE(StepUntil(*game, 30, [&] { return game->session().IsPlaying(); }));
+    PlayerManager* hero = game->screens()->LocalHero();
+    ASSERT_NE(hero, nullptr);
+    auto* skills = hero->gameObject().GetComponent<PlayerSkill>();
+    ASSERT_NE(skills, nullptr);
+    ASSERT_NE(skills->PrivateSkillHandler(), nullptr);
+    EXPECT_EQ(KillCause::IconOf(*hero), skills->PrivateSkillHandler()->GetSkillIcon().key);
+
+    hero->SetActiveSkill(CommonSkillType::longGun, CommonSkillLevel::silver);
+    game->Step(kFrame);
+    auto* data = game->world().FindObjectOfType<GameDataMgr>(true);
+    ASSERT_TRUE(data && data->commonSkills);
+    auto record =
+        data->commonSkills->GetCommonSkillData(HeroType::Jenny)->GetRecord(CommonSkillType::longGun);
+    ASSERT_NE(record, nullptr);
+    const std::string icon = record->GetSpriteIcon(static_cast<std::uint8_t>(CommonSkillLevel::silver)).key;
+    EXPECT_FALSE(icon.empty());
+    EXPECT_EQ(KillCause::IconOf(*hero), icon);
 }
 
 TEST_F(KestrelGameTest, ABattleEndsOnTheResultPanelAndPlayAgainStartsTheNext) {

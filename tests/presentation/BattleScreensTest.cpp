@@ -1,7 +1,9 @@
 #include "PresentationFixture.h"
 
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/visual/Camera.h"
 #include "presentation/BattleResultPanel.h"
 #include "presentation/BattleScreens.h"
@@ -17,6 +19,7 @@
 #include "presentation/UIGameHud.h"
 #include "presentation/UIGameNotify.h"
 #include "presentation/UIHealth.h"
+#include "presentation/UINotifyItem.h"
 
 #include <string>
 
@@ -118,6 +121,42 @@ TEST_F(BattleScreensTest, KillsGoToTheFeedAndTheCoverLifts) {
     EXPECT_TRUE(screens->loading->activeSelf());
     screens->HideLoading();
     EXPECT_FALSE(screens->loading->activeSelf());
+}
+
+// A kill reads "killer [how] victim"; the local hero's own kill is confirmed in large letters.
+TEST_F(BattleScreensTest, KillsReadKillerMarkVictimAndTheLocalHerosKillIsConfirmed) {
+    PlayerManager& mine = Hero();
+    screens->BindLocalCharacter(mine);
+    mine.info.displayName = "Me";
+    PlayerManager& rex = Hero(2001, {4, 0, 0});
+    rex.info.displayName = "Rex";
+    PlayerManager& bob = Hero(2002, {8, 0, 0});
+    bob.info.displayName = "Bob";
+    Text& confirm = *screens->ui.hud->txtKillConfirm.get();
+
+    screens->PushKillBy(&rex, bob);
+    Frames(1);
+    UINotifyItem* shown = nullptr;
+    for (auto& item : screens->ui.notify->objItems)
+        if (item && item->gameObject().activeSelf()) shown = item.get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->txtKiller->text(), "Rex");
+    EXPECT_EQ(shown->txtDier->text(), "Bob");
+    // The stand-in heroes carry no weapon records: the feed's own mark.
+    EXPECT_EQ(shown->imgCause->sprite, "ui/kill_mark");
+    const UIRect killer = shown->txtKiller->rectTransform().worldRect();
+    const UIRect cause = shown->imgCause->rectTransform().worldRect();
+    const UIRect dier = shown->txtDier->rectTransform().worldRect();
+    EXPECT_LE(killer.x + killer.width, cause.x);
+    EXPECT_LE(cause.x + cause.width, dier.x);
+    EXPECT_EQ(confirm.color().a, 0.0f) << "somebody else's kill is not confirmed";
+
+    screens->PushKillBy(&mine, rex);
+    Frames(2);
+    EXPECT_EQ(confirm.plainText(), "Knocked out Rex");
+    EXPECT_GT(confirm.color().a, 0.9f);
+    Frames(static_cast<int>(UIGameHud::kConfirmSeconds / 0.02f) + 5);
+    EXPECT_LT(confirm.color().a, 0.05f) << "the confirmation fades";
 }
 
 TEST_F(BattleScreensTest, ResultPanelSaysWhoWonAndItsButtonsWorkEvenWithBattleInputOff) {
