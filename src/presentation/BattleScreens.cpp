@@ -29,6 +29,7 @@
 #include "presentation/UIGameNotify.h"
 #include "presentation/UIHealth.h"
 #include "presentation/UIHealthMgr.h"
+#include "presentation/UIZoneHud.h"
 #include "services/AudioManager.h"
 
 #include <memory>
@@ -158,6 +159,7 @@ void BattleScreens::BindLocalCharacter(IBattleCharacter& character) {
     if (MinimapCam* camera = ui.minimapCamera.get()) camera->SetTarget(hero->transform());
     if (MinimapMgr* minimap = ui.minimap.get()) minimap->Initiate(*hero);
     if (MapCanvasController* map = ui.map.get()) map->mainPlayer = hero->TransBody().gameObject().ref();
+    if (UIZoneHud* zone = ui.zoneHud.get()) zone->hero = Ref<PlayerManager>(hero);
     // Positional sounds are heard from the hero rather than from the high camera.
     if (!hero->gameObject().GetComponent<AudioListener>()) hero->gameObject().AddComponent<AudioListener>();
 }

@@ -16,6 +16,7 @@
 #include "presentation/MapCanvasController.h"
 #include "presentation/MinimapCam.h"
 #include "presentation/MinimapMgr.h"
+#include "presentation/NotifyTextOnly.h"
 #include "presentation/UIBombSkill.h"
 #include "presentation/UIControlMgr.h"
 #include "presentation/UIGameHud.h"
@@ -31,6 +32,7 @@
 #include "presentation/UIShortGunSkill.h"
 #include "presentation/UISkillInput.h"
 #include "presentation/UITextDamage.h"
+#include "presentation/UIZoneHud.h"
 
 #include <string>
 
@@ -382,6 +384,32 @@ BattleUI BattleUIBuilder::Build(World& world) {
     Text& confirm = AddText(confirmRt, "", 54, Color{1, 0.85f, 0.25f, 0});
     confirm.outlineColor = kOutline;
     confirm.outlineWidth = 3;
+    // The zone: its timer under the clock, a warning under that, the arrow towards safety.
+    RectTransform& zoneRt = Stretch(hudRt, "Zone");
+    RectTransform& zoneTimerRt = Child(zoneRt, "Timer", {0.5f, 1}, {0, -58}, {520, 34});
+    Text& zoneTimer = AddText(zoneTimerRt, "", 26, Color{0.75f, 0.9f, 1, 1});
+    zoneTimer.outlineColor = kOutline;
+    zoneTimer.outlineWidth = 2;
+    RectTransform& zoneWarningRt = Child(zoneRt, "Warning", {0.5f, 1}, {0, -98}, {900, 46});
+    Text& zoneWarning = AddText(zoneWarningRt, "", 36, Color{1, 0.3f, 0.25f, 1});
+    zoneWarning.outlineColor = kOutline;
+    zoneWarning.outlineWidth = 3;
+    RectTransform& zoneArrowRt = Child(zoneRt, "Arrow", {0.5f, 0.5f}, {0, 0}, {110, 110});
+    RectTransform& pointerRt = Stretch(zoneArrowRt, "Pointer");
+    AddImage(pointerRt, "ui/zone_arrow", Color{1, 0.35f, 0.3f, 0.95f}, false);
+    RectTransform& zoneDistanceRt = Child(zoneArrowRt, "Distance", {0.5f, 0.5f}, {0, 0}, {160, 40});
+    Text& zoneDistance = AddText(zoneDistanceRt, "", 30);
+    zoneDistance.outlineColor = kOutline;
+    zoneDistance.outlineWidth = 2;
+    zoneArrowRt.gameObject().SetActive(false);
+    UIZoneHud& zoneHud = zoneRt.gameObject().AddComponent<UIZoneHud>();
+    zoneHud.txtTimer = zoneTimer;
+    zoneHud.txtWarning = zoneWarning;
+    zoneHud.arrow = zoneArrowRt;
+    zoneHud.arrowPointer = pointerRt;
+    zoneHud.txtArrowDistance = zoneDistance;
+    zoneHud.panel = zoneRt;
+
     RectTransform& groupRt = Child(hudRt, "GroupBattleUI", {0.5f, 0.5f}, {0, 120}, {520, 90});
     groupRt.transform().SetLocalScale(glm::vec3(0.0f));
     AddText(Stretch(groupRt, "Text"), "Fight!", 64, Color{1, 0.9f, 0.3f, 1});
@@ -428,6 +456,9 @@ BattleUI BattleUIBuilder::Build(World& world) {
     UIGameNotify& notify = notifyRt.gameObject().AddComponent<UIGameNotify>();
     notify.objItems = {Ref<UINotifyItem>(MakeNotify(notifyRt, 0)),
                        Ref<UINotifyItem>(MakeNotify(notifyRt, 1))};
+    zoneHud.notify = [feed = Ref<UIGameNotify>(&notify)](const std::string& text) {
+        if (UIGameNotify* f = feed.get()) f->PushNotify(std::make_shared<NotifyTextOnly>(text));
+    };
     RectTransform& bloodRt = Stretch(rootRt, "WarmingBlood");
     notify.imgWarmingBlood = AddImage(bloodRt, "ui/warning_blood", kClear, false);
 
@@ -471,6 +502,7 @@ BattleUI BattleUIBuilder::Build(World& world) {
     ui.minimap = minimap;
     ui.camera = follow;
     ui.minimapCamera = minimapCam;
+    ui.zoneHud = zoneHud;
     return ui;
 }
 

@@ -17,6 +17,7 @@ class UIGameMgr;
 class UIGameNotify;
 class UIHealthMgr;
 class UITextDamage;
+class UIZoneHud;
 class World;
 
 struct BattleUI {
@@ -30,6 +31,7 @@ struct BattleUI {
     Ref<MinimapMgr> minimap;
     Ref<CameraFollow> camera;
     Ref<MinimapCam> minimapCamera;
+    Ref<UIZoneHud> zoneHud;
 };
 
 class BattleUIBuilder {
