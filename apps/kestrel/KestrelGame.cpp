@@ -87,7 +87,7 @@ void KestrelGame::Wire() {
 
     world.scenes().sceneLoaded.Add([this, w](Scene& scene, LoadSceneMode) {
         if (scene.name() != GameSceneBuilder::kSceneName) return;
-        BattleScreens& screens = BattleScreens::Build(*w);
+        BattleScreens& screens = BattleScreens::Build(*w, {content_->map.width, content_->map.depth});
         if (BattleResultPanel* panel = screens.result.get()) {
             panel->OnPlayAgain.Add([this] { restart_ = true; });
             panel->OnQuit.Add([this] { quit_ = true; });

@@ -1,5 +1,6 @@
 #include "PlayerSession.h"
 
+#include "battle/GameSceneMap.h"
 #include "character/HeroTemplateConfigs.h"
 #include "combat/CombatLinks.h"
 #include "flow/LoadingMgr.h"
@@ -27,8 +28,8 @@ namespace kestrel {
 namespace {
 
 // The battle's screens; the flow's result screen in place of the offline result panel.
-void DressBattle(World& world) {
-    BattleScreens& screens = BattleScreens::Build(world);
+void DressBattle(World& world, glm::vec2 mapSize) {
+    BattleScreens& screens = BattleScreens::Build(world, mapSize);
     if (UIGameMgr* gameMgr = screens.ui.gameMgr.get()) {
         World* w = &world;
         gameMgr->showGameOver = [w](int rank, IBattleCharacter* killer) {
@@ -41,8 +42,8 @@ void DressBattle(World& world) {
 
 // The hero training's screens: the battle's, without a result screen (the training ends with
 // its own end screen and starts again when the hero falls).
-void DressTraining(World& world) {
-    BattleScreens& screens = BattleScreens::Build(world);
+void DressTraining(World& world, glm::vec2 mapSize) {
+    BattleScreens& screens = BattleScreens::Build(world, mapSize);
     if (UIGameMgr* gameMgr = screens.ui.gameMgr.get()) {
         gameMgr->showGameOver = [](int, IBattleCharacter*) {};
         gameMgr->showGameWin = [](HeroType) {};
@@ -67,8 +68,11 @@ std::unique_ptr<PlayerSession> PlayerSession::Open(PlayerSessionOptions options,
                                                    std::shared_ptr<IAudioDevice> audio, glm::ivec2 screenSize,
                                                    std::string& error, int& code) {
     HeroTemplateConfigs heroes;
+    glm::vec2 mapSize(0.0f);  // the minimap shows the whole battle map
     try {
         heroes = HeroTemplateConfigs::Load(options.process.contentDir);
+        const GameSceneMap map = GameSceneMap::Load(options.process.contentDir);
+        mapSize = {map.width, map.depth};
     } catch (const std::exception& e) {
         error = std::string("content: ") + e.what();
         code = GameProcess::kContent;
@@ -79,8 +83,12 @@ std::unique_ptr<PlayerSession> PlayerSession::Open(PlayerSessionOptions options,
         BoxesLobby::Configure(lobby);
         HeroScreens::Configure(lobby);
     });
-    options.process.flow.onBattleSceneLoaded = [](World& world, Scene&) { DressBattle(world); };
-    options.process.onTrainingSceneLoaded = [](World& world, Scene&) { DressTraining(world); };
+    options.process.flow.onBattleSceneLoaded = [mapSize](World& world, Scene&) {
+        DressBattle(world, mapSize);
+    };
+    options.process.onTrainingSceneLoaded = [mapSize](World& world, Scene&) {
+        DressTraining(world, mapSize);
+    };
 
     std::unique_ptr<PlayerSession> session(new PlayerSession());
     session->process_ = GameProcess::Open(std::move(options.process), error, code);

@@ -75,8 +75,12 @@ PlayerManager* AsHero(IBattleCharacter& character) {
 
 }  // namespace
 
-BattleScreens& BattleScreens::Build(World& world) {
+BattleScreens& BattleScreens::Build(World& world, glm::vec2 mapSize) {
     BattleUI ui = BattleUIBuilder::Build(world);
+    if (mapSize.x > 0 && mapSize.y > 0) {
+        if (MapCanvasController* map = ui.map.get()) map->mapSize = mapSize;
+        if (MinimapCam* camera = ui.minimapCamera.get()) camera->ShowWholeMap(mapSize);
+    }
     BattleResultPanel& result = BattleResultPanel::Build(world);
     GameObject& loading = BuildLoadingCover(world);
     if (ui.controls) ScaleWithScreen(&ui.controls->gameObject());

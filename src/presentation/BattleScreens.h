@@ -9,6 +9,8 @@
 #include "platform/core/Ref.h"
 #include "presentation/BattleUIBuilder.h"
 
+#include <glm/vec2.hpp>
+
 namespace kestrel {
 
 class BattleResultPanel;
@@ -23,7 +25,9 @@ public:
     Ref<DesktopInput> desktop;
     Ref<GameObject> loading;
 
-    static BattleScreens& Build(World& world);
+    // `mapSize` (the map's width and depth, centred on the origin) makes the minimap show the
+    // whole map; zero keeps it centred on the hero.
+    static BattleScreens& Build(World& world, glm::vec2 mapSize = glm::vec2(0.0f));
 
     void SetTouchInput(bool enabled) override;
     void BindLocalCharacter(IBattleCharacter& character) override;

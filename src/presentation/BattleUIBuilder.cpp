@@ -425,23 +425,30 @@ BattleUI BattleUIBuilder::Build(World& world) {
     hud.uiTextDamage = textDamage;
     hud.txtKillConfirm = confirm;
 
-    // Minimap: the scene seen from above through its own camera, markers on top.
-    RectTransform& mapFrame = Child(hudRt, "Minimap", {0, 1}, {10, -10}, {200, 200});
+    // Minimap: the scene seen from above through its own camera, the zone's ring and the
+    // markers on top, the local hero's portrait beside it.
+    RectTransform& mapFrame = Child(hudRt, "Minimap", {0, 1}, {10, -10}, {240, 240});
     AddImage(mapFrame, "", Color{0, 0, 0, 0.15f}, false);
     RectTransform& mapContent = mapFrame.CreateChild("Map");
     mapContent.SetSizeDelta({0, 0});
+    RectTransform& ringRt = mapContent.CreateChild("ZoneRing");
+    ringRt.SetSizeDelta({0, 0});
+    AddImage(ringRt, "ui/zone_ring", Color{0.55f, 0.85f, 1, 0.95f}, false);
+    ringRt.gameObject().SetActive(false);
     RectTransform& markers = mapContent.CreateChild("Markers");
     markers.SetSizeDelta({0, 0});
     RectTransform& arrowRt = mapFrame.CreateChild("Arrow");
     arrowRt.SetSizeDelta({26, 26});
     AddImage(arrowRt, "ui/map_arrow", Color{1, 1, 0.4f, 1}, false);
-    RectTransform& heroIconRt = Child(mapFrame, "HeroIcon", {0, 0}, {-6, -6}, {48, 48});
+    RectTransform& heroIconRt = Child(mapFrame, "HeroIcon", {1, 1}, {8, 0}, {56, 56});
+    heroIconRt.SetPivot({0, 1});
     Image& heroIcon = AddImage(heroIconRt, "", Color::White(), false);
     MapCanvasController& map = mapFrame.gameObject().AddComponent<MapCanvasController>();
     map.maskerGroups = markers;
     map.rectMap = mapContent;
     map.mapRect = mapFrame;
     map.mapArrow = arrowRt;
+    map.zoneRing = ringRt;
     map.markerTemplate = [](RectTransform& parent) -> RectTransform& {
         RectTransform& marker = parent.CreateChild("Marker");
         marker.SetSizeDelta({0, 0});
@@ -486,10 +493,10 @@ BattleUI BattleUIBuilder::Build(World& world) {
     GameObject& miniObject = world.CreateObject("MinimapCamera");
     Camera& miniCam = miniObject.AddComponent<Camera>();
     miniCam.orthographic = true;
-    miniCam.orthographicSize = 10;
+    miniCam.orthographicSize = 12;  // 240 units across, 10 a unit, when following the hero
     miniCam.depth = 1;
     glm::vec2 screen = UISystem::Of(world).screenSize();
-    miniCam.rect = ViewRect{10 / screen.x, 1 - 210 / screen.y, 200 / screen.x, 200 / screen.y};
+    miniCam.rect = ViewRect{10 / screen.x, 1 - 250 / screen.y, 240 / screen.x, 240 / screen.y};
     miniObject.transform().SetLocalEulerAngles({90, 0, 0});
     MinimapCam& minimapCam = miniObject.AddComponent<MinimapCam>();
 

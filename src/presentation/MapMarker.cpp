@@ -12,8 +12,9 @@ namespace kestrel {
 void MapMarker::OnInitiate(PlayerManager& player) {
     if (player.IsMineNotBot()) return;
     target = player.TransBody().gameObject();
-    auto* map = world().FindObjectOfType<MapCanvasController>(true);
-    RectTransform* marker = map ? map->CreateMaskerImage(player.GetHeroType()) : nullptr;
+    MapCanvasController* panel = world().FindObjectOfType<MapCanvasController>(true);
+    map = Ref<MapCanvasController>(panel);
+    RectTransform* marker = panel ? panel->CreateMaskerImage(player.GetHeroType()) : nullptr;
     if (!marker) return;
     rectMakerImage = *marker;
     SetActive(isActive);
@@ -41,7 +42,8 @@ void MapMarker::LateUpdate() {
     RectTransform* marker = rectMakerImage.get();
     if (!followed || !marker) return;
     glm::vec3 p = followed->position();
-    marker->SetAnchoredPosition({p.x * kMapScale, p.z * kMapScale});
+    MapCanvasController* panel = map.get();
+    marker->SetAnchoredPosition(panel ? panel->MapPoint(p.x, p.z) : glm::vec2(p.x, p.z) * kMapScale);
 }
 
 void MapMarker::OnDestroy() {

@@ -8,6 +8,7 @@ namespace kestrel {
 
 class RectTransform;
 class GameObject;
+class MapCanvasController;
 
 class MapMarker : public Component, public IMapMarker {
 public:
@@ -17,6 +18,7 @@ public:
     bool isActive = true;
     Ref<RectTransform> rectMakerImage;
     Ref<GameObject> target;
+    Ref<MapCanvasController> map;  // the panel the marker is on
 
     void OnInitiate(PlayerManager& player) override;
     void SetActive(bool active);

@@ -2,6 +2,9 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/visual/Camera.h"
+
+#include <algorithm>
 
 namespace kestrel {
 
@@ -14,7 +17,19 @@ void MinimapCam::LateUpdate() {
     Follow();
 }
 
+void MinimapCam::ShowWholeMap(glm::vec2 size) {
+    mapSize = size;
+    Follow();
+}
+
 void MinimapCam::Follow() {
+    if (mapSize.x > 0 && mapSize.y > 0) {
+        cachePosition = {0, offsetY, 0};
+        transform().SetPosition(cachePosition);
+        if (Camera* camera = gameObject().GetComponent<Camera>())
+            camera->orthographicSize = std::max(mapSize.x, mapSize.y) / 2;
+        return;
+    }
     GameObject* object = target.get();
     Transform* followed = object ? &object->transform() : nullptr;
     if (!followed) return;

@@ -1,8 +1,10 @@
 #pragma once
-// The minimap's camera: straight above its target at offsetY.
+// The minimap's camera: straight above its target at offsetY; or, given the map's size, fixed
+// above the map's centre and showing all of it.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 namespace kestrel {
@@ -15,6 +17,10 @@ public:
     float offsetY = 30;
     float smoothSpeed = 0.12f;
     glm::vec3 cachePosition{0.0f};
+    // The map's width (x) and depth (z), centred on the origin; zero: follow the target.
+    glm::vec2 mapSize{0.0f};
+
+    void ShowWholeMap(glm::vec2 size);
 
     void SetTarget(Transform& followed);
     void LateUpdate() override;

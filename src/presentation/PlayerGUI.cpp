@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Image.h"
 #include "presentation/BulletDirectRange.h"
+#include "presentation/MapMarker.h"
 #include "presentation/UIHealth.h"
 #include "presentation/UIHealthMgr.h"
 #include "presentation/UITextDamage.h"
@@ -27,6 +28,14 @@ PlayerGUI& PlayerGUI::Attach(GameObject& hero, PlayerManager& manager) {
     if (auto* existing = hero.GetComponent<PlayerGUI>()) return *existing;
     PlayerGUI& gui = hero.AddComponent<PlayerGUI>();
     gui.SetPlayerMgr(&manager);
+    // The hero's marker on the minimap, shown from the hero's initiation while it is seen.
+    if (!manager.mapMarker) {
+        GameObject& marker = hero.world().CreateObject("MapMarker");
+        marker.transform().SetParent(&hero.transform(), false);
+        marker.SetActive(false);
+        marker.AddComponent<MapMarker>().markerSize = kMarkerSize;
+        manager.mapMarker = marker.ref();
+    }
     return gui;
 }
 

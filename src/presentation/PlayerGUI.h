@@ -27,7 +27,10 @@ public:
     UIHealth* UIHealthBar() const;
     BulletDirectRange* RangeMgr() const;
 
-    // Adds the part to a hero's battle object (once; a second call finds the first).
+    static constexpr float kMarkerSize = 18;  // of the hero's minimap marker
+
+    // Adds the part and a minimap marker to a hero's battle object (once; a second call finds
+    // the first).
     static PlayerGUI& Attach(GameObject& hero, PlayerManager& manager);
     // Makes the registered template of that name build the part too. False when no such
     // template is registered.

@@ -1,6 +1,9 @@
 #include "PresentationFixture.h"
 
 #include "arena/HouseObjects.h"
+#include "arena/MapScaler.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/visual/BoxRenderer.h"
 #include "platform/visual/Camera.h"
@@ -9,9 +12,11 @@
 #include "presentation/MapCanvasController.h"
 #include "presentation/MapMarker.h"
 #include "presentation/MinimapCam.h"
+#include "presentation/PlayerGUI.h"
 
 #include <glm/geometric.hpp>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -205,6 +210,63 @@ TEST_F(CameraTest, MinimapKeepsThePlayerCentredAndMarksTheOthers) {
     Destroy(marker);
     Frames(1);
     EXPECT_FALSE(markerImage);
+}
+
+// With the map's size the minimap shows all of it: the camera fixed over the centre seeing the
+// whole map, the hero's arrow and every other hero's marker at their places, the zone's ring
+// once it fits in the panel.
+TEST_F(CameraTest, TheWholeMapMinimapPlacesTheHeroTheOthersAndTheZone) {
+    const glm::vec2 mapSize{140, 100};
+    MapCanvasController& map = *ui.map.get();
+    map.mapSize = mapSize;
+    ui.minimapCamera->ShowWholeMap(mapSize);
+    PlayerManager& hero = LocalHero();
+    map.mainPlayer = hero.TransBody().gameObject();
+    ui.minimapCamera->SetTarget(hero.transform());
+    hero.SetPosition(35, -20);
+    Frames(1);
+
+    const float side = map.mapRect->size().x;
+    const float ppu = side / 140;
+    EXPECT_NEAR(map.PixelsPerUnit(), ppu, 1e-5f);
+    EXPECT_EQ(ui.minimapCamera->transform().position(), glm::vec3(0, 30, 0)) << "fixed over the map";
+    Camera& miniCam = *ui.minimapCamera->gameObject().GetComponent<Camera>();
+    EXPECT_NEAR(miniCam.orthographicSize * 2 * ppu, side, 1e-3f) << "the camera sees what the panel spans";
+    // The map's corners lie inside the panel, on its edge for the longer side.
+    for (glm::vec2 corner : {glm::vec2(-70, -50), glm::vec2(70, 50)}) {
+        glm::vec2 p = map.MapPoint(corner.x, corner.y);
+        EXPECT_LE(std::abs(p.x), side / 2 + 1e-3f);
+        EXPECT_LE(std::abs(p.y), side / 2 + 1e-3f);
+    }
+    EXPECT_NEAR(map.rectMap->anchoredPosition().x, 0, 1e-4f) << "the content stays put";
+    EXPECT_NEAR(map.mapArrow->anchoredPosition().x, 35 * ppu, 1e-3f);
+    EXPECT_NEAR(map.mapArrow->anchoredPosition().y, -20 * ppu, 1e-3f);
+
+    // A hero dressed for the battle window carries its marker, which lands at its place.
+    PlayerManager& other = BuildHero(world, HeroType::Guzo, {-40, 0, 30});
+    PlayerGUI::Attach(other.gameObject(), other);
+    other.OnInitiate(2001, -1);
+    Frames(1);
+    ASSERT_TRUE(other.mapMarker);
+    MapMarker* marker = other.mapMarker->GetComponent<MapMarker>();
+    ASSERT_NE(marker, nullptr);
+    ASSERT_TRUE(marker->rectMakerImage);
+    EXPECT_NEAR(marker->rectMakerImage->anchoredPosition().x, -40 * ppu, 1e-3f);
+    EXPECT_NEAR(marker->rectMakerImage->anchoredPosition().y, 30 * ppu, 1e-3f);
+    EXPECT_GT(marker->rectMakerImage->sizeDelta().x, 0.0f);
+
+    // The zone: larger than the panel at first (no ring), then a ring of its size at its centre.
+    MapScaler& zone = MapScaler::Build(world.scenes().activeScene(), 4.0f);
+    zone.SetZoneVisible(true);
+    zone.Initiate({10, 0, 0});
+    Frames(1);
+    EXPECT_FALSE(map.zoneRing->gameObject().activeSelf());
+    zone.SetRadius(5);  // 20 units across
+    zone.isActive = false;
+    Frames(1);
+    ASSERT_TRUE(map.zoneRing->gameObject().activeSelf());
+    EXPECT_NEAR(map.zoneRing->sizeDelta().x, 2 * 20 * ppu, 1e-3f);
+    EXPECT_NEAR(map.zoneRing->anchoredPosition().x, 10 * ppu, 1e-3f);
 }
 
 }  // namespace
