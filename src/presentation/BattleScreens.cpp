@@ -2,6 +2,7 @@
 
 #include "character/CharacterLinks.h"
 #include "character/PlayerManager.h"
+#include "combat/CombatLinks.h"
 #include "foundation/AudioType.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/base/Log.h"
@@ -31,6 +32,9 @@
 #include "presentation/UIHealthMgr.h"
 #include "presentation/UIZoneHud.h"
 #include "services/AudioManager.h"
+#include "services/Vibration.h"
+
+#include <cmath>
 
 #include <memory>
 
@@ -126,6 +130,19 @@ PlayerManager* BattleScreens::LocalHero() const {
 
 void BattleScreens::Start() {
     Ref<BattleScreens> self(this);
+    // Feedback on the local hero: a red edge on every hit, the camera shaken by a heavy one and
+    // by the explosions, shots and strikes the weapons announce.
+    CharacterLinks::Of(world()).OnDamageNumber.Add([self](PlayerManager& player, std::int32_t amount) {
+        if (!self || &player != self->localHero_.get()) return;
+        const float share =
+            player.MaxHealth() > 0 ? std::abs(float(amount)) / float(player.MaxHealth()) : 0.0f;
+        if (UIGameNotify* notify = self->ui.notify.get()) notify->HurtFlash(share);
+        if (share >= kHeavyHitShare)
+            if (Vibration* shaker = self->ui.shaker.get()) shaker->StartShaking();
+    });
+    CombatLinks::Of(world()).OnVibrate.Add([self] {
+        if (Vibration* shaker = self ? self->ui.shaker.get() : nullptr) shaker->StartShaking();
+    });
     CharacterLinks::Of(world()).OnPickUpSound.Add([self](PlayerManager&) {
         if (!self) return;
         if (auto* audio = self->world().FindObjectOfType<AudioManager>(true))

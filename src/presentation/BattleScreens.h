@@ -20,6 +20,8 @@ class PlayerManager;
 
 class BattleScreens : public Component, public IBattleScreens {
 public:
+    // A hit taking this share of the local hero's health shakes the camera.
+    static constexpr float kHeavyHitShare = 0.12f;
     BattleUI ui;
     Ref<BattleResultPanel> result;
     Ref<DesktopInput> desktop;

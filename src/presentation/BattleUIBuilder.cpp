@@ -33,6 +33,7 @@
 #include "presentation/UISkillInput.h"
 #include "presentation/UITextDamage.h"
 #include "presentation/UIZoneHud.h"
+#include "services/Vibration.h"
 
 #include <string>
 
@@ -466,6 +467,8 @@ BattleUI BattleUIBuilder::Build(World& world) {
     zoneHud.notify = [feed = Ref<UIGameNotify>(&notify)](const std::string& text) {
         if (UIGameNotify* f = feed.get()) f->PushNotify(std::make_shared<NotifyTextOnly>(text));
     };
+    RectTransform& hurtRt = Stretch(rootRt, "HurtFlash");
+    notify.imgHurtFlash = AddImage(hurtRt, "ui/hurt_vignette", kClear, false);
     RectTransform& bloodRt = Stretch(rootRt, "WarmingBlood");
     notify.imgWarmingBlood = AddImage(bloodRt, "ui/warning_blood", kClear, false);
 
@@ -485,10 +488,16 @@ BattleUI BattleUIBuilder::Build(World& world) {
     gameMgr.txtTimePlay = timePlay;
     root.SetActive(true);
 
-    GameObject& camObject = world.CreateObject("Main Camera");
-    camObject.tag = std::string(Camera::kMainCameraTag);
-    camObject.AddComponent<Camera>();
+    // The follower moves the rig; the camera sits on a shaker under it, so a shake moves the
+    // view without fighting the follow.
+    GameObject& camObject = world.CreateObject("CameraRig");
     CameraFollow& follow = camObject.AddComponent<CameraFollow>();
+    GameObject& shakerObject = world.CreateObject("Main Camera");
+    shakerObject.transform().SetParent(&camObject.transform(), false);
+    shakerObject.tag = std::string(Camera::kMainCameraTag);
+    shakerObject.AddComponent<Camera>();
+    Vibration& shaker = shakerObject.AddComponent<Vibration>();
+    shaker.vibrateOnAwake = false;  // shakes come from explosions and hits, not from the start
 
     GameObject& miniObject = world.CreateObject("MinimapCamera");
     Camera& miniCam = miniObject.AddComponent<Camera>();
@@ -508,6 +517,7 @@ BattleUI BattleUIBuilder::Build(World& world) {
     ui.map = map;
     ui.minimap = minimap;
     ui.camera = follow;
+    ui.shaker = shaker;
     ui.minimapCamera = minimapCam;
     ui.zoneHud = zoneHud;
     return ui;

@@ -18,6 +18,7 @@ class UIGameNotify;
 class UIHealthMgr;
 class UITextDamage;
 class UIZoneHud;
+class Vibration;
 class World;
 
 struct BattleUI {
@@ -32,6 +33,7 @@ struct BattleUI {
     Ref<CameraFollow> camera;
     Ref<MinimapCam> minimapCamera;
     Ref<UIZoneHud> zoneHud;
+    Ref<Vibration> shaker;  // under the camera follower, carrying the main camera
 };
 
 class BattleUIBuilder {

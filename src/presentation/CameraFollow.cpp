@@ -28,7 +28,8 @@ CameraFollow* CameraFollow::Of(World& world) {
 }
 
 Camera* CameraFollow::GetCamera() const {
-    return gameObject().GetComponent<Camera>();
+    // On the follower itself, or on a child (the battle's camera sits on a shaker under it).
+    return gameObject().GetComponentInChildren<Camera>(true);
 }
 
 float CameraFollow::FieldOfView() const {

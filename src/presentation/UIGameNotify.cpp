@@ -8,6 +8,8 @@
 #include "presentation/INotifyInGame.h"
 #include "presentation/UINotifyItem.h"
 
+#include <algorithm>
+
 namespace kestrel {
 
 void UIGameNotify::Start() {
@@ -23,6 +25,10 @@ void UIGameNotify::Start() {
     }
     SetOverlayClear();
     if (Image* overlay = imgWarmingBlood.get()) overlay->raycastTarget = false;
+    if (Image* overlay = imgHurtFlash.get()) {
+        overlay->raycastTarget = false;
+        overlay->SetColor(Color{1, 1, 1, 0});
+    }
     CharacterLinks::Of(world()).OnZoneWarning.Add([self = Ref<UIGameNotify>(this)](PlayerManager&) {
         if (self) self->WarmingBlood();
     });
@@ -54,6 +60,15 @@ int UIGameNotify::ShownCount() const {
 
 void UIGameNotify::SetOverlayClear() {
     if (Image* overlay = imgWarmingBlood.get()) overlay->SetColor(Color{1, 1, 1, 0});
+}
+
+void UIGameNotify::HurtFlash(float strength) {
+    Image* overlay = imgHurtFlash.get();
+    if (!overlay) return;
+    hurt_.Kill();
+    const float alpha = std::clamp(0.35f + 2.0f * strength, 0.35f, 0.9f);
+    overlay->SetColor(Color{0.85f, 0.05f, 0.05f, std::max(alpha, overlay->color().a)});
+    hurt_ = TweenSystem::Of(world()).Fade(*overlay, 0.0f, kHurtSeconds);
 }
 
 void UIGameNotify::WarmingBlood() {

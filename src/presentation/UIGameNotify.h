@@ -26,6 +26,11 @@ public:
     std::deque<std::shared_ptr<INotifyInGame>> queueNotifies;
     std::deque<Ref<UINotifyItem>> queueItems;
     Ref<Image> imgWarmingBlood;
+    // A red edge over the screen when the local hero is hurt: `strength` 0..1 (the share of its
+    // health the hit took) sets how strong, and it fades in kHurtSeconds. Optional.
+    Ref<Image> imgHurtFlash;
+    static constexpr float kHurtSeconds = 0.45f;
+    void HurtFlash(float strength);
 
     void PushNotify(std::shared_ptr<INotifyInGame> notify);
     void WarmingBlood();
@@ -37,6 +42,7 @@ public:
 private:
     void SetOverlayClear();
     Tween flash_;
+    Tween hurt_;
 };
 
 }  // namespace kestrel

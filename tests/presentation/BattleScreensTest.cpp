@@ -1,5 +1,7 @@
 #include "PresentationFixture.h"
 
+#include <glm/geometric.hpp>
+#include "combat/CombatLinks.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -20,6 +22,7 @@
 #include "presentation/UIGameNotify.h"
 #include "presentation/UIHealth.h"
 #include "presentation/UINotifyItem.h"
+#include "services/Vibration.h"
 
 #include <string>
 
@@ -157,6 +160,45 @@ TEST_F(BattleScreensTest, KillsReadKillerMarkVictimAndTheLocalHerosKillIsConfirm
     EXPECT_GT(confirm.color().a, 0.9f);
     Frames(static_cast<int>(UIGameHud::kConfirmSeconds / 0.02f) + 5);
     EXPECT_LT(confirm.color().a, 0.05f) << "the confirmation fades";
+}
+
+// Hits on the local hero flash the screen's edge; a heavy one, and the weapons' explosions and
+// shots, shake the camera, which comes back to rest; hits on others do neither.
+TEST_F(BattleScreensTest, HitsFlashTheEdgeAndHeavyOnesAndExplosionsShakeTheCamera) {
+    PlayerManager& mine = Hero();
+    screens->BindLocalCharacter(mine);
+    PlayerManager& other = Hero(2001, {4, 0, 0});
+    Image& flash = *screens->ui.notify->imgHurtFlash.get();
+    Vibration& shaker = *screens->ui.shaker.get();
+    ASSERT_EQ(Camera::Main(world), shaker.gameObject().GetComponent<Camera>()) << "the view is the shaker's";
+    ASSERT_EQ(screens->ui.camera->GetCamera(), Camera::Main(world));
+    Frames(1);
+    EXPECT_EQ(flash.color().a, 0.0f);
+    EXPECT_FALSE(shaker.isShaking());
+
+    other.ReceivedDamageRPC(static_cast<std::int16_t>(kMaxHealth / 2));
+    Frames(1);
+    EXPECT_EQ(flash.color().a, 0.0f) << "another hero's hit";
+    EXPECT_FALSE(shaker.isShaking());
+
+    mine.ReceivedDamageRPC(static_cast<std::int16_t>(kMaxHealth / 50));  // a light hit
+    Frames(1);
+    EXPECT_GT(flash.color().a, 0.2f);
+    EXPECT_FALSE(shaker.isShaking());
+    Frames(static_cast<int>(UIGameNotify::kHurtSeconds / 0.02f) + 2);
+    EXPECT_EQ(flash.color().a, 0.0f) << "the flash fades";
+
+    mine.ReceivedDamageRPC(static_cast<std::int16_t>(kMaxHealth / 5));  // a heavy hit
+    Frames(2);
+    EXPECT_TRUE(shaker.isShaking());
+    EXPECT_GT(glm::length(shaker.transform().localPosition()), 0.0f);
+    Frames(100);  // eight shakes at 60 radians a second are over in under a second
+    EXPECT_FALSE(shaker.isShaking());
+    EXPECT_EQ(shaker.transform().localPosition(), glm::vec3(0.0f)) << "the camera is back at rest";
+
+    CombatLinks::Of(world).OnVibrate.Invoke();
+    Frames(2);
+    EXPECT_TRUE(shaker.isShaking());
 }
 
 TEST_F(BattleScreensTest, ResultPanelSaysWhoWonAndItsButtonsWorkEvenWithBattleInputOff) {
