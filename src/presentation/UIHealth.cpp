@@ -178,6 +178,9 @@ void UIHealth::InitImages(bool mine) {
 
 void UIHealth::LateUpdate() {
     Place();
+    // The local hero's bar is drawn over the others' when they overlap.
+    Transform& t = transform();
+    if (isMine && t.parent() && t.GetSiblingIndex() != t.parent()->childCount() - 1) t.SetAsLastSibling();
 }
 
 void UIHealth::Place() {

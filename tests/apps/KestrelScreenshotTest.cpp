@@ -44,9 +44,13 @@ TEST(KestrelWindow, BattleScreenshotShowsTheBattleAndTheHud) {
     // Not blank, not one flat colour: the scene with its shading and the HUD on top.
     EXPECT_GT(picture.DistinctColours(), 200);
 
-    // The movement stick's knob, bottom left; the four skill buttons' rings, bottom right; and
-    // neither on the other side.
-    EXPECT_GT(picture.Count(0.0f, 0.6f, 0.25f, 1.0f, White), 3000);
+    // The movement stick's knob, bottom left, drawn faint while at rest (light, not white, so
+    // the battle under it shows); the four skill buttons' rings, bottom right; and neither on
+    // the other side.
+    EXPECT_GT(picture.Count(0.06f, 0.76f, 0.14f, 0.89f,
+                            [](Pixel p) { return p.r > 160 && p.g > 160 && p.b > 160 && !White(p); }),
+              3000);
+    EXPECT_LT(picture.Count(0.0f, 0.6f, 0.25f, 1.0f, White), 300);
     EXPECT_GT(picture.Count(0.6f, 0.35f, 1.0f, 1.0f, White), 1200);
     EXPECT_LT(picture.Count(0.25f, 0.0f, 0.55f, 0.2f, White), 1000);
     // The play clock, top centre.

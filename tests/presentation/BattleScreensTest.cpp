@@ -76,6 +76,9 @@ TEST_F(BattleScreensTest, GuiGivesEachHeroOneBarThatFollowsHealthDisguiseAndDeat
     EXPECT_EQ(UIHealthMgr::HealthOf(other), otherGui.UIHealthBar());
     EXPECT_TRUE(mineGui.UIHealthBar()->isMine);
     EXPECT_FALSE(otherGui.UIHealthBar()->isMine);
+    Frames(1);
+    Transform& mineBar = mineGui.UIHealthBar()->transform();
+    EXPECT_EQ(mineBar.GetSiblingIndex(), mineBar.parent()->childCount() - 1) << "the own bar is drawn on top";
     // Only the owned hero aims; the controls reuse its indicator rather than making a second.
     EXPECT_EQ(RangeCount(mine), 1);
     EXPECT_EQ(RangeCount(other), 0);
