@@ -10,7 +10,8 @@ namespace kestrel {
 
 void UIPrivateSkillButton::OnInitiate(PlayerManager& player) {
     UIBaseSkillButton::OnInitiate(player);
-    if (auto* skill = player.gameObject().GetComponentInChildren<IPrivateSkillBase>(true)) {
+    IPrivateSkillBase* skill = player.gameObject().GetComponentInChildren<IPrivateSkillBase>(true);
+    if (skill) {
         UIRangeType type = UIRangeType::none;
         float rangeValue = 0, radiusValue = 0, spread = 0;
         skill->GetPrivateSkillStats(type, rangeValue, radiusValue, spread);
@@ -24,7 +25,8 @@ void UIPrivateSkillButton::OnInitiate(PlayerManager& player) {
         if (Image* icon = imgSkillIcon.get()) icon->SetColor(Color::Clear());
     }
     UIBaseSkillButton::SetActive(CommonSkillLevel::none);
-    SetUsable(true, 1.0f);
+    // Without a skill the button is shown dimmed and takes no presses, like an unarmed weapon.
+    SetUsable(skill != nullptr, skill ? 1.0f : 0.45f);
 }
 
 void UIPrivateSkillButton::SetParam(UIRangeType type, float rangeValue, float radiusValue, float spread) {
