@@ -159,6 +159,10 @@ void BattleScreens::LateUpdate() {
     if (!frame || !camera || screen.x <= 0 || screen.y <= 0) return;
     UIRect r = frame->worldRect();
     camera->rect = ViewRect{r.x / screen.x, r.y / screen.y, r.width / screen.x, r.height / screen.y};
+    // The map's picture goes with the HUD it belongs to: not before the intro, nor over the result.
+    const UIGameHud* hud = ui.hud.get();
+    const bool shown = !hud || hud->Visible();
+    if (camera->enabled() != shown) camera->SetEnabled(shown);
 }
 
 void BattleScreens::SetTouchInput(bool enabled) {

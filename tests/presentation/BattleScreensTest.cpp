@@ -323,5 +323,20 @@ TEST_F(BattleScreensTest, MinimapCameraDrawsInsideTheScaledFrameAtEverySize) {
     }
 }
 
+// The map's picture is drawn only while the HUD is: not before its intro, not over the result.
+TEST_F(BattleScreensTest, MinimapCameraDrawsOnlyWhileTheHudShows) {
+    Camera& camera = *screens->ui.minimapCamera->gameObject().GetComponent<Camera>();
+    UIGameHud& hud = *screens->ui.hud.get();
+    Frames(1);
+    EXPECT_FALSE(hud.Visible());
+    EXPECT_FALSE(camera.enabled());
+    hud.SetVisible(true);
+    Frames(1);
+    EXPECT_TRUE(camera.enabled());
+    hud.SetVisible(false);  // the battle ended
+    Frames(1);
+    EXPECT_FALSE(camera.enabled());
+}
+
 }  // namespace
 }  // namespace kestrel::test
