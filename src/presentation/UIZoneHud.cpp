@@ -11,6 +11,7 @@
 #include "platform/visual/Camera.h"
 
 #include <fmt/format.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <cmath>
@@ -97,7 +98,8 @@ void UIZoneHud::LateUpdate() {
     glm::vec2 direction{(v1.x - v0.x) * size.x, (v1.y - v0.y) * size.y};
     if (v0.z <= 0 || v1.z <= 0 || glm::length(direction) < 1e-4f) direction = reading_.toSafety;
     a->gameObject().SetActive(true);
-    a->SetAnchoredPosition(ZoneGuide::EdgePoint(size, direction, kArrowMargin));
+    const glm::vec2 inner = glm::max(size - 2.0f * glm::vec2(kArrowInsetX, kArrowInsetY), glm::vec2(0.0f));
+    a->SetAnchoredPosition(ZoneGuide::EdgePoint(inner, direction, 0));
     if (RectTransform* pointer = arrowPointer.get())
         pointer->transform().SetLocalEulerAngles({0, 0, ZoneGuide::ArrowDegrees(direction)});
     if (Text* distance = txtArrowDistance.get()) {

@@ -21,7 +21,10 @@ class Text;
 
 class UIZoneHud : public Component {
 public:
-    static constexpr float kArrowMargin = 90;  // units in from the screen's edge
+    // How far in from the screen's sides and from its top and bottom the arrow keeps, clear of
+    // the counters, the minimap and the controls.
+    static constexpr float kArrowInsetX = 140;
+    static constexpr float kArrowInsetY = 210;
     static constexpr const char* kStartNotice = "The zone is closing in: stay inside the circle";
 
     Ref<MapScaler> zone;  // found in the world when unset
