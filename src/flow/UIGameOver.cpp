@@ -419,7 +419,13 @@ void UIGameOver::ShowRewards() {
     if (Text* text = txtGold.get()) text->SetText(std::to_string(data.coin));
     if (Text* text = txtTrophies.get()) text->SetText(std::to_string(data.trophies));
     Image* box = imgBoxIcon.get();
-    if (box) box->SetColor(Color{0, 0, 0, 0.75f});
+    if (box) {
+        box->SetColor(Color{0, 0, 0, 0.75f});
+        // Until a won box shows its own picture, a box's silhouette stands there (not a dark square).
+        UIDataMgr* mirror = Registered<UIDataMgr>(world());
+        if (box->sprite.empty() && mirror && mirror->boxConfigs && !mirror->boxConfigs->boxDataArray.empty())
+            box->sprite = mirror->boxConfigs->boxDataArray.front().sprite;
+    }
     RectTransform* content = transRewardContent.get();
     if (!content) return;
     Ref<UIGameOver> self(this);

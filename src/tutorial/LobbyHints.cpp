@@ -266,6 +266,13 @@ void LobbyHints::Update() {
     if (!button && backObject)
         if (auto* b = backObject->GetComponentInChildren<Button>()) pointed_ = Ref<Button>(b);
     const bool onTarget = button != nullptr;
+    // A popup over the lobby (a box opening, a reward) hides the hint unless the hint points into it.
+    UIManager* manager = world().FindObjectOfType<UIManager>();
+    GameObject* pointedObject = onTarget ? &button->gameObject() : backObject;
+    if (manager && pointedObject && manager->CoveredByPopup(*pointedObject)) {
+        a->gameObject().SetActive(false);
+        return;
+    }
     a->gameObject().SetActive(onTarget || backObject);
     if (Text* text = caption.get()) text->SetText(onTarget || !backObject ? hint->text : "Back to the lobby");
     if (!onTarget && !backObject) return;

@@ -12,6 +12,7 @@
 #include "lobby/heroes/HeroScreens.h"
 #include "lobby/home/LobbyBuilder.h"
 #include "lobby/home/LobbyFixture.h"
+#include "lobby/settings/PopupSettings.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -47,6 +48,16 @@ TEST(LobbyHints, PointBackToTheLobbyWhileAnotherScreenHidesTheTarget) {
     f.lobby.manager->ShowScreen("ScreenHome");
     for (int i = 0; i < 3; ++i) f.world.Step(0.02f);
     EXPECT_EQ(hints->caption->text(), "Claim your league reward");
+    EXPECT_TRUE(hints->arrow->gameObject().activeSelf());
+
+    // A popup over the lobby covers the button: the hint waits under it and comes back after.
+    AddSettingsPopups(*f.lobby.manager);
+    ASSERT_NE(f.lobby.manager->ShowPopup<PopupComingSoon>(), nullptr);
+    for (int i = 0; i < 3; ++i) f.world.Step(0.02f);
+    EXPECT_FALSE(hints->arrow->gameObject().activeSelf());
+    f.lobby.manager->HidePopup<PopupComingSoon>();
+    for (int i = 0; i < 30; ++i) f.world.Step(0.02f);
+    EXPECT_TRUE(hints->arrow->gameObject().activeSelf());
 }
 
 }  // namespace

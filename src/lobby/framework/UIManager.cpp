@@ -130,4 +130,15 @@ void UIManager::EnterLobby() {
     onLobbyEntry.Invoke();
 }
 
+bool UIManager::CoveredByPopup(const GameObject& object) const {
+    bool shown = false;
+    for (const auto& [name, popup] : dicPopup) {
+        const PopupBase* p = popup.get();
+        if (!p || !p->IsShown()) continue;
+        if (object.transform().IsChildOf(p->transform())) return false;
+        shown = true;
+    }
+    return shown;
+}
+
 }  // namespace kestrel

@@ -104,6 +104,8 @@ public:
     const PopupTemplate* FindPopupTemplate(const std::string& type) const;
 
     ScreenBase* GetCurrentScreen() const { return lastScreen.get(); }
+    // True when a popup is shown that does not hold `object` (which is then covered by it).
+    bool CoveredByPopup(const GameObject& object) const;
     void ShowCurrentScreen();
     void HideCurrentScreen();
 
