@@ -143,7 +143,7 @@ TEST(ResultScreen, TheBoxIconShowsOnlyABoxThatWasWon) {
         ContinueToRewards(f, screen);
         const Image& icon = *screen.imgBoxIcon;
         if (boxId == 0) {
-            EXPECT_TRUE(icon.sprite.empty());
+            EXPECT_EQ(icon.sprite, "box_wood");  // a box's black silhouette, not a dark square
             EXPECT_FLOAT_EQ(icon.color().r, 0.0f);
             EXPECT_FLOAT_EQ(icon.color().a, 0.75f);
         } else {
