@@ -21,6 +21,8 @@
 #include "platform/ui/UIKit.h"
 #include "services/AudioManager.h"
 #include "showcase/ModelStage.h"
+#include "showcase/UIHeroModel.h"
+#include "showcase/UIHeroModels.h"
 
 #include <fmt/format.h>
 
@@ -162,6 +164,12 @@ PopupOpenBox& PopupOpenBox::Build(RectTransform& container, const std::vector<Bo
     stage.SetShadowRadius(1.0f);
     stage.AddView(boxParent);
     popup.boxStage = Ref<ModelStage>(&stage);
+    // The new hero stands where its card's picture is.
+    RectTransform& heroView = Child(RectTransform::Of(*rHero.object), "HeroModel", {0.5f, 1},
+                                    {0, -cardSize.y * 0.04f}, {cardSize.x * 0.7f, cardSize.y * 0.52f});
+    ModelStage& heroStage = ModelStage::Create(container.world(), "PopupOpenBoxHeroStage");
+    heroStage.AddView(heroView);
+    popup.heroStage = Ref<ModelStage>(&heroStage);
     popup.openBoxUI = boxLayer.gameObject();
     popup.rewardBoxUI = rewardLayer.gameObject();
     popup.summaryBoxUI = summaryLayer.gameObject();
@@ -306,7 +314,9 @@ void PopupOpenBox::MakeBoxModel() {
 }
 
 void PopupOpenBox::OnDestroy() {
+    ReturnRewardHero();
     if (ModelStage* stage = boxStage.get()) Destroy(stage->gameObject());
+    if (ModelStage* stage = heroStage.get()) Destroy(stage->gameObject());
     PopupScreenData::OnDestroy();
 }
 
@@ -331,6 +341,7 @@ void PopupOpenBox::OnHide() {
     PopupBase::OnHide();
     stage_ = Stage::Closed;
     if (!queueItems.empty()) HideItem(*queueItems.front());
+    ReturnRewardHero();
     for (Item* item : {&itemRewardHero, &itemRewardHeroCard, &itemRewardGems, &itemRewardCoins,
                        &itemSummaryHero, &itemSummaryHeroCard, &itemSummaryGems, &itemSummaryCoins})
         SetGroup(item->object.get(), false);
@@ -446,6 +457,7 @@ void PopupOpenBox::ShowItem(Item& item) {
     }
     switch (item.kind) {
         case Reward::Hero:
+            ShowRewardHero(item);
             Sound("open_box_reward_hero");
             break;
         case Reward::HeroCard:
@@ -460,7 +472,31 @@ void PopupOpenBox::ShowItem(Item& item) {
     }
 }
 
+void PopupOpenBox::ShowRewardHero(Item& item) {
+    UIHeroModels* models = UIHeroModels::Of(world());
+    ModelStage* stage = heroStage.get();
+    if (!models || !stage || rewardHeroModel) return;
+    UIHeroModel* model = models->SpawnHero(static_cast<HeroType>(item.heroId));
+    if (!model) return;  // the avatar stays
+    stage->Place(model->gameObject());
+    model->OnInit(true);
+    rewardHeroModel = Ref<UIHeroModel>(model);
+    if (Image* icon = item.imgIcon.get()) icon->gameObject().SetActive(false);
+}
+
+void PopupOpenBox::ReturnRewardHero() {
+    UIHeroModel* model = rewardHeroModel.get();
+    rewardHeroModel = Ref<UIHeroModel>();
+    if (Image* icon = itemRewardHero.imgIcon.get()) icon->gameObject().SetActive(true);
+    if (!model) return;
+    if (UIHeroModels* models = UIHeroModels::Of(world()))
+        models->DespawnHero(model->gameObject());
+    else
+        Destroy(model->gameObject());
+}
+
 void PopupOpenBox::HideItem(Item& item) {
+    if (item.kind == Reward::Hero) ReturnRewardHero();
     SetGroup(item.object.get(), false);
     if (GameObject* object = item.object.get()) TweenSystem::Of(world()).KillTarget(&object->transform());
 }

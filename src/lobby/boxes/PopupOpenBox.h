@@ -26,6 +26,7 @@ class Button;
 class GameObject;
 class Image;
 class ModelStage;
+class UIHeroModel;
 class RectTransform;
 class Text;
 class UIBoxModel;
@@ -53,6 +54,9 @@ public:
     // The box anchor: a view of the stage the box stands on.
     Ref<RectTransform> boxParent;
     Ref<ModelStage> boxStage;
+    // The new hero's card: the hero's model from the lobby pool on its own stage, while shown.
+    Ref<ModelStage> heroStage;
+    Ref<UIHeroModel> rewardHeroModel;
     Ref<GameObject> openBoxUI, rewardBoxUI, summaryBoxUI;
     Ref<Button> btnOpenBox, btnBack;
     Ref<Text> tmpRewardAmount, tmpCoin, tmpGem, tmpHeroCard, tmpNewHero;
@@ -91,6 +95,8 @@ private:
     void Advance(Item* finished);
     void ShowItem(Item& item);
     void HideItem(Item& item);
+    void ShowRewardHero(Item& item);
+    void ReturnRewardHero();
     void Sound(const std::string& name);
     void MakeBoxModel();
     Stage stage_ = Stage::Closed;

@@ -24,6 +24,7 @@
 #include "platform/ui/UISceneView.h"
 #include "platform/visual/Camera.h"
 #include "showcase/ModelStage.h"
+#include "showcase/UIHeroModel.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,11 @@ TEST_F(Boxes, AReadyBoxOpensForFreeAndThePopupPlaysItsRewardsInOrder) {
     std::vector<std::string> shown;
     while (popup->stage() == PopupOpenBox::Stage::Rewards) {
         shown.push_back(PopupOpenBox::RewardName(popup->shownRewards().back()));
+        // The new hero's card shows the hero's model from the lobby's pool, only while it is up.
+        ASSERT_EQ(bool(popup->rewardHeroModel), shown.back() == "hero") << shown.back();
+        if (shown.back() == "hero") {
+            EXPECT_EQ(popup->rewardHeroModel->heroType, HeroType::Guzo);
+        }
         if (shown.back() == "heroCard") {
             Frames(1.2f);  // the count-up reaches the received cards
             EXPECT_EQ(popup->HeroCardCounter().substr(0, popup->HeroCardCounter().find('/')),
