@@ -1,5 +1,6 @@
 // kestrel-headless: the game client without a window.
 #include "GameProcess.h"
+#include "Lab.h"
 #include "battle/GameSceneMap.h"
 #include "bots/AIContent.h"
 #include "character/HeroTemplateConfigs.h"
@@ -386,6 +387,22 @@ int main(int argc, char** argv) {
             "yet; confirming: the backend credited it, the store still holds it)")
         ->check(CLI::IsMember({"pending-written", "confirming"}))
         ->group("Testing");
+    CLI::App* lab = app.add_subcommand(
+        "lab",
+        "Many offline bot battles on worker processes: win shares, lengths, weapons, stuck bots (JSON)");
+    kestrel::LabArguments labArgs;
+    lab->add_option("--battles", labArgs.battles, "Battles to play (seeds 1..N, or the first N of --seeds)")
+        ->check(CLI::Range(1, 1000000));
+    lab->add_option("--jobs", labArgs.jobs, "Worker processes (default: one per core)")
+        ->check(CLI::Range(1, 256));
+    lab->add_option("--seeds", labArgs.seeds, "Seeds to play")->type_name("A..B");
+    lab->add_option("--hero", labArgs.hero, "The local player's hero (default: drawn from each seed)");
+    lab->add_option("--bots", labArgs.bots, "Bots in each battle")
+        ->check(CLI::Range(0, 14))
+        ->capture_default_str();
+    lab->add_option("--out", labArgs.out, "Folder for report.json, report.md and the charts")
+        ->type_name("DIR");
+    lab->add_flag("--json", asJson, "Print the JSON report (always on; kept for scripts)");
     app.require_subcommand(1);
 
     CLI11_PARSE(app, argc, argv);
@@ -402,6 +419,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (play->parsed()) return RunPlay(dir, playArgs);
+    if (lab->parsed()) {
+        labArgs.command = "kestrel-headless";
+        for (int i = 1; i < argc; ++i) labArgs.command += std::string(" ") + argv[i];
+        return kestrel::RunLab(dir, labArgs);
+    }
     if (battle->parsed())
         return RunBattle(dir, offline, relayAddress, clients, options, heroName, leaves, drops, battleSpeed,
                          verbose);

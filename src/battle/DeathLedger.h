@@ -11,6 +11,8 @@
 // own, which may have missed a late character), and keeps its own deaths' reports until
 // their announcement comes, to hand them to a new master. The winner is due when at most
 // one is left in a running battle, once.
+#include "battle/DamageSource.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -38,9 +40,9 @@ public:
     bool Announced(int dierId) const { return announced_.count(dierId) != 0; }
 
     // A death of this client's own character, waiting for its announcement.
-    void Report(int killerId, int dierId) { pending_[dierId] = killerId; }
-    // dier -> killer.
-    const std::map<int, int>& PendingReports() const { return pending_; }
+    void Report(const DamageSource& source, int dierId) { pending_[dierId] = source; }
+    // dier -> what killed it.
+    const std::map<int, DamageSource>& PendingReports() const { return pending_; }
 
     bool WinnerDue(bool playing) const { return ranking_ <= 1 && playing && !finished_; }
     bool Finished() const { return finished_; }
@@ -51,7 +53,7 @@ private:
     bool finished_ = false;
     std::set<int> announced_;  // diers numbered by a master (seen announced)
     std::set<int> numbered_;   // diers this client numbered as master
-    std::map<int, int> pending_;
+    std::map<int, DamageSource> pending_;
 };
 
 }  // namespace kestrel

@@ -268,8 +268,9 @@ void GameManager::ReceiveLateStart(const Value& content) {
 
 // --- deaths
 
-void GameManager::OnDeadHandle(int killerId, int dierId) {
+void GameManager::OnDeadHandle(const DamageSource& source, int dierId) {
     if (currentGameMode_ == GameMode::HERO_TRAINNING) return;
+    const int killerId = source.dealerId;
     try {
         if (IsMainPlayer(dierId) && killerId > 0) {
             IBattleCharacter* killer = GetPlayer(killerId);
@@ -282,34 +283,39 @@ void GameManager::OnDeadHandle(int killerId, int dierId) {
     } catch (const std::exception& e) {
         Util::Loged(e);
     }
-    ledger_.Report(killerId, dierId);
-    SendReport(killerId, dierId);
+    ledger_.Report(source, dierId);
+    SendReport(source, dierId);
 }
 
-void GameManager::SendReport(int killerId, int dierId) {
+void GameManager::SendReport(const DamageSource& source, int dierId) {
     RealtimeClient& c = client();
     if (c.isMasterClient()) {
-        MasterNumberDeath(killerId, dierId);
+        MasterNumberDeath(source, dierId);
         return;
     }
-    const NetDeathReport report{static_cast<std::int16_t>(killerId), static_cast<std::int16_t>(dierId)};
+    const NetDeathReport report = NetDeathReport::Of(source, static_cast<std::int16_t>(dierId));
     c.RaiseEvent(NetEventIDs::GM_MASTER_ON_PLAYER_DEAD, report.Encode(), ToMaster());
 }
 
-void GameManager::MasterNumberDeath(int killerId, int dierId) {
+void GameManager::MasterNumberDeath(const DamageSource& source, int dierId) {
     const std::optional<std::uint8_t> rank = ledger_.Number(dierId, CharacterIds());
     if (!rank) {
         if (!ledger_.NumberedHere(dierId) && !ledger_.Announced(dierId))
             Log::Warning("Death of {0}, who is in no battle here, not numbered", dierId);
         return;
     }
-    const NetDeathNotice notice{static_cast<std::int16_t>(killerId), static_cast<std::int16_t>(dierId),
-                                *rank};
+    const NetDeathNotice notice = NetDeathNotice::Of(source, static_cast<std::int16_t>(dierId), *rank);
     client().RaiseEvent(NetEventIDs::GM_HAS_PLAYER_DEAD, notice.Encode(), ToAll());
 }
 
-void GameManager::OnPlayerDead(int killerId, int dierId, int rank) {
+void GameManager::OnPlayerDead(const DamageSource& source, int dierId, int rank) {
     if (!ledger_.Announce(dierId)) return;  // numbered twice across a master switch
+    const int killerId = source.dealerId;
+    try {
+        OnDeathAnnounced.Invoke(dierId, rank, source);
+    } catch (const std::exception& e) {
+        Util::Loged(e);
+    }
     HeroesSpawner* spawner = HeroSpawner();
     auto* screens = Find<IBattleScreens>();
     auto* items = Find<IBattleItems>();
@@ -435,7 +441,7 @@ void GameManager::OnEvent(const EventData& event) {
                 Log::Error("Malformed death announcement");
                 break;
             }
-            OnPlayerDead(notice.killerId, notice.dierId, notice.rank);
+            OnPlayerDead(notice.Source(), notice.dierId, notice.rank);
             break;
         }
         case NetEventIDs::GM_MASTER_ON_PLAYER_DEAD: {
@@ -451,7 +457,7 @@ void GameManager::OnEvent(const EventData& event) {
                              int(report.dierId), event.sender);
                 break;
             }
-            MasterNumberDeath(report.killerId, report.dierId);
+            MasterNumberDeath(report.Source(), report.dierId);
             break;
         }
         case NetEventIDs::SPAWN_BOTS:
@@ -469,7 +475,7 @@ void GameManager::RankOutOrphans() {
     if (!c.isMasterClient() || !spawner || !room || currentGameMode_ == GameMode::HERO_TRAINNING) return;
     for (IBattleCharacter* character : spawner->Players()) {
         const int id = character->BattlePlayerId();
-        if (!room->GetPlayer(c.OwnerOfView(id))) MasterNumberDeath(0, id);
+        if (!room->GetPlayer(c.OwnerOfView(id))) MasterNumberDeath(DamageSource::Leaver(), id);
     }
 }
 
@@ -485,14 +491,14 @@ void GameManager::OnMasterClientSwitched(const Player& newMaster) {
     // master drives them on (they are not ranked out) and the others follow its streams.
     if (HeroesSpawner* spawner = HeroSpawner()) spawner->HandOverOrphanBots(newMaster.actorNumber);
     // A copy: numbering a death may answer it (and end its wait) at once.
-    const std::map<int, int> pending = ledger_.PendingReports();
+    const std::map<int, DamageSource> pending = ledger_.PendingReports();
     if (!isMasterClient_) {
         // The old master may have gone before numbering these: the new one gets them.
-        for (const auto& [dier, killer] : pending) SendReport(killer, dier);
+        for (const auto& [dier, source] : pending) SendReport(source, dier);
         return;
     }
     if (wasMaster) return;
-    for (const auto& [dier, killer] : pending) MasterNumberDeath(killer, dier);
+    for (const auto& [dier, source] : pending) MasterNumberDeath(source, dier);
     RankOutOrphans();
     if (!isPlaying_ && currentGameMode_ != GameMode::HERO_TRAINNING) ScheduleStartPhase();
 }

@@ -53,6 +53,8 @@ public:
     Event<> OnGameEnd;
     Event<int> OnRankChange;
     Event<int> OnKillCountChange;
+    // Every numbered death once, as announced: dier, rank, what killed it (killer in dealerId).
+    Event<int, int, DamageSource> OnDeathAnnounced;
     Event<> OnLoadingCompleted;  // after the loading screen is hidden, before a training starts
 
     // What the room-information line shows.
@@ -80,8 +82,8 @@ public:
 
     // The local player's character, handed over when it finished its own initiation.
     void Initiate(IBattleCharacter& character);
-    // Called by a character's owner right after it died there.
-    void OnDeadHandle(int killerId, int dierId);
+    // Called by a character's owner right after it died there, with what killed it.
+    void OnDeadHandle(const DamageSource& source, int dierId);
     bool IsMainPlayer(int playerId) const;
     IBattleCharacter* GetPlayer(int playerId) const;
     // The loading screen finished: hide it (and, in hero training, start).
@@ -107,13 +109,13 @@ private:
     bool FromMaster(const EventData& event) const;
     void ScheduleStartPhase();
     Routine BotRoutine(float wait);
-    void MasterNumberDeath(int killerId, int dierId);
+    void MasterNumberDeath(const DamageSource& source, int dierId);
     // With one character left in a running battle: its victory and event 101.
     void DetectWinner();
-    void SendReport(int killerId, int dierId);
+    void SendReport(const DamageSource& source, int dierId);
     void ReceiveStart(const Value& content);
     void ReceiveLateStart(const Value& content);
-    void OnPlayerDead(int killerId, int dierId, int rank);
+    void OnPlayerDead(const DamageSource& source, int dierId, int rank);
     void ReceiveWinner(const Value& content);
     void ReceiveZone(const Value& content);
     void BeginPlaying(bool isLate);

@@ -28,17 +28,21 @@ void AIPrivateSkillController::OnInit(PlayerManager& manager, MovementAI* moveme
     playerMgr = Ref<PlayerManager>(&manager);
     movementAI = movement;
     attackAI = attack;
-    if (auto* skill = manager.gameObject().GetComponent<PlayerSkill>()) privateSkill = skill->PrivateSkillHandler();
+    if (auto* skill = manager.gameObject().GetComponent<PlayerSkill>())
+        privateSkill = skill->PrivateSkillHandler();
     if (GameDataMgr* mgr = BotTunings::DataMgr(manager.world()); mgr && mgr->privateSkill) {
         privateSkillData = Record(*mgr->privateSkill);
     }
     curTimes = static_cast<float>(Util::RandInt(Util::rng(manager.world()), 0, 10));
 }
 
-float AIPrivateSkillController::Cooldown() const { return privateSkillData ? privateSkillData->cooldown : 0.0f; }
+float AIPrivateSkillController::Cooldown() const {
+    return privateSkillData ? privateSkillData->cooldown : 0.0f;
+}
 
 float AIPrivateSkillController::Range() const {
     const BasePrivateSkillData* d = privateSkillData;
+    if (auto* smash = dynamic_cast<const SmashSkillData*>(d)) return smash->radius;
     for (float r : {RangeOf<SpraySkillData>(d), RangeOf<SmashLongSkillData>(d), RangeOf<CoCoSkillData>(d),
                     RangeOf<BullSkillData>(d), RangeOf<DashSkillData>(d)}) {
         if (r >= 0) return r;
@@ -66,7 +70,8 @@ void AIPrivateSkillController::FireTowards(PlayerManager& manager, glm::vec3 tow
     glm::vec2 flat(d.x, d.z);
     if (glm::length(flat) > 0) flat = glm::normalize(flat);
     manager.UseSkill(CommonSkillType::default_skill, CommonSkillLevel::common, flat);
-    if (auto* bot = manager.gameObject().GetComponent<PlayerBot>()) bot->OnFired.Invoke(CommonSkillType::default_skill);
+    if (auto* bot = manager.gameObject().GetComponent<PlayerBot>())
+        bot->OnFired.Invoke(CommonSkillType::default_skill);
 }
 
 }  // namespace kestrel

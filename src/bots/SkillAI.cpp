@@ -4,6 +4,9 @@
 #include "bots/AICoCoController.h"
 #include "bots/AIConfig.h"
 #include "bots/AIDashController.h"
+#include "bots/AIHealController.h"
+#include "bots/AIImmortalController.h"
+#include "bots/AISmashController.h"
 #include "bots/AISmashLongController.h"
 #include "bots/AISprayController.h"
 #include "bots/BotTunings.h"
@@ -24,6 +27,12 @@ std::unique_ptr<IAIPrivateSkillController> SkillAI::ControllerFor(HeroType hero)
             return std::make_unique<AICoCoController>();
         case HeroType::Chaipa:
             return std::make_unique<AIBullController>();
+        case HeroType::Guzo:
+            return std::make_unique<AISmashController>();
+        case HeroType::Poker:
+            return std::make_unique<AIImmortalController>();
+        case HeroType::Chihiron:
+            return std::make_unique<AIHealController>();
         default:
             return nullptr;
     }

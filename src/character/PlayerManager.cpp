@@ -51,11 +51,16 @@ bool ReadByte(const Properties& props, const char* key, std::uint8_t& out) {
     if (it == props.end()) return false;
     const Value& v = it->second;
     long long n = 0;
-    if (auto* b = v.Get<std::uint8_t>()) n = *b;
-    else if (auto* s = v.Get<std::int16_t>()) n = *s;
-    else if (auto* i = v.Get<std::int32_t>()) n = *i;
-    else if (auto* l = v.Get<std::int64_t>()) n = *l;
-    else return false;
+    if (auto* b = v.Get<std::uint8_t>())
+        n = *b;
+    else if (auto* s = v.Get<std::int16_t>())
+        n = *s;
+    else if (auto* i = v.Get<std::int32_t>())
+        n = *i;
+    else if (auto* l = v.Get<std::int64_t>())
+        n = *l;
+    else
+        return false;
     if (n < 0 || n > 255) return false;
     out = static_cast<std::uint8_t>(n);
     return true;
@@ -68,6 +73,7 @@ void PlayerManager::RegisterRpcs(RealtimeClient& client) {
     r.Register("ReceivedDamageRPC", &PlayerManager::ReceivedDamageRPC);
     r.Register("ReceivedBulletDamageRPC", &PlayerManager::ReceivedBulletDamageRPC);
     r.Register("AddHealthRPC", &PlayerManager::AddHealthRPC);
+    r.Register("SkillHealRPC", &PlayerManager::SkillHealRPC);
     r.Register("ActiveMischiefRPC", &PlayerManager::ActiveMischiefRPC);
     r.Register("DeactiveMischiefRPC", &PlayerManager::DeactiveMischiefRPC);
     r.Register("SetActiveSkillRPC", &PlayerManager::SetActiveSkillRPC);
@@ -81,15 +87,21 @@ I* PlayerManager::FindOnCharacter() const {
     return gameObject().GetComponentInChildren<I>(true);
 }
 
-IPlayerSkill* PlayerManager::Skill() const { return FindOnCharacter<IPlayerSkill>(); }
-IPlayerMischief* PlayerManager::Mischief() const { return FindOnCharacter<IPlayerMischief>(); }
+IPlayerSkill* PlayerManager::Skill() const {
+    return FindOnCharacter<IPlayerSkill>();
+}
+IPlayerMischief* PlayerManager::Mischief() const {
+    return FindOnCharacter<IPlayerMischief>();
+}
 
 bool PlayerManager::IsMineNetView() const {
     NetworkView* view = NetView();
     return view && view->isMine();
 }
 
-NetworkView* PlayerManager::NetView() const { return gameObject().GetComponent<NetworkView>(); }
+NetworkView* PlayerManager::NetView() const {
+    return gameObject().GetComponent<NetworkView>();
+}
 
 std::int32_t PlayerManager::MaxHealth() const {
     if (!heroData || !heroData->StatsOfHero()) return 0;
@@ -102,9 +114,15 @@ Transform& PlayerManager::TransBody() {
     return transform();
 }
 
-PlayerAnimation* PlayerManager::AnimationMgr() { return GetPlayerComponent<PlayerAnimation>(); }
-PlayerMoverment* PlayerManager::MovermentMgr() { return GetPlayerComponent<PlayerMoverment>(); }
-BasePlayerComponent* PlayerManager::BotMgr() { return FindPlayerComponent("PlayerBot"); }
+PlayerAnimation* PlayerManager::AnimationMgr() {
+    return GetPlayerComponent<PlayerAnimation>();
+}
+PlayerMoverment* PlayerManager::MovermentMgr() {
+    return GetPlayerComponent<PlayerMoverment>();
+}
+BasePlayerComponent* PlayerManager::BotMgr() {
+    return FindPlayerComponent("PlayerBot");
+}
 
 bool PlayerManager::IsMischief() const {
     IPlayerMischief* mischief = Mischief();
@@ -173,11 +191,12 @@ void PlayerManager::OnOwnerChanged() {
     // The old owner's last blow arrived, its death report did not.
     if (IsMine && !IsDead && health <= 0) {
         Dead();
-        ReportDeath(0);
+        ReportDeath(DamageSource::Leaver());
     }
 }
 
-bool PlayerManager::OnBotInitiate(std::int32_t viewId, const UserInfoInGame& botInfo, std::int32_t healthInit) {
+bool PlayerManager::OnBotInitiate(std::int32_t viewId, const UserInfoInGame& botInfo,
+                                  std::int32_t healthInit) {
     if (isInitiate) return false;
     info = botInfo;
     botId = viewId;
@@ -269,33 +288,47 @@ bool PlayerManager::CanReceiveDamage(std::int16_t fromId) const {
     return IsMineNetView() && fromId != PlayerId && !IsDead;
 }
 
-bool PlayerManager::ReceivedDamage(std::int16_t masterId, std::int16_t damage) {
-    if (!CanReceiveDamage(masterId)) return false;
+bool PlayerManager::ReceivedDamage(const DamageSource& source, std::int16_t damage) {
+    if (!CanReceiveDamage(source.dealerId)) return false;
     if (IsMischief()) DeactiveMischief();
+    if (IsDamageImmune()) {
+        OnDamageBlocked.Invoke(source);
+        return true;
+    }
     ReceivedDamageRPC(damage);
+    OnDamageTaken.Invoke(source, damage);
     if (NetworkView* view = NetView()) view->RPC("ReceivedDamageRPC", ReceiverGroup::Others, damage);
     if (health <= 0) {
         Dead();
-        ReportDeath(masterId);
+        ReportDeath(source);
     }
     return true;
 }
 
-void PlayerManager::ReceivedBulletDamage(std::int16_t damage, std::int16_t masterId, std::int16_t bulletIndex) {
+void PlayerManager::ReceivedBulletDamage(std::int16_t damage, std::int16_t masterId,
+                                         std::int16_t bulletIndex) {
     if (!CanReceiveDamage(masterId)) return;
     if (IsMischief()) {
         // A bullet only knocks the disguise off.
         DeactiveMischief();
         return;
     }
+    const DamageSource source = DamageSource::Weapon(
+        masterId, bulletIndex >= kFirstPelletId ? CommonSkillType::shortgun : CommonSkillType::longGun);
+    if (IsDamageImmune()) {
+        OnDamageBlocked.Invoke(source);
+        return;
+    }
     Log::Info("Receive bullet: damage:{0}-master:{1}-index:{2}", damage, masterId, bulletIndex);
     ReceivedDamageRPC(damage);
+    OnDamageTaken.Invoke(source, damage);
     if (health <= 0) {
         Dead();
-        ReportDeath(masterId);
+        ReportDeath(source);
     }
     if (NetworkView* view = NetView()) {
-        view->RPC("ReceivedBulletDamageRPC", ReceiverGroup::Others, NetBulletData{damage, masterId, bulletIndex});
+        view->RPC("ReceivedBulletDamageRPC", ReceiverGroup::Others,
+                  NetBulletData{damage, masterId, bulletIndex});
     }
 }
 
@@ -321,13 +354,13 @@ void PlayerManager::ReceivedBulletDamageRPC(NetBulletData data) {
     if (IPlayerSkill* skill = shooter->Skill()) skill->DestroyBullet(data.bulletId);
 }
 
-void PlayerManager::ReportDeath(std::int16_t masterId) {
-    CharacterLinks::Of(world()).OnDeadReport.Invoke(masterId, static_cast<std::int16_t>(PlayerId));
-    if (GameManager* battle = GameManager::Of(world())) battle->OnDeadHandle(masterId, PlayerId);
+void PlayerManager::ReportDeath(const DamageSource& source) {
+    CharacterLinks::Of(world()).OnDeadReport.Invoke(source.dealerId, static_cast<std::int16_t>(PlayerId));
+    if (GameManager* battle = GameManager::Of(world())) battle->OnDeadHandle(source, PlayerId);
 }
 
-bool PlayerManager::BattleInitiateBot(int viewId, HeroType hero, std::uint8_t heroLevel, const std::string& displayName,
-                                      int healthInit) {
+bool PlayerManager::BattleInitiateBot(int viewId, HeroType hero, std::uint8_t heroLevel,
+                                      const std::string& displayName, int healthInit) {
     UserInfoInGame botInfo;
     botInfo.heroUsing = static_cast<std::uint8_t>(hero);
     botInfo.heroLevel = heroLevel;
@@ -349,6 +382,29 @@ void PlayerManager::AddHealthRPC(std::int16_t amount) {
     // A copy mirrors the health pack its owner used (the owner's ApplyItem sends only the heal).
     if (!IsMineNetView()) CharacterItems::Use(ItemType::hp);
     CharacterVitals::Heal(amount, MaxHealth());
+    ShowHeal(amount);
+}
+
+std::int16_t PlayerManager::HealBySkill(std::int16_t amount) {
+    if (!IsMineNetView() || IsDead || amount <= 0) return 0;
+    const std::int32_t room = std::max(0, MaxHealth() - health);
+    const auto added = static_cast<std::int16_t>(std::min<std::int32_t>(amount, room));
+    if (added <= 0) return 0;
+    SkillHealRPC(added);
+    if (NetworkView* view = NetView()) view->RPC("SkillHealRPC", ReceiverGroup::Others, added);
+    return added;
+}
+
+void PlayerManager::SkillHealRPC(std::int16_t amount) {
+    CharacterVitals::Heal(amount, MaxHealth());
+    ShowHeal(amount);
+}
+
+void PlayerManager::AddDamageImmunity(int delta) {
+    damageImmunity_ = std::max(0, damageImmunity_ + delta);
+}
+
+void PlayerManager::ShowHeal(std::int16_t amount) {
     OnUpdateHealthUI.Invoke(health);
     CharacterLinks::Of(world()).OnHealNumber.Invoke(*this, amount);
 
@@ -402,7 +458,7 @@ void PlayerManager::OnVictory() {
 void PlayerManager::SetOutsideMap(bool outside) {
     if (outside) {
         CharacterVitals::LeaveMap();
-        ReceivedDamage(0, damageOutsizeMap);
+        ReceivedDamage(DamageSource::Zone(), damageOutsizeMap);
         if (IsMineNotBot()) CharacterLinks::Of(world()).OnZoneWarning.Invoke(*this);
     } else {
         CharacterVitals::ReturnToMap();
@@ -411,7 +467,8 @@ void PlayerManager::SetOutsideMap(bool outside) {
 
 void PlayerManager::Update() {
     if (!IsMine || !IsOutsideMap) return;
-    if (CharacterVitals::TickOutside(world().time().deltaTime)) ReceivedDamage(0, damageOutsizeMap);
+    if (CharacterVitals::TickOutside(world().time().deltaTime))
+        ReceivedDamage(DamageSource::Zone(), damageOutsizeMap);
 }
 
 // ---------------------------------------------------------------- items
@@ -429,8 +486,10 @@ void PlayerManager::AddItem(ItemType type) {
 void PlayerManager::ApplyItem(ItemType type) {
     if (!CharacterItems::Use(type)) return;
     const std::int32_t count = CharacterItems::Count(type);
-    if (type == ItemType::mischief) ActiveMischief();
-    else if (type == ItemType::hp) AddHealth(kHealthPerItem);
+    if (type == ItemType::mischief)
+        ActiveMischief();
+    else if (type == ItemType::hp)
+        AddHealth(kHealthPerItem);
     if (IsMine) OnUpdateItemUI.Invoke(type, count);
 }
 
@@ -535,7 +594,9 @@ void PlayerManager::SetActiveSkillRPC(std::uint8_t skillTypeId, std::uint8_t ski
     if (PlayerAnimation* animation = AnimationMgr()) animation->ChangeBehaviour(*type);
 }
 
-void PlayerManager::AllSkillIsLocked(bool locked) { OnSkillsLocked.Invoke(locked); }
+void PlayerManager::AllSkillIsLocked(bool locked) {
+    OnSkillsLocked.Invoke(locked);
+}
 
 // ---------------------------------------------------------------- movement and facing
 
@@ -569,14 +630,18 @@ void PlayerManager::LookTarget(glm::vec3 position) {
     body.LookAt(target);
 }
 
-glm::vec3 PlayerManager::GetForward3D() { return TransBody().forward(); }
+glm::vec3 PlayerManager::GetForward3D() {
+    return TransBody().forward();
+}
 
 glm::vec2 PlayerManager::GetForward2D() {
     glm::vec3 f = GetForward3D();
     return {f.x, f.z};
 }
 
-glm::vec3 PlayerManager::GetPosition() const { return transform().position(); }
+glm::vec3 PlayerManager::GetPosition() const {
+    return transform().position();
+}
 
 glm::vec2 PlayerManager::GetPosition2D() const {
     glm::vec3 p = GetPosition();
@@ -643,7 +708,9 @@ void PlayerManager::SetDisableOutline(bool disable) {
 
 // ---------------------------------------------------------------- trigger contacts
 
-void PlayerManager::OnTriggerEnter(Collider& other) { AddCollision(other); }
+void PlayerManager::OnTriggerEnter(Collider& other) {
+    AddCollision(other);
+}
 
 void PlayerManager::AddCollision(Collider& other) {
     std::erase_if(listColliders, [](const Ref<Collider>& c) { return !c; });

@@ -18,6 +18,7 @@
 // death), CharacterItems (what it carries) and CharacterConcealment (hidden or seen). Their
 // fields are the character's own (hero.health, hero.IsDead, ...); the operations here keep
 // the parts' rules and add the remote calls, effects and events.
+#include "battle/DamageSource.h"
 #include "battle/IBattleCharacter.h"
 #include "character/BasePlayerComponent.h"
 #include "character/CharacterConcealment.h"
@@ -72,22 +73,24 @@ public:
     static constexpr float kHealingEffectSeconds = 1.5f;
     static constexpr float kUninvisibleDelay = 0.15f;
     static constexpr float kDeadEffectSeconds = 2.0f;
+    // Bullet ids from here on are shotgun pellets (the shotgun handler numbers them so).
+    static constexpr std::int16_t kFirstPelletId = 1000;
 
     // Registers every remote call of the character with a client's registry.
     static void RegisterRpcs(RealtimeClient& client);
 
     // --- template values (set by the hero's template builder)
     HeroType heroType = HeroType::None;
-    Ref<GameObject> transBody;       // the body that turns; the first child when unset
+    Ref<GameObject> transBody;  // the body that turns; the first child when unset
     std::vector<MaterialParam> matParams;
     std::vector<Ref<Component>> outlines;  // highlight effects on the body, on while enabled
-    Ref<GameObject> otherRenders;    // extra visuals hidden while concealed or disguised
-    Ref<GameObject> mapMarker;       // the minimap marker's object (carries an IMapMarker)
+    Ref<GameObject> otherRenders;          // extra visuals hidden while concealed or disguised
+    Ref<GameObject> mapMarker;             // the minimap marker's object (carries an IMapMarker)
 
     // --- state
     std::shared_ptr<HeroDataModel> heroData;  // a copy of the hero registry's model
     using CharacterVitals::health;
-    bool canRotation = true;         // see LockRotation
+    bool canRotation = true;  // see LockRotation
     std::int32_t botId = 0;
     bool isInitiate = false;
     float timeScale = 1;
@@ -115,6 +118,10 @@ public:
     Event<bool> OnSkillsLocked;
     Event<> OnDeadEvent;
     Event<bool> OnInvisibleEvent;
+    // On the owner, every hit that took health off, with where it came from.
+    Event<DamageSource, std::int16_t> OnDamageTaken;
+    // On the owner, every hit an immunity turned away.
+    Event<DamageSource> OnDamageBlocked;
 
     // --- the parts, read-only
     const CharacterVitals& Vitals() const { return *this; }
@@ -169,9 +176,18 @@ public:
 
     // --- health (decided on the owner only)
     bool CanReceiveDamage(std::int16_t fromId) const;
-    bool ReceivedDamage(std::int16_t masterId, std::int16_t damage);
+    // A hit from `source` (its dealer may not be this character); false when not taken here.
+    bool ReceivedDamage(const DamageSource& source, std::int16_t damage);
+    // A bullet's hit: shotgun pellets have ids from 1000, long-gun bullets below.
     void ReceivedBulletDamage(std::int16_t damage, std::int16_t masterId, std::int16_t bulletIndex);
     void AddHealth(std::int16_t amount);
+    // Health from a skill (no item is used): on the owner, never above the maximum; tells the
+    // copies. Returns what was added.
+    std::int16_t HealBySkill(std::int16_t amount);
+    // While any immunity is held the owner takes no damage (a bullet only knocks off a
+    // disguise). Every client keeps the count of its copy.
+    void AddDamageImmunity(int delta);
+    bool IsDamageImmune() const { return damageImmunity_ > 0; }
     void Dead();
     void OnVictory();
     void SetOutsideMap(bool outside);
@@ -221,6 +237,7 @@ public:
     void ReceivedDamageRPC(std::int16_t damage);
     void ReceivedBulletDamageRPC(NetBulletData data);
     void AddHealthRPC(std::int16_t amount);
+    void SkillHealRPC(std::int16_t amount);
     void ActiveMischiefRPC();
     void DeactiveMischiefRPC();
     void SetActiveSkillRPC(std::uint8_t skillTypeId, std::uint8_t skillLevelId);
@@ -245,7 +262,8 @@ public:
     void OnTriggerExit(Collider& other) override;
 
 private:
-    void ReportDeath(std::int16_t masterId);
+    void ReportDeath(const DamageSource& source);
+    void ShowHeal(std::int16_t amount);
     void ShowDisguise(bool disguised);
     void SetOtherVisualsShown(bool shown);
     IPlayerSkill* Skill() const;
@@ -255,6 +273,7 @@ private:
 
     std::vector<std::pair<std::string, Ref<BasePlayerComponent>>> myComponents_;  // in registration order
     std::uint64_t healingShown_ = 0;
+    int damageImmunity_ = 0;
 };
 
 }  // namespace kestrel

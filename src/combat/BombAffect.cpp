@@ -21,7 +21,8 @@ void BombAffect::Awake() {
         if (auto* c = gameObject().GetComponent<SphereCollider>()) myCollider = Ref<SphereCollider>(c);
     }
     if (!audioSource) {
-        if (auto* a = gameObject().GetComponentInChildren<AudioSource>(true)) audioSource = Ref<AudioSource>(a);
+        if (auto* a = gameObject().GetComponentInChildren<AudioSource>(true))
+            audioSource = Ref<AudioSource>(a);
     }
     if (AudioSource* a = audioSource.get()) {
         a->spatialBlend = 1.0f;
@@ -69,12 +70,13 @@ void BombAffect::DealDamage(PlayerManager& victim) {
     for (const auto& p : playerList) {
         if (p.get() == &victim) return;
     }
-    victim.ReceivedDamage(masterId, damage);
+    victim.ReceivedDamage(DamageSource::Weapon(masterId, CommonSkillType::bomb), damage);
     playerList.emplace_back(&victim);
 }
 
 void BombAffect::CollisionExit(PlayerManager& victim) {
-    bool hit = std::any_of(playerList.begin(), playerList.end(), [&](const auto& p) { return p.get() == &victim; });
+    bool hit =
+        std::any_of(playerList.begin(), playerList.end(), [&](const auto& p) { return p.get() == &victim; });
     if (hit && myCollider) BaseItemSpawned::RemoveFrom(victim, *myCollider);
 }
 
@@ -84,7 +86,8 @@ void BombAffect::OnTriggerExit(Collider& other) {
 
 void BombAffect::Despawn() {
     for (auto& p : playerList) {
-        if (PlayerManager* victim = p.get(); victim && myCollider) BaseItemSpawned::RemoveFrom(*victim, *myCollider);
+        if (PlayerManager* victim = p.get(); victim && myCollider)
+            BaseItemSpawned::RemoveFrom(*victim, *myCollider);
     }
     playerList.clear();
     if (pool && pool->Despawn(gameObject())) return;

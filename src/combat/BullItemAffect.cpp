@@ -16,6 +16,8 @@ void BullItemAffect::FinishCharge() {
     gameObject().SetActive(false);
 }
 
-void BullItemAffect::OnHit(PlayerManager& victim) { victim.ReceivedDamage(masterId, damage); }
+void BullItemAffect::OnHit(PlayerManager& victim) {
+    victim.ReceivedDamage(DamageSource::Skill(masterId), damage);
+}
 
 }  // namespace kestrel

@@ -21,6 +21,8 @@ void CocoItemAffect::Initiate(std::int16_t casterId, std::int16_t effectDamage, 
     });
 }
 
-void CocoItemAffect::OnHit(PlayerManager& victim) { victim.ReceivedDamage(masterId, damage); }
+void CocoItemAffect::OnHit(PlayerManager& victim) {
+    victim.ReceivedDamage(DamageSource::Skill(masterId), damage);
+}
 
 }  // namespace kestrel

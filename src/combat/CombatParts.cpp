@@ -7,11 +7,14 @@
 #include "combat/CocoSkillHandle.h"
 #include "combat/DashSkillHandle.h"
 #include "combat/EffectTemplates.h"
+#include "combat/HealSkillHandler.h"
+#include "combat/ImmortalSkillHandler.h"
 #include "combat/LongGunSkillHandler.h"
 #include "combat/PlayerAffects.h"
 #include "combat/PlayerSkill.h"
 #include "combat/ShortGunSkillHandler.h"
 #include "combat/SmashLongSkillHandle.h"
+#include "combat/SmashSkillHandler.h"
 #include "combat/SpraySkillHandle.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -43,12 +46,30 @@ void CombatParts::AddTo(GameObject& hero, HeroType heroType, const EffectTemplat
     auto& affects = hero.AddComponent<PlayerAffects>();
 
     switch (heroType) {
-        case HeroType::Tom: hero.AddComponent<DashSkillHandle>(); break;
-        case HeroType::Jenny: hero.AddComponent<SpraySkillHandle>(); break;
-        case HeroType::Jubas: hero.AddComponent<SmashLongSkillHandle>(); break;
-        case HeroType::Copo: hero.AddComponent<CocoSkillHandle>(); break;
+        case HeroType::Tom:
+            hero.AddComponent<DashSkillHandle>();
+            break;
+        case HeroType::Jenny:
+            hero.AddComponent<SpraySkillHandle>();
+            break;
+        case HeroType::Guzo:
+            hero.AddComponent<SmashSkillHandler>();
+            break;
+        case HeroType::Jubas:
+            hero.AddComponent<SmashLongSkillHandle>();
+            break;
+        case HeroType::Poker:
+            hero.AddComponent<ImmortalSkillHandler>();
+            break;
+        case HeroType::Chihiron:
+            hero.AddComponent<HealSkillHandler>();
+            break;
+        case HeroType::Copo:
+            hero.AddComponent<CocoSkillHandle>();
+            break;
         case HeroType::Chaipa: {
-            const EffectTemplateConfig* config = effects ? effects->Find(TemplateType::affect_bull_item) : nullptr;
+            const EffectTemplateConfig* config =
+                effects ? effects->Find(TemplateType::affect_bull_item) : nullptr;
             if (config) {
                 GameObject& child = hero.world().CreateObject("BullItemAffect");
                 child.transform().SetParent(&hero.transform(), false);
@@ -57,7 +78,8 @@ void CombatParts::AddTo(GameObject& hero, HeroType heroType, const EffectTemplat
             hero.AddComponent<BullSkillHandle>();
             break;
         }
-        default: break;  // no battle skill
+        default:
+            break;
     }
     if (manager) {
         skill.SetPlayerMgr(manager);

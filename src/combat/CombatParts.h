@@ -1,8 +1,8 @@
 #pragma once
 // Puts the combat parts on a hero's battle object: the skill component and timed effects,
 // the three weapons with their hand point, and the hero's own skill handler (Tom: dash,
-// Jenny: spray, Jubas: long smash, Copo: CoCo, Chaipa: charge with its child affect;
-// Guzo, Poker and Chihiron have none). Call it from the hero's template builder after the
+// Jenny: spray, Guzo: smash, Jubas: long smash, Copo: CoCo, Chaipa: charge with its child
+// affect, Poker: immortality, Chihiron: healing). Call it from the hero's template builder after the
 // PlayerManager is on the object.
 #include "foundation/HeroType.h"
 

@@ -4,9 +4,12 @@
 #include "combat/BullSkillHandle.h"
 #include "combat/CocoSkillHandle.h"
 #include "combat/DashSkillHandle.h"
+#include "combat/HealSkillHandler.h"
+#include "combat/ImmortalSkillHandler.h"
 #include "combat/LongGunSkillHandler.h"
 #include "combat/ShortGunSkillHandler.h"
 #include "combat/SmashLongSkillHandle.h"
+#include "combat/SmashSkillHandler.h"
 #include "combat/SpraySkillHandle.h"
 #include "platform/net/RealtimeClient.h"
 
@@ -22,6 +25,9 @@ void CombatRpc::RegisterAll(RealtimeClient& client) {
     CocoSkillHandle::RegisterRpcs(r);
     SmashLongSkillHandle::RegisterRpcs(r);
     SpraySkillHandle::RegisterRpcs(r);
+    SmashSkillHandler::RegisterRpcs(r);
+    ImmortalSkillHandler::RegisterRpcs(r);
+    HealSkillHandler::RegisterRpcs(r);
 }
 
 }  // namespace kestrel

@@ -6,6 +6,7 @@
 #include "combat/CocoItemAffect.h"
 #include "combat/GunBulletItem.h"
 #include "combat/ShortgunBulletItem.h"
+#include "combat/SmashItemAffect.h"
 #include "combat/SmashLongItemAffect.h"
 #include "combat/SprayItemAffect.h"
 #include "foundation/ContentError.h"
@@ -31,14 +32,18 @@ namespace kestrel {
 
 namespace {
 
-glm::vec3 Vec(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; }
+glm::vec3 Vec(const std::array<float, 3>& a) {
+    return {a[0], a[1], a[2]};
+}
 
 bool KnownKind(const std::string& kind) {
     return std::find(std::begin(EffectTemplates::kKinds), std::end(EffectTemplates::kKinds), kind) !=
            std::end(EffectTemplates::kKinds);
 }
 
-bool NeedsShape(const std::string& kind) { return kind != "look" && kind != "stunStars"; }
+bool NeedsShape(const std::string& kind) {
+    return kind != "look" && kind != "stunStars";
+}
 
 void AddLook(GameObject& object, const EffectLook& look, const std::string& name) {
     GameObject& child = object.world().CreateObject(name);
@@ -106,19 +111,23 @@ EffectTemplates EffectTemplates::FromDocument(const nlohmann::json& document, co
         const EffectTemplateConfig& c = result.templates[i];
         const std::string at = "templates[" + std::to_string(i) + "]";
         if (c.templateName.empty()) throw ContentError(file, at + ".templateName", "is missing");
-        if (!names.insert(c.templateName).second) throw ContentError(file, at + ".templateName", "is used twice");
+        if (!names.insert(c.templateName).second)
+            throw ContentError(file, at + ".templateName", "is used twice");
         if (!KnownKind(c.kind)) throw ContentError(file, at + ".kind", "unknown kind '" + c.kind + "'");
         if (c.shape.kind != "sphere" && c.shape.kind != "box" && c.shape.kind != "none") {
             throw ContentError(file, at + ".shape.kind", "unknown shape '" + c.shape.kind + "'");
         }
-        if (NeedsShape(c.kind) && c.shape.kind == "none") throw ContentError(file, at + ".shape", "is missing");
+        if (NeedsShape(c.kind) && c.shape.kind == "none")
+            throw ContentError(file, at + ".shape", "is missing");
         if (c.layer < 0 || c.layer > 31) throw ContentError(file, at + ".layer", "must be 0..31");
         if (c.kind == "bombBall" && !(c.mass > 0)) throw ContentError(file, at + ".mass", "must be positive");
     }
     for (std::size_t i = 0; i < result.templates.size(); ++i) {
-        for (const std::string* flash : {&result.templates[i].hitTemplate, &result.templates[i].muzzleTemplate}) {
+        for (const std::string* flash :
+             {&result.templates[i].hitTemplate, &result.templates[i].muzzleTemplate}) {
             if (!flash->empty() && !names.count(*flash)) {
-                throw ContentError(file, "templates[" + std::to_string(i) + "]", "no template named '" + *flash + "'");
+                throw ContentError(file, "templates[" + std::to_string(i) + "]",
+                                   "no template named '" + *flash + "'");
             }
         }
     }
@@ -142,9 +151,10 @@ const EffectTemplateConfig* EffectTemplates::FindByName(const std::string& name)
 std::shared_ptr<TemplateConfigs> EffectTemplates::RegisterTemplates() const {
     auto table = std::make_shared<TemplateConfigs>();
     for (const EffectTemplateConfig& config : templates) {
-        const Template& tmpl =
-            TemplateRegistry::Register(Template{config.templateName, [config](GameObject& o) { Build(o, config); }});
-        if (config.itemType != TemplateType::none) table->itemConfigs.push_back(TemplateParam{config.itemType, tmpl.name});
+        const Template& tmpl = TemplateRegistry::Register(
+            Template{config.templateName, [config](GameObject& o) { Build(o, config); }});
+        if (config.itemType != TemplateType::none)
+            table->itemConfigs.push_back(TemplateParam{config.itemType, tmpl.name});
     }
     return table;
 }
@@ -154,14 +164,16 @@ void EffectTemplates::Build(GameObject& object, const EffectTemplateConfig& conf
     object.layer = config.layer;
     const std::string& kind = config.kind;
     const bool dealsDamage = kind == "longGunBullet" || kind == "shotgunPellet" || kind == "bombExplosion" ||
-                             kind == "coco" || kind == "smashLong" || kind == "spray" || kind == "bull";
+                             kind == "coco" || kind == "smashLong" || kind == "spray" || kind == "bull" ||
+                             kind == "smash";
     if (dealsDamage) object.tag = TagContant::DEAL_DAMAGE;
 
     if (kind == "bombExplosion") {
         AddKinematicBody(object);
         AddShape(object, config.shape, true);
         GameObject& mine = AddLooks(object, config.looks, "MineEffect");
-        GameObject& other = AddLooks(object, config.otherLooks.empty() ? config.looks : config.otherLooks, "OtherEffect");
+        GameObject& other =
+            AddLooks(object, config.otherLooks.empty() ? config.looks : config.otherLooks, "OtherEffect");
         auto& affect = object.AddComponent<BombAffect>();
         affect.mineEffectObj = mine.ref();
         affect.otherEffectObj = other.ref();
@@ -173,10 +185,14 @@ void EffectTemplates::Build(GameObject& object, const EffectTemplateConfig& conf
         AddKinematicBody(object);
         AddShape(object, config.shape, true);
         BaseBulletSpawned* bullet = nullptr;
-        if (kind == "longGunBullet") bullet = &object.AddComponent<GunBulletItem>();
-        else bullet = &object.AddComponent<ShortgunBulletItem>();
-        bullet->hitTemplate = config.hitTemplate.empty() ? nullptr : TemplateRegistry::Find(config.hitTemplate);
-        bullet->muzzleTemplate = config.muzzleTemplate.empty() ? nullptr : TemplateRegistry::Find(config.muzzleTemplate);
+        if (kind == "longGunBullet")
+            bullet = &object.AddComponent<GunBulletItem>();
+        else
+            bullet = &object.AddComponent<ShortgunBulletItem>();
+        bullet->hitTemplate =
+            config.hitTemplate.empty() ? nullptr : TemplateRegistry::Find(config.hitTemplate);
+        bullet->muzzleTemplate =
+            config.muzzleTemplate.empty() ? nullptr : TemplateRegistry::Find(config.muzzleTemplate);
     } else if (kind == "bombBall") {
         auto& body = object.AddComponent<Rigidbody>();
         body.SetMass(config.mass);
@@ -187,17 +203,25 @@ void EffectTemplates::Build(GameObject& object, const EffectTemplateConfig& conf
             shape->SetFriction(config.friction);
         }
         // The ball flies over the characters: its layer does not meet theirs.
-        if (config.layer != 0) PhysicsWorld::Of(object.world()).IgnoreLayerCollision(config.layer, Layers::Player);
+        if (config.layer != 0)
+            PhysicsWorld::Of(object.world()).IgnoreLayerCollision(config.layer, Layers::Player);
         auto& ball = object.AddComponent<BombItem>();
         ball.landingKeep = config.landingKeep;
         ball.groundDamping = config.groundDamping;
-    } else if (kind == "coco" || kind == "smashLong" || kind == "spray" || kind == "bull") {
+    } else if (kind == "coco" || kind == "smashLong" || kind == "spray" || kind == "bull" ||
+               kind == "smash") {
         if (kind != "bull") AddKinematicBody(object);
         AddShape(object, config.shape, true);
-        if (kind == "coco") object.AddComponent<CocoItemAffect>();
-        else if (kind == "smashLong") object.AddComponent<SmashLongItemAffect>();
-        else if (kind == "spray") object.AddComponent<SprayItemAffect>();
-        else object.AddComponent<BullItemAffect>();
+        if (kind == "coco")
+            object.AddComponent<CocoItemAffect>();
+        else if (kind == "smashLong")
+            object.AddComponent<SmashLongItemAffect>();
+        else if (kind == "spray")
+            object.AddComponent<SprayItemAffect>();
+        else if (kind == "smash")
+            object.AddComponent<SmashItemAffect>();
+        else
+            object.AddComponent<BullItemAffect>();
     }
 }
 

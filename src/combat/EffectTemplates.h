@@ -18,8 +18,9 @@ class GameObject;
 class EffectTemplates {
 public:
     static constexpr const char* kFile = "effects.json";
-    static constexpr const char* kKinds[] = {"longGunBullet", "shotgunPellet", "bombBall", "bombExplosion", "coco",
-                                             "smashLong",     "spray",         "bull",     "stunStars",     "look"};
+    static constexpr const char* kKinds[] = {"longGunBullet", "shotgunPellet", "bombBall", "bombExplosion",
+                                             "coco",          "smashLong",     "spray",    "bull",
+                                             "stunStars",     "look",          "smash"};
 
     std::vector<EffectTemplateConfig> templates;
 

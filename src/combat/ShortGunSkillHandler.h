@@ -15,7 +15,7 @@ public:
     static constexpr const char* kActiveCall = "ActiveShortGunRPC";
     static constexpr const char* kCreateCall = "SGCreateBulletRPC";
     static constexpr int kPellets = 5;
-    static constexpr std::int16_t kFirstPelletId = 1000;
+    static constexpr std::int16_t kFirstPelletId = PlayerManager::kFirstPelletId;
 
     ShortGunSkillHandler();
     void CreateItemAffect(std::int16_t shooterId, glm::vec3 position, glm::vec2 direction) override;

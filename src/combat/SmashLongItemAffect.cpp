@@ -5,8 +5,8 @@
 
 namespace kestrel {
 
-void SmashLongItemAffect::InitiateStats(std::int16_t casterId, float width, std::int16_t effectDamage, float reach,
-                                        glm::vec3 forward) {
+void SmashLongItemAffect::InitiateStats(std::int16_t casterId, float width, std::int16_t effectDamage,
+                                        float reach, glm::vec3 forward) {
     StopAllRoutines();
     listPlayer.clear();
     masterId = casterId;
@@ -24,6 +24,8 @@ void SmashLongItemAffect::InitiateStats(std::int16_t casterId, float width, std:
     });
 }
 
-void SmashLongItemAffect::OnHit(PlayerManager& victim) { victim.ReceivedDamage(masterId, damage); }
+void SmashLongItemAffect::OnHit(PlayerManager& victim) {
+    victim.ReceivedDamage(DamageSource::Skill(masterId), damage);
+}
 
 }  // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include "battle/GameManager.h"
 #include "battle/HeroesSpawner.h"
+#include "battle/NetDeathNotice.h"
 #include "battle/NetEventIDs.h"
 #include "bots/PlayerBot.h"
 #include "character/PlayerManager.h"
@@ -11,28 +12,21 @@
 #include "platform/net/ValueConvert.h"
 #include "platform/realtime/RealtimeSystem.h"
 
+#include <glm/geometric.hpp>
+
 namespace kestrel {
 
-const char* BattleRecorder::CauseName(Cause cause) {
-    switch (cause) {
-        case Cause::Weapon:
-            return "weapon";
-        case Cause::Skill:
-            return "skill";
-        case Cause::Zone:
-            return "zone";
-        case Cause::Leaver:
-            return "leaver";
-        case Cause::None:
-            break;
-    }
-    return nullptr;
+const char* BattleRecorder::SourceName(std::size_t index) {
+    static const char* const kNames[] = {"skill", "bomb", "longGun", "shortgun"};
+    return index < 4 ? kNames[index] : "";
 }
 
 void BattleRecorder::Poll() {
     GameManager* battle = GameManager::Of(world_);
     HeroesSpawner* spawner = battle ? battle->HeroSpawner() : nullptr;
     if (!spawner) return;
+    const bool running = battle->IsPlaying() && !winner_;
+    const float now = battle->TimePlay();
     for (IBattleCharacter* c : spawner->Players()) {
         const int id = c->BattlePlayerId();
         if (!characters_.count(id)) {
@@ -43,30 +37,70 @@ void BattleRecorder::Poll() {
             entry.bot = spawner->IsBot(id);
             entry.name = c->BattleDisplayName();
         }
-        if (!tracked_.count(id)) Track(id);
+        Watch& watch = watches_[id];
+        if (!watch.brain || !watch.damage) Track(id, watch);
+        if (running) SampleTrace(id, watch, now);
+    }
+    if (!running) {
+        for (auto& [id, watch] : watches_) CloseStill(id, watch, now);
     }
 }
 
-void BattleRecorder::Track(int playerId) {
+void BattleRecorder::Track(int playerId, Watch& watch) {
     GameManager* battle = GameManager::Of(world_);
     auto* manager = battle ? dynamic_cast<PlayerManager*>(battle->GetPlayer(playerId)) : nullptr;
     if (!manager) return;
+    if (!watch.damage) {
+        watch.damage = true;
+        // Raised where the victim's hits are applied (its owner): credited to the dealer.
+        manager->OnDamageTaken.Add([this](DamageSource source, std::int16_t amount) {
+            if (source.dealerId == 0) return;
+            auto it = characters_.find(source.dealerId);
+            if (it == characters_.end()) return;
+            const CommonSkillType type =
+                source.cause == DeathCause::skill ? CommonSkillType::default_skill : source.weapon;
+            it->second.damage[SourceIndex(type)] += amount;
+        });
+    }
     auto* brain = manager->gameObject().GetComponent<PlayerBot>();
     if (!brain) return;  // a brain may come later (the pilot): try again next poll
-    tracked_.insert(playerId);
-    World* w = &world_;
-    brain->OnFired.Add([this, w, playerId](CommonSkillType type) {
-        shots_[playerId].push_back({w->time().time, type == CommonSkillType::default_skill});
-    });
+    watch.brain = true;
+    brain->OnFired.Add(
+        [this, playerId](CommonSkillType type) { ++characters_[playerId].uses[SourceIndex(type)]; });
 }
 
-std::optional<BattleRecorder::Shot> BattleRecorder::LastShot(int playerId, float time) const {
-    auto it = shots_.find(playerId);
-    if (it == shots_.end()) return std::nullopt;
-    for (auto s = it->second.rbegin(); s != it->second.rend(); ++s) {
-        if (s->time <= time) return *s;
+void BattleRecorder::SampleTrace(int playerId, Watch& watch, float now) {
+    GameManager* battle = GameManager::Of(world_);
+    auto* manager = battle ? dynamic_cast<PlayerManager*>(battle->GetPlayer(playerId)) : nullptr;
+    Character& entry = characters_[playerId];
+    // Only the characters this client moves: a copy stands where its streams left it.
+    if (!manager || manager->IsDead || entry.rank != 0 || !manager->IsMine) {
+        CloseStill(playerId, watch, now);
+        return;
     }
-    return std::nullopt;
+    const glm::vec2 at = manager->GetPosition2D();
+    const bool hidden = manager->IsInvisible() || manager->IsMischief();
+    if (now >= watch.nextSample) {
+        entry.trace.push_back({now, at.x, at.y, hidden});
+        watch.nextSample = now + kTraceSeconds;
+    }
+    if (hidden || (watch.still && glm::length(at - glm::vec2(watch.x, watch.z)) > kStillRadius)) {
+        CloseStill(playerId, watch, now);
+    }
+    if (!hidden && !watch.still) {
+        watch.still = true;
+        watch.stillSince = now;
+        watch.x = at.x;
+        watch.z = at.y;
+    }
+}
+
+void BattleRecorder::CloseStill(int playerId, Watch& watch, float now) {
+    if (!watch.still) return;
+    watch.still = false;
+    const float seconds = now - watch.stillSince;
+    if (seconds > kStuckSeconds)
+        characters_[playerId].stuck.push_back({watch.stillSince, seconds, watch.x, watch.z});
 }
 
 void BattleRecorder::OnEvent(const EventData& event) {
@@ -74,26 +108,21 @@ void BattleRecorder::OnEvent(const EventData& event) {
     const Room* room = client.currentRoom();
     if (event.code == NetEventIDs::GM_HAS_PLAYER_DEAD) {
         if (!room || event.sender != room->masterClientId) return;
-        const auto* items = event.content.Get<Value::Array>();
-        std::int16_t killer = 0, dier = 0;
-        std::uint8_t rank = 0;
-        if (!items || items->size() != 3 || !FromValue((*items)[0], killer) ||
-            !FromValue((*items)[1], dier) || !FromValue((*items)[2], rank))
-            return;
-        Character& entry = characters_[dier];
-        entry.playerId = dier;
+        NetDeathNotice notice;
+        if (!NetDeathNotice::Decode(event.content, notice)) return;
+        Character& entry = characters_[notice.dierId];
+        entry.playerId = notice.dierId;
         if (entry.rank != 0) return;  // numbered twice across a master switch
-        entry.rank = rank;
-        entry.killerId = killer;
-        if (killer == 0) {
-            const bool ownerGone = !room->GetPlayer(client.OwnerOfView(dier));
-            entry.cause = ownerGone ? Cause::Leaver : Cause::Zone;
-        } else {
-            const float now = world_.time().time;
-            std::optional<Shot> shot = LastShot(killer, now);
-            if (!shot && shotElsewhere) shot = shotElsewhere(killer, now);
-            entry.cause = shot && shot->skill ? Cause::Skill : Cause::Weapon;
-            if (auto it = characters_.find(killer); it != characters_.end()) ++it->second.kills;
+        entry.rank = notice.rank;
+        entry.killerId = notice.killerId;
+        entry.cause = notice.cause;
+        entry.weapon = notice.cause == DeathCause::weapon ? notice.weapon : CommonSkillType::default_skill;
+        if (notice.killerId != 0) {
+            if (auto it = characters_.find(notice.killerId); it != characters_.end()) ++it->second.kills;
+        }
+        if (GameManager* battle = GameManager::Of(world_)) {
+            if (auto it = watches_.find(notice.dierId); it != watches_.end())
+                CloseStill(notice.dierId, it->second, battle->TimePlay());
         }
         return;
     }
@@ -107,11 +136,15 @@ void BattleRecorder::OnEvent(const EventData& event) {
 
 void BattleRecorder::SetWinner(int playerId) {
     winner_ = playerId;
-    if (GameManager* battle = GameManager::Of(world_)) endTime_ = battle->TimePlay();
+    if (GameManager* battle = GameManager::Of(world_)) {
+        endTime_ = battle->TimePlay();
+        for (auto& [id, watch] : watches_) CloseStill(id, watch, endTime_);
+    }
     Character& entry = characters_[playerId];
     entry.playerId = playerId;
     entry.rank = 1;
-    entry.cause = Cause::None;
+    entry.cause = Cause::none;
+    entry.weapon = CommonSkillType::default_skill;
 }
 
 }  // namespace kestrel

@@ -25,10 +25,27 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double Rounded(double value, double scale) {
+    return std::round(value * scale) / scale;
+}
+
+nlohmann::json BySource(const BattleRecorder::BySource& values) {
+    nlohmann::json out = nlohmann::json::object();
+    for (std::size_t i = 0; i < values.size(); ++i) out[BattleRecorder::SourceName(i)] = values[i];
+    return out;
+}
+
 nlohmann::json Characters(const BattleRecorder& recorder) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& [id, c] : recorder.characters()) {
         const char* cause = BattleRecorder::CauseName(c.cause);
+        nlohmann::json stuck = nlohmann::json::array();
+        for (const BattleRecorder::Still& s : c.stuck) {
+            stuck.push_back({{"at", Rounded(s.at, 100)},
+                             {"seconds", Rounded(s.seconds, 100)},
+                             {"x", Rounded(s.x, 100)},
+                             {"z", Rounded(s.z, 100)}});
+        }
         list.push_back({{"playerId", id},
                         {"hero", std::string(ToString(c.hero))},
                         {"level", c.level},
@@ -37,7 +54,12 @@ nlohmann::json Characters(const BattleRecorder& recorder) {
                         {"rank", c.rank == 0 ? nlohmann::json() : nlohmann::json(c.rank)},
                         {"kills", c.kills},
                         {"killerId", c.rank > 1 ? nlohmann::json(c.killerId) : nlohmann::json()},
-                        {"cause", cause ? nlohmann::json(cause) : nlohmann::json()}});
+                        {"cause", cause ? nlohmann::json(cause) : nlohmann::json()},
+                        {"weapon", c.cause == DeathCause::weapon ? nlohmann::json(ToString(c.weapon))
+                                                                 : nlohmann::json()},
+                        {"uses", BySource(c.uses)},
+                        {"damage", BySource(c.damage)},
+                        {"stuck", std::move(stuck)}});
     }
     return list;
 }
@@ -48,6 +70,23 @@ nlohmann::json Ranks(const BattleRecorder& recorder) {
         if (c.rank > 0) ranks[std::to_string(id)] = c.rank;
     }
     return ranks;
+}
+
+// dier -> "weapon:TYPE", "skill", "zone" or "leaver" (null when not known).
+nlohmann::json Causes(const BattleRecorder& recorder) {
+    nlohmann::json causes = nlohmann::json::object();
+    for (const auto& [id, c] : recorder.characters()) {
+        if (c.rank <= 1) continue;
+        const char* name = BattleRecorder::CauseName(c.cause);
+        if (!name) {
+            causes[std::to_string(id)] = nullptr;
+        } else if (c.cause == DeathCause::weapon) {
+            causes[std::to_string(id)] = std::string(name) + ":" + ToString(c.weapon);
+        } else {
+            causes[std::to_string(id)] = name;
+        }
+    }
+    return causes;
 }
 
 nlohmann::json OptionalWinner(const BattleRecorder& recorder) {
@@ -82,7 +121,8 @@ nlohmann::json Document(const BattleOptions& options, const std::vector<Client>&
         RealtimeClient& client = RealtimeSystem::Of(*c.world).client();
         nlohmann::json entry{{"actor", c.actor != 0 ? c.actor : client.localActorNumber()},
                              {"winner", OptionalWinner(c.session->recorder())},
-                             {"ranks", Ranks(c.session->recorder())}};
+                             {"ranks", Ranks(c.session->recorder())},
+                             {"causes", Causes(c.session->recorder())}};
         if (c.left || c.leaving) entry["left"] = true;
         if (!c.lost.empty()) entry["lost"] = c.lost;
         list.push_back(std::move(entry));
@@ -234,10 +274,11 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
         const nlohmann::json& ref = outcome.document["clients"][reference];
         for (int i : live) {
             const nlohmann::json& other = outcome.document["clients"][i];
-            if (other["winner"] != ref["winner"] || other["ranks"] != ref["ranks"]) {
+            if (other["winner"] != ref["winner"] || other["ranks"] != ref["ranks"] ||
+                other["causes"] != ref["causes"]) {
                 outcome.status = HeadlessBattle::kClientsDisagree;
                 outcome.problem = "client " + std::to_string(i + 1) + " disagrees with client " +
-                                  std::to_string(reference + 1) + " on the winner or the ranks";
+                                  std::to_string(reference + 1) + " on the winner, the ranks or the causes";
                 break;
             }
         }

@@ -2,8 +2,12 @@
 // Runs one complete battle headless until the winner is known: offline (one client alone)
 // or as several clients in this process through a relay. The result is one JSON document:
 //   {"seed", "winner", "battleSeconds", "frames", "wallSeconds",
-//    "characters": [{"playerId", "hero", "level", "bot", "name", "rank", "kills", "killerId", "cause"}],
-//    "clients": [{"actor", "winner", "ranks": {"PLAYER_ID": RANK}, "left"?, "lost"?: REASON}],
+//    "characters": [{"playerId", "hero", "level", "bot", "name", "rank", "kills", "killerId", "cause",
+//                    "weapon" (with cause "weapon"), "uses" and "damage" ({"skill", "bomb", "longGun",
+//                    "shortgun"}: what it fired, what it took off others), "stuck" ([{"at", "seconds",
+//                    "x", "z"}]: standing still over 10 s while not hidden)}],
+//    "clients": [{"actor", "winner", "ranks": {"PLAYER_ID": RANK}, "causes": {"PLAYER_ID": "weapon:TYPE" |
+//                 "skill" | "zone" | "leaver" | null}, "left"?, "lost"?: REASON}],
 //    "goodbyesUnacknowledged"?: true when the relay did not acknowledge every final goodbye}
 // Through a relay every client that goes (a leaver, or everyone at the end) leaves its room,
 // disconnects and waits (bounded) for the relay's acknowledgement, so the room is freed at once.
@@ -31,7 +35,7 @@ public:
         kOk = 0,
         kContentError = 1,
         kNoWinner = 2,         // the battle time limit passed first
-        kClientsDisagree = 3,  // clients saw different winners or ranks
+        kClientsDisagree = 3,  // clients saw different winners, ranks or causes of death
         kRelayFailed = 4,      // could not connect to or join the relay room
         kInvalidRanking = 5,   // a client's ranks are not 1..N each once with the winner first
         kConnectionLost = 6,   // a client lost its connection to the relay during the battle

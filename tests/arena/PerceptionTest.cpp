@@ -176,7 +176,7 @@ TEST_F(Perception, ABulletOnlyRemovesTheDisguiseAnExplosionAlsoHurts) {
     EXPECT_EQ(hero.health, 1000);
 
     hero.ActiveMischief();
-    hero.ReceivedDamage(2001, 120);
+    hero.ReceivedDamage(DamageSource::Weapon(2001, CommonSkillType::bomb), 120);
     EXPECT_FALSE(hero.IsMischief());
     EXPECT_EQ(hero.health, 880);
 }

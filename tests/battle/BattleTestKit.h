@@ -46,15 +46,19 @@ public:
                 auto it = owner->customProperties.find(key);
                 return it == owner->customProperties.end() ? nullptr : &it->second;
             };
-            if (auto* v = get(PlayerProp::HeroType); v && v->Get<std::uint8_t>()) infoHero = HeroType(*v->Get<std::uint8_t>());
-            if (auto* v = get(PlayerProp::HeroLevel); v && v->Get<std::uint8_t>()) level = *v->Get<std::uint8_t>();
-            if (auto* v = get(PlayerProp::DisplayName); v && v->Get<std::string>()) name = *v->Get<std::string>();
+            if (auto* v = get(PlayerProp::HeroType); v && v->Get<std::uint8_t>())
+                infoHero = HeroType(*v->Get<std::uint8_t>());
+            if (auto* v = get(PlayerProp::HeroLevel); v && v->Get<std::uint8_t>())
+                level = *v->Get<std::uint8_t>();
+            if (auto* v = get(PlayerProp::DisplayName); v && v->Get<std::string>())
+                name = *v->Get<std::string>();
         }
         health = 100;
         if (GameManager* game = GameManager::Of(world()); view->isMine() && game) game->Initiate(*this);
         return true;
     }
-    bool BattleInitiateBot(int id, HeroType h, std::uint8_t l, const std::string& n, int healthInit) override {
+    bool BattleInitiateBot(int id, HeroType h, std::uint8_t l, const std::string& n,
+                           int healthInit) override {
         if (viewId != 0) return false;
         isBot = true;
         viewId = id;
@@ -79,7 +83,10 @@ public:
     // What an owner does when its character's health reaches 0.
     void Kill(int killerId) {
         BattleDead();
-        GameManager::Of(world())->OnDeadHandle(killerId, viewId);
+        const auto source = killerId == 0 ? DamageSource::Zone()
+                                          : DamageSource::Weapon(static_cast<std::int16_t>(killerId),
+                                                                 CommonSkillType::longGun);
+        GameManager::Of(world())->OnDeadHandle(source, viewId);
     }
 };
 
@@ -98,7 +105,9 @@ public:
     void Spectate(IBattleCharacter& c) override { spectated = c.BattlePlayerId(); }
     void ShowDefeat(int rank, IBattleCharacter*) override { defeatRanks.push_back(rank); }
     void ShowVictory(HeroType hero) override { victories.push_back(hero); }
-    void PushKill(const std::string& killer, const std::string& dier) override { kills.push_back(killer + ">" + dier); }
+    void PushKill(const std::string& killer, const std::string& dier) override {
+        kills.push_back(killer + ">" + dier);
+    }
     void PlayBattleMusic() override { ++music; }
     void HideLoading() override {}
 };

@@ -116,11 +116,13 @@ TEST(DeathLedger, TheWinnerIsDueOnceWithAtMostOneLeftInARunningBattle) {
 
 TEST(DeathLedger, OwnReportsWaitForTheirAnnouncementAndTheCountStaysInAByte) {
     DeathLedger ledger;
-    ledger.Report(0, 1001);
-    ledger.Report(1005, 1002);
-    EXPECT_EQ(ledger.PendingReports(), (std::map<int, int>{{1001, 0}, {1002, 1005}}));
+    const DamageSource bullet = DamageSource::Weapon(1005, CommonSkillType::longGun);
+    ledger.Report(DamageSource::Zone(), 1001);
+    ledger.Report(bullet, 1002);
+    EXPECT_EQ(ledger.PendingReports(),
+              (std::map<int, DamageSource>{{1001, DamageSource::Zone()}, {1002, bullet}}));
     ledger.Announce(1001);
-    EXPECT_EQ(ledger.PendingReports(), (std::map<int, int>{{1002, 1005}}));
+    EXPECT_EQ(ledger.PendingReports(), (std::map<int, DamageSource>{{1002, bullet}}));
 
     ledger.SetRanking(300);
     EXPECT_EQ(ledger.Ranking(), 255);

@@ -73,7 +73,8 @@ TEST(NetTypes, AnimationDataPutsAttackVelocityFirstOnTheWire) {
     NetAnimationData anim;
     anim.attackVelocity = 1.0f;  // 3F 80 00 00
     auto bytes = ToCustom(anim).bytes;
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<std::uint8_t>{0x3F, 0x80, 0, 0}));
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4),
+              (std::vector<std::uint8_t>{0x3F, 0x80, 0, 0}));
 }
 
 TEST(NetTypes, PositionAndDirectionHelpers) {
@@ -99,30 +100,48 @@ TEST(NetTypes, RegistrationRefusesAClashingCode) {
     EXPECT_FALSE(types.Register('L', "SomethingElse", 12));
 }
 
-// The conductor's event payloads: arrays of exactly these wire types, in this order.
+// The conductor's event payloads: arrays of exactly these wire types, in this order. The death
+// report and announcement end with the cause and weapon bytes; the shorter forms sent before the
+// cause travelled still read, with cause none.
 TEST(NetTypes, BattleEventPayloadsAreTypedArrays) {
     using A = Value::Array;
-    EXPECT_EQ(NetDeathReport({1003, 1002}).Encode(),
-              Value(A{Value(std::int16_t{1003}), Value(std::int16_t{1002})}));
-    EXPECT_EQ(NetDeathNotice({0, 1002, 7}).Encode(),
-              Value(A{Value(std::int16_t{0}), Value(std::int16_t{1002}), Value(std::uint8_t{7})}));
+    using B = std::uint8_t;
+    const NetDeathReport shot{1003, 1002, DeathCause::weapon, CommonSkillType::shortgun};
+    EXPECT_EQ(shot.Encode(),
+              Value(A{Value(std::int16_t{1003}), Value(std::int16_t{1002}), Value(B{1}), Value(B{3})}));
+    const NetDeathNotice zone{0, 1002, 7, DeathCause::zone, CommonSkillType::default_skill};
+    EXPECT_EQ(zone.Encode(), Value(A{Value(std::int16_t{0}), Value(std::int16_t{1002}), Value(B{7}),
+                                     Value(B{3}), Value(B{0})}));
     EXPECT_EQ(NetLateStart({9, 31.5f}).Encode(), Value(A{Value(std::uint8_t{9}), Value(31.5f)}));
 
     NetDeathNotice notice{5, 6, 7};
-    ASSERT_TRUE(NetDeathNotice::Decode(NetDeathNotice{1004, 1002, 12}.Encode(), notice));
-    EXPECT_EQ(notice, (NetDeathNotice{1004, 1002, 12}));
+    const NetDeathNotice skill = NetDeathNotice::Of(DamageSource::Skill(1004), 1002, 12);
+    ASSERT_TRUE(NetDeathNotice::Decode(skill.Encode(), notice));
+    EXPECT_EQ(notice, skill);
+    EXPECT_EQ(notice.Source(), DamageSource::Skill(1004));
     NetDeathReport report;
-    ASSERT_TRUE(NetDeathReport::Decode(NetDeathReport{0, 1010}.Encode(), report));
+    ASSERT_TRUE(NetDeathReport::Decode(shot.Encode(), report));
+    EXPECT_EQ(report, shot);
+    EXPECT_EQ(report.Source(), DamageSource::Weapon(1003, CommonSkillType::shortgun));
+    // The old forms.
+    ASSERT_TRUE(NetDeathNotice::Decode(
+        Value(A{Value(std::int16_t{1004}), Value(std::int16_t{1002}), Value(B{12})}), notice));
+    EXPECT_EQ(notice, (NetDeathNotice{1004, 1002, 12, DeathCause::none, CommonSkillType::default_skill}));
+    ASSERT_TRUE(NetDeathReport::Decode(Value(A{Value(std::int16_t{0}), Value(std::int16_t{1010})}), report));
     EXPECT_EQ(report, (NetDeathReport{0, 1010}));
     NetLateStart late;
     ASSERT_TRUE(NetLateStart::Decode(NetLateStart{3, 12.5f}.Encode(), late));
     EXPECT_EQ(late, (NetLateStart{3, 12.5f}));
 
-    // Wrong length, a wider integer, or not an array: refused, the target untouched.
+    // Wrong length, a wider integer, an unknown cause or weapon, or not an array: refused, the
+    // target untouched.
     const std::vector<Value> badNotices{
         Value(A{Value(std::int16_t{1}), Value(std::int16_t{2})}),
-        Value(A{Value(std::int16_t{1}), Value(std::int16_t{2}), Value(std::uint8_t{3}),
-                Value(std::uint8_t{4})}),
+        Value(A{Value(std::int16_t{1}), Value(std::int16_t{2}), Value(B{3}), Value(B{4})}),
+        Value(A{Value(std::int16_t{1}), Value(std::int16_t{2}), Value(B{3}), Value(B{5}), Value(B{0})}),
+        Value(A{Value(std::int16_t{1}), Value(std::int16_t{2}), Value(B{3}), Value(B{1}), Value(B{4})}),
+        Value(A{Value(std::int16_t{1}), Value(std::int16_t{2}), Value(B{3}), Value(B{1}),
+                Value(std::int16_t{1})}),
         Value(A{Value(std::int32_t{1}), Value(std::int16_t{2}), Value(std::uint8_t{3})}),
         Value(A{Value(std::int16_t{1}), Value(std::int16_t{2}), Value(std::int16_t{3})}),
         Value(std::int16_t{1})};
@@ -133,6 +152,10 @@ TEST(NetTypes, BattleEventPayloadsAreTypedArrays) {
     }
     EXPECT_FALSE(NetDeathReport::Decode(Value(A{Value(std::int16_t{1})}), report));
     EXPECT_FALSE(NetDeathReport::Decode(Value(A{Value(std::int16_t{1}), Value(std::uint8_t{2})}), report));
+    EXPECT_FALSE(NetDeathReport::Decode(Value(A{Value(std::int16_t{1}), Value(std::int16_t{2}), Value(B{1})}),
+                                        report));
+    EXPECT_FALSE(NetDeathReport::Decode(
+        Value(A{Value(std::int16_t{1}), Value(std::int16_t{2}), Value(B{9}), Value(B{0})}), report));
     EXPECT_FALSE(NetLateStart::Decode(Value(A{Value(std::uint8_t{3}), Value(12.5)}), late)) << "a double";
     EXPECT_FALSE(NetLateStart::Decode(Value(std::uint8_t{3}), late));
     EXPECT_EQ(late, (NetLateStart{3, 12.5f}));

@@ -167,9 +167,13 @@ TEST_F(BotWorld, PathsLeadAroundBuildings) {
     const int mask = Layers::Mask({LayerNames::STATIC_OBJECT});
     World* w = &world;
     PathfindingSystem::Of(world)
-        .CreateGridGraph(grid, [w, mask](glm::vec3 c, float half) {
-            return !PhysicsWorld::Of(*w).OverlapBox(c, glm::vec3(half, 1, half), glm::quat(1, 0, 0, 0), mask, false).empty();
-        })
+        .CreateGridGraph(grid,
+                         [w, mask](glm::vec3 c, float half) {
+                             return !PhysicsWorld::Of(*w)
+                                         .OverlapBox(c, glm::vec3(half, 1, half), glm::quat(1, 0, 0, 0), mask,
+                                                     false)
+                                         .empty();
+                         })
         .Scan();
 
     PlayerManager& bot = Hero(HeroType::Guzo, {-5, 0});
@@ -219,6 +223,48 @@ TEST_F(BotWorld, SkillControllersAimAtVisibleTargetsAndTheDashAlwaysGoes) {
     Brain(tom).OnFired.Add([&](CommonSkillType) { ++dashes; });
     Brain(tom).GetSkillAI()->privateSkillController->OnActive();
     EXPECT_EQ(dashes, 1) << "nobody near, the dash still goes";
+}
+
+// Guzo pounds only with a visible character within the smash's radius (3.5); Poker turns
+// immortal only with one within reach of a weapon it holds; Chihiron heals only once the whole
+// healing (200 x 4) fits under its maximum.
+TEST_F(BotWorld, SmashImmortalityAndHealingGoOnlyWhenTheyCount) {
+    PlayerManager& guzo = Hero(HeroType::Guzo, {0, 0});
+    PlayerManager& near = Hero(HeroType::Tom, {5, 0});
+    PlayerManager& poker = Hero(HeroType::Poker, {40, 0});
+    PlayerManager& enemy = Hero(HeroType::Jubas, {44, 0});
+    PlayerManager& chihiron = Hero(HeroType::Chihiron, {-40, 0});
+    near.health = enemy.health = 30000;
+    std::map<const PlayerManager*, int> fired;
+    for (PlayerManager* p : {&guzo, &poker, &chihiron}) {
+        Brain(*p).OnFired.Add([&fired, p](CommonSkillType t) {
+            if (t == CommonSkillType::default_skill) ++fired[p];
+        });
+    }
+    Frames(1);
+    auto controller = [](PlayerManager& p) -> IAIPrivateSkillController& {
+        return *Brain(p).GetSkillAI()->privateSkillController;
+    };
+    controller(guzo).OnActive();
+    EXPECT_EQ(fired[&guzo], 0) << "5 units off: out of the smash";
+    near.transform().SetPosition({2, 0, 0});
+    Frames(1);
+    controller(guzo).OnActive();
+    EXPECT_EQ(fired[&guzo], 1);
+
+    controller(poker).OnActive();
+    EXPECT_EQ(fired[&poker], 0) << "no weapon yet: no fight to shield against";
+    poker.SetActiveSkill(CommonSkillType::longGun, CommonSkillLevel::common);
+    Frames(1);
+    controller(poker).OnActive();
+    EXPECT_EQ(fired[&poker], 1);
+
+    chihiron.health = chihiron.MaxHealth() - 500;
+    controller(chihiron).OnActive();
+    EXPECT_EQ(fired[&chihiron], 0) << "500 missing: most of the healing would be lost";
+    chihiron.health = chihiron.MaxHealth() - 900;
+    controller(chihiron).OnActive();
+    EXPECT_EQ(fired[&chihiron], 1);
 }
 
 }  // namespace

@@ -51,8 +51,13 @@ TEST_F(BotWorld, ABotGetsFourBehavioursByNameAndStartsCollecting) {
 
     PlayerManager& human = Hero(HeroType::Guzo, {3, 0}, false);
     EXPECT_EQ(human.gameObject().GetComponent<PlayerBot>(), nullptr);
-    PlayerManager& guzo = Hero(HeroType::Guzo, {6, 0});
-    EXPECT_EQ(Brain(guzo).GetSkillAI()->privateSkillController, nullptr);  // weapons only
+    // Every hero's bot has a controller for its own skill.
+    int x = 6;
+    for (HeroType hero : {HeroType::Jenny, HeroType::Guzo, HeroType::Jubas, HeroType::Copo, HeroType::Chaipa,
+                          HeroType::Poker, HeroType::Chihiron}) {
+        PlayerManager& other = Hero(hero, {float(x += 3), 0});
+        EXPECT_NE(Brain(other).GetSkillAI()->privateSkillController, nullptr) << ToString(hero);
+    }
 }
 
 TEST_F(BotWorld, NothingRunsBeforeTheStartAndTheZoneOverridesTheStateTime) {

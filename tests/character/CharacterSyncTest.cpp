@@ -34,7 +34,9 @@ protected:
         hero.OnInitiate(viewId, -1);
         return hero;
     }
-    Animator& AnimatorOf(PlayerManager& hero) { return *hero.TransBody().gameObject().GetComponent<Animator>(); }
+    Animator& AnimatorOf(PlayerManager& hero) {
+        return *hero.TransBody().gameObject().GetComponent<Animator>();
+    }
 
     RelayWorlds net;
     PlayerManager* mine = nullptr;
@@ -43,10 +45,10 @@ protected:
 
 TEST_F(CharacterSync, DamageIsAppliedOnlyByTheOwnerAndTheCopyConverges) {
     {
-        EXPECT_FALSE(copy->ReceivedDamage(5, 400));
+        EXPECT_FALSE(copy->ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb), 400));
         copy->AddHealth(200);
     }
-    EXPECT_TRUE(mine->ReceivedDamage(5, 300));
+    EXPECT_TRUE(mine->ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb), 300));
     mine->ReceivedBulletDamage(150, 5, 1001);
     mine->AddHealth(200);
     EXPECT_EQ(mine->Health(), kMaxHealth - 250);
@@ -55,7 +57,7 @@ TEST_F(CharacterSync, DamageIsAppliedOnlyByTheOwnerAndTheCopyConverges) {
     EXPECT_EQ(copy->Health(), kMaxHealth - 250);  // the copy's own attempts changed nothing
 
     // A killing blow: the copy disappears with health 0; its death comes from the battle.
-    EXPECT_TRUE(mine->ReceivedDamage(5, 5000));
+    EXPECT_TRUE(mine->ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb), 5000));
     EXPECT_TRUE(mine->IsDead);
     ASSERT_TRUE(net.Until([&] { return !copy->gameObject().activeSelf(); }));
     EXPECT_EQ(copy->Health(), 0);
@@ -65,7 +67,8 @@ TEST_F(CharacterSync, DamageIsAppliedOnlyByTheOwnerAndTheCopyConverges) {
 TEST_F(CharacterSync, WeaponsAndDisguiseReachTheCopy) {
     mine->SetActiveSkill(CommonSkillType::longGun, CommonSkillLevel::silver);
     EXPECT_EQ(mine->AnimationMgr()->lastSkillActived, CommonSkillType::longGun);
-    ASSERT_TRUE(net.Until([&] { return copy->AnimationMgr()->lastSkillActived == CommonSkillType::longGun; }));
+    ASSERT_TRUE(
+        net.Until([&] { return copy->AnimationMgr()->lastSkillActived == CommonSkillType::longGun; }));
     ASSERT_TRUE(net.Until([&] { return AnimatorOf(*copy).GetCurrentStateName(2) == "Stance_longGun"; }));
 
     mine->ActiveMischief();  // without a disguise part only the body's visibility changes
@@ -103,7 +106,7 @@ TEST_F(CharacterSync, AHandedOverHeroIsDecidedAndStreamedByItsNewOwnerFromTheSta
         hero->AddItem(ItemType::hp);
     }
     {
-        EXPECT_TRUE(mine->ReceivedDamage(5, 300));
+        EXPECT_TRUE(mine->ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb), 300));
         mine->ApplyItem(ItemType::hp);
         mine->SetActiveSkill(CommonSkillType::longGun, CommonSkillLevel::silver);
         mine->SetPosition(6, -3);
@@ -135,10 +138,11 @@ TEST_F(CharacterSync, AHandedOverHeroIsDecidedAndStreamedByItsNewOwnerFromTheSta
     EXPECT_EQ(copy->ItemCount(ItemType::hp), 1);
 
     {
-        EXPECT_FALSE(mine->ReceivedDamage(5, 400)) << "the old owner decides nothing any more";
+        EXPECT_FALSE(mine->ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb), 400))
+            << "the old owner decides nothing any more";
     }
     {
-        EXPECT_TRUE(copy->ReceivedDamage(5, 200));
+        EXPECT_TRUE(copy->ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb), 200));
         copy->ApplyItem(ItemType::hp);
         copy->SetPosition(-4, 2);
     }

@@ -65,7 +65,9 @@ protected:
         PrepareWorld(world, options);
         EnterOfflineRoom(world);
         links = &CharacterLinks::Of(world);
-        links->OnDeadReport.Add([this](std::int16_t killer, std::int16_t victim) { deaths.push_back({killer, victim}); });
+        links->OnDeadReport.Add([this](std::int16_t killer, std::int16_t victim) {
+            deaths.push_back({killer, victim});
+        });
     }
     // A hero owned here (view id of actor 1) or a copy of another actor's hero.
     PlayerManager& Hero(bool mine = true, HeroType type = HeroType::Tom) {
@@ -118,7 +120,8 @@ TEST_F(PlayerManagerTest, HumanPlayersReadTheirInfoFromTheOwnersProperties) {
     World other;
     PrepareWorld(other);
     RealtimeClient& client = RealtimeSystem::Of(other).client();
-    client.SetLocalPlayerProperties({{"HeroType", std::uint8_t{5}}, {"HeroLevel", std::uint8_t{9}},
+    client.SetLocalPlayerProperties({{"HeroType", std::uint8_t{5}},
+                                     {"HeroLevel", std::uint8_t{9}},
                                      {"DisplayName", std::string("Mina")}});
     EnterOfflineRoom(other);
     PlayerManager& hero = BuildHero(other, HeroType::Copo);
@@ -153,11 +156,12 @@ TEST_F(PlayerManagerTest, DamageIsDecidedByTheOwnerAndNeverBySelfOrAfterDeath) {
     std::vector<int> shown;
     hero.OnUpdateHealthUI.Add([&](int h) { shown.push_back(h); });
 
-    EXPECT_FALSE(copy.ReceivedDamage(5, 100));
+    EXPECT_FALSE(copy.ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb), 100));
     EXPECT_EQ(copy.Health(), kMaxHealth);
-    EXPECT_FALSE(hero.ReceivedDamage(static_cast<std::int16_t>(hero.PlayerId), 100));
-    EXPECT_TRUE(hero.ReceivedDamage(5, 300));
-    EXPECT_TRUE(hero.ReceivedDamage(0, 100));  // the zone
+    EXPECT_FALSE(hero.ReceivedDamage(
+        DamageSource::Weapon(static_cast<std::int16_t>(hero.PlayerId), CommonSkillType::bomb), 100));
+    EXPECT_TRUE(hero.ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb), 300));
+    EXPECT_TRUE(hero.ReceivedDamage(DamageSource::Zone(), 100));  // the zone
     EXPECT_EQ(hero.Health(), 600);
     EXPECT_EQ(shown, (std::vector<int>{700, 600}));
     EXPECT_TRUE(deaths.empty());
@@ -169,15 +173,16 @@ TEST_F(PlayerManagerTest, TwoKillingBlowsInOneFrameReportOneDeath) {
     hero.OnDeadEvent.Add([&] { ++deadEvents; });
     auto* moverment = hero.MovermentMgr();
 
-    EXPECT_TRUE(hero.ReceivedDamage(7, 900));
-    EXPECT_TRUE(hero.ReceivedDamage(8, 900));   // dies here
-    EXPECT_FALSE(hero.ReceivedDamage(9, 900));  // already dead
+    EXPECT_TRUE(hero.ReceivedDamage(DamageSource::Weapon(7, CommonSkillType::bomb), 900));
+    EXPECT_TRUE(hero.ReceivedDamage(DamageSource::Weapon(8, CommonSkillType::bomb), 900));   // dies here
+    EXPECT_FALSE(hero.ReceivedDamage(DamageSource::Weapon(9, CommonSkillType::bomb), 900));  // already dead
     hero.ReceivedBulletDamage(900, 9, 3);
     EXPECT_EQ(hero.Health(), 0);  // clamped
     EXPECT_TRUE(hero.IsDead);
     EXPECT_EQ(deadEvents, 1);
     ASSERT_EQ(deaths.size(), 1u);
-    EXPECT_EQ(deaths[0], (std::pair<std::int16_t, std::int16_t>{8, static_cast<std::int16_t>(hero.PlayerId)}));
+    EXPECT_EQ(deaths[0],
+              (std::pair<std::int16_t, std::int16_t>{8, static_cast<std::int16_t>(hero.PlayerId)}));
     EXPECT_FALSE(hero.gameObject().activeSelf());
     EXPECT_FALSE(moverment->enabled());
     hero.Dead();
@@ -197,7 +202,7 @@ TEST_F(PlayerManagerTest, BulletsOnlyKnockTheDisguiseOffWhileExplosionsAlsoHurt)
     EXPECT_TRUE(hero.TransBody().gameObject().activeSelf());
 
     hero.ActiveMischief();
-    EXPECT_TRUE(hero.ReceivedDamage(5, 150));
+    EXPECT_TRUE(hero.ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb), 150));
     EXPECT_FALSE(mischief.active);
     EXPECT_EQ(hero.Health(), kMaxHealth - 150);
 
@@ -215,7 +220,9 @@ TEST_F(PlayerManagerTest, HealingIsCappedButAlwaysShownWithItsEffect) {
         int expected;
     };
     for (Case c : {Case{300, kMaxHealth - 100}, Case{50, kMaxHealth}, Case{0, kMaxHealth}}) {
-        if (c.damage) hero.ReceivedDamage(5, static_cast<std::int16_t>(c.damage));
+        if (c.damage)
+            hero.ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb),
+                                static_cast<std::int16_t>(c.damage));
         hero.AddHealth(200);
         EXPECT_EQ(hero.Health(), c.expected) << c.damage;
     }
@@ -245,7 +252,7 @@ TEST_F(PlayerManagerTest, TheBagHoldsThreeOfEachConsumable) {
     EXPECT_TRUE(hero.CanTakeItem(ItemType::mischief));
     EXPECT_EQ(shown.back(), (std::pair<ItemType, int>{ItemType::hp, 3}));
 
-    hero.ReceivedDamage(5, 500);
+    hero.ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb), 500);
     hero.ApplyItem(ItemType::hp);
     EXPECT_EQ(hero.ItemCount(ItemType::hp), 2);
     EXPECT_EQ(hero.Health(), kMaxHealth - 300);
@@ -329,7 +336,7 @@ TEST_F(PlayerManagerTest, VictoryFreezesTheHeroAndEndsDamage) {
     EXPECT_FALSE(hero.IsOutsideMap);
     EXPECT_FALSE(hero.enabled());
     EXPECT_FALSE(hero.MovermentMgr()->enabled());
-    EXPECT_FALSE(hero.ReceivedDamage(5, 100));
+    EXPECT_FALSE(hero.ReceivedDamage(DamageSource::Weapon(5, CommonSkillType::bomb), 100));
 
     glm::vec3 before = hero.GetPosition();
     hero.UpdateMoverment({1, 0});

@@ -48,6 +48,10 @@ inline constexpr float kShotgunRange = 4;
 inline constexpr float kSpread = 30;
 inline constexpr int kSkillDamage = 250;
 inline constexpr float kStunSeconds = 1.0f;
+inline constexpr float kSmashRadius = 3.0f;
+inline constexpr float kImmortalSeconds = 2.0f;
+inline constexpr float kHealPerSecond = 150.0f;
+inline constexpr float kHealSeconds = 2.5f;  // 375 in all: 150, 300, then 375 at the end
 
 inline const HeroTemplateConfigs& Templates() {
     static const HeroTemplateConfigs configs = HeroTemplateConfigs::Load(ContentFiles::ResolveDir());
@@ -111,6 +115,17 @@ inline std::shared_ptr<PrivateSkillsConfig> TestSkills() {
     s->spraySkillData->skillType = PrivateSkillType::Spray;
     s->spraySkillData->range = 5;
     s->spraySkillData->duration = kStunSeconds;
+    s->smashSkillData->skillType = PrivateSkillType::Smash;
+    s->smashSkillData->radius = kSmashRadius;
+    s->smashSkillData->damage = kSkillDamage + 0.7f;  // fractions are dropped
+    s->smashSkillData->cooldown = 8;
+    s->immortalSkillData->skillType = PrivateSkillType::Immortal;
+    s->immortalSkillData->duration = kImmortalSeconds;
+    s->immortalSkillData->cooldown = 12;
+    s->healSkillData->skillType = PrivateSkillType::Healing;
+    s->healSkillData->healthPerSecond = kHealPerSecond;
+    s->healSkillData->secondTime = kHealSeconds;
+    s->healSkillData->cooldown = 12;
     s->InitDic();
     return s;
 }
@@ -194,7 +209,9 @@ std::vector<T*> Live(World& world) {
     return out;
 }
 
-inline PlayerSkill& SkillOf(PlayerManager& p) { return *p.gameObject().GetComponent<PlayerSkill>(); }
+inline PlayerSkill& SkillOf(PlayerManager& p) {
+    return *p.gameObject().GetComponent<PlayerSkill>();
+}
 
 // A world with an offline room, ready for heroes.
 struct OfflineBattle {

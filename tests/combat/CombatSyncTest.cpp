@@ -5,6 +5,7 @@
 #include "combat/GunBulletItem.h"
 #include "combat/LongGunSkillHandler.h"
 #include "combat/PlayerAffects.h"
+#include "combat/SmashItemAffect.h"
 #include "support/RelayWorlds.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,8 @@ TEST_F(CombatSync, BulletDamageIsAppliedByTheVictimsOwnerAndConverges) {
     ASSERT_TRUE(shooter0->IsMine);
     ASSERT_FALSE(victim0->IsMine);
     shooter0->SetActiveSkill(CommonSkillType::longGun, CommonSkillLevel::common);
-    ASSERT_TRUE(net.Until([&] { return shooter1->gameObject().GetComponent<LongGunSkillHandler>()->skillIsActive; }));
+    ASSERT_TRUE(
+        net.Until([&] { return shooter1->gameObject().GetComponent<LongGunSkillHandler>()->skillIsActive; }));
     shooter0->UseSkill(CommonSkillType::longGun, CommonSkillLevel::common, {0, 1});
     ASSERT_TRUE(net.Until([&] { return victim0->health < kHealth && victim1->health < kHealth; }));
     net.Frames(20);
@@ -104,6 +106,35 @@ TEST_F(CombatSync, SprayStunsEveryoneItTouchesOnEveryClient) {
         }
         return true;
     }));
+}
+
+// The owner heals and its copies follow without using an item; the copy of an immortal hero
+// carries the immunity too; a smash made by its caster's owner hurts a character another
+// client owns, once, on both.
+TEST_F(CombatSync, HealingImmortalityAndSmashReachTheOtherClient) {
+    auto [healer0, healer1] = Both(HeroType::Chihiron, 1001, {0, 0, 0});
+    auto [poker0, poker1] = Both(HeroType::Poker, 1002, {20, 0, 0});
+    auto [guzo0, guzo1] = Both(HeroType::Guzo, 1003, {-20, 0, 0});
+    auto [victim0, victim1] = Both(HeroType::Jenny, 2001, {-18, 0, 0});
+    (void)poker0;
+    (void)guzo1;
+    net.Frames(5);
+    healer0->ReceivedDamage(DamageSource::Zone(), 1000);
+    ASSERT_TRUE(net.Until([&] { return healer1->health == kHealth - 1000; }));
+    healer0->UseSkill(CommonSkillType::default_skill, CommonSkillLevel::none, {0, 0});
+    ASSERT_TRUE(net.Until(
+        [&] { return healer0->health == kHealth - 1000 + 375 && healer1->health == healer0->health; }));
+    EXPECT_EQ(healer1->ItemCount(ItemType::hp), 0);
+
+    poker0->UseSkill(CommonSkillType::default_skill, CommonSkillLevel::none, {0, 0});
+    ASSERT_TRUE(net.Until([&] { return poker1->IsDamageImmune(); }));
+
+    guzo0->UseSkill(CommonSkillType::default_skill, CommonSkillLevel::none, {0, 0});
+    ASSERT_TRUE(net.Until([&] { return victim0->health < kHealth && victim1->health < kHealth; }));
+    net.Frames(60);
+    EXPECT_EQ(victim1->health, kHealth - kSkillDamage);
+    EXPECT_EQ(victim0->health, kHealth - kSkillDamage);
+    EXPECT_TRUE(Live<SmashItemAffect>(net.world(1)).empty());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "battle/NetDeathNotice.h"
 #include "battle/NetEventIDs.h"
 #include "flow/BattleContent.h"
 #include "flow/BattleSession.h"
@@ -14,12 +15,13 @@
 namespace kestrel::test {
 namespace {
 
-EventData Death(int killer, int dier, int rank) {
+EventData Death(int killer, int dier, int rank, DeathCause cause = DeathCause::weapon,
+                CommonSkillType weapon = CommonSkillType::bomb) {
     EventData e;
     e.code = NetEventIDs::GM_HAS_PLAYER_DEAD;
     e.sender = 1;  // the offline master
-    e.content = Value(
-        Value::Array{Value(std::int16_t(killer)), Value(std::int16_t(dier)), Value(std::uint8_t(rank))});
+    e.content =
+        NetDeathNotice{std::int16_t(killer), std::int16_t(dier), std::uint8_t(rank), cause, weapon}.Encode();
     return e;
 }
 
@@ -44,13 +46,14 @@ TEST(BattleRecorder, RanksComeFromNumberedDeathsAndTheWinnerFromTheAnnouncement)
     for (const auto& [id, c] : recorder.characters()) ids.push_back(id);
 
     ASSERT_EQ(ids[0], 1001) << "the local player";
-    recorder.OnEvent(Death(ids[1], ids[2], 3));
-    recorder.OnEvent(Death(0, ids[0], 2));
+    recorder.OnEvent(Death(ids[1], ids[2], 3, DeathCause::weapon, CommonSkillType::shortgun));
+    recorder.OnEvent(Death(0, ids[0], 2, DeathCause::zone, CommonSkillType::default_skill));
     EXPECT_FALSE(recorder.winner()) << "nobody wins before the announcement";
     EXPECT_EQ(recorder.characters().at(ids[1]).kills, 1);
     EXPECT_EQ(recorder.characters().at(ids[2]).rank, 3);
-    EXPECT_EQ(recorder.characters().at(ids[0]).cause, BattleRecorder::Cause::Zone)
-        << "killer 0, owner still here";
+    EXPECT_EQ(recorder.characters().at(ids[2]).cause, BattleRecorder::Cause::weapon);
+    EXPECT_EQ(recorder.characters().at(ids[2]).weapon, CommonSkillType::shortgun) << "as announced";
+    EXPECT_EQ(recorder.characters().at(ids[0]).cause, BattleRecorder::Cause::zone);
     EventData end;
     end.code = NetEventIDs::GM_END_GAME;
     end.sender = 1;
@@ -64,7 +67,7 @@ TEST(BattleRecorder, RanksComeFromNumberedDeathsAndTheWinnerFromTheAnnouncement)
     EXPECT_EQ(*recorder.winner(), ids[1]);
     recorder.OnEvent(Death(0, ids[1], 1));  // the winner later dies in the zone: it stays the winner
     EXPECT_EQ(recorder.characters().at(ids[1]).rank, 1);
-    EXPECT_EQ(recorder.characters().at(ids[1]).cause, BattleRecorder::Cause::None);
+    EXPECT_EQ(recorder.characters().at(ids[1]).cause, BattleRecorder::Cause::none);
 }
 
 }  // namespace

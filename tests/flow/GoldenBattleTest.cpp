@@ -26,8 +26,8 @@ struct Golden {
 
 // Recorded from the battles as they were; replace a value only for a change meant to alter battles.
 constexpr Golden kGolden[] = {
-    {1, "e2c595b7f2d8091f"}, {2, "0577d3c6905bd90f"}, {3, "939763c55f6338d6"},
-    {4, "91d5e130809ae6c5"}, {5, "e9504257b966b9b4"},
+    {1, "54e16ac48d95f601"}, {2, "95a61af1ef9c73ce"}, {3, "2de9e16590d500a2"},
+    {4, "0799d39eec475fae"}, {5, "1b3637c4b7c81cbf"},
 };
 
 void PrintTo(const Golden& golden, std::ostream* out) {

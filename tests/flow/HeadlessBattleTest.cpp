@@ -36,12 +36,28 @@ BattleOptions Quick(std::uint64_t seed, int bots) {
     return o;
 }
 
-// A finished battle of N characters gives every rank from N down to 1 exactly once.
+// A finished battle of N characters gives every rank from N down to 1 exactly once, and every
+// death its cause: a weapon kill names the weapon, and a skill kill's killer is a hero whose
+// skill deals damage (Tom's dash, Jenny's spray, Poker's immortality and Chihiron's healing
+// deal none).
 void ExpectRanksOfAFinishedBattle(const nlohmann::json& doc, int characters) {
     ASSERT_EQ(doc["characters"].size(), std::size_t(characters)) << doc.dump();
     std::vector<int> ranks;
     int winners = 0;
+    std::map<int, std::string> heroes;
+    for (const auto& c : doc["characters"]) heroes[c["playerId"].get<int>()] = c["hero"].get<std::string>();
     for (const auto& c : doc["characters"]) {
+        if (c["cause"] == "weapon") {
+            EXPECT_TRUE(c["weapon"] == "bomb" || c["weapon"] == "longGun" || c["weapon"] == "shortgun")
+                << c.dump();
+        } else {
+            EXPECT_TRUE(c["weapon"].is_null()) << c.dump();
+        }
+        if (c["cause"] == "skill") {
+            const std::string killer = heroes[c["killerId"].get<int>()];
+            EXPECT_TRUE(killer == "Guzo" || killer == "Jubas" || killer == "Copo" || killer == "Chaipa")
+                << "killed by the skill of " << killer << ": " << c.dump();
+        }
         ASSERT_TRUE(c["rank"].is_number()) << c.dump();
         ranks.push_back(c["rank"].get<int>());
         if (c["rank"] == 1) {
@@ -95,7 +111,10 @@ TEST(HeadlessBattle, TwoClientsThroughTheRelaySeeTheSameRanksAndWinner) {
     ASSERT_EQ(clients.size(), 2u);
     EXPECT_EQ(clients[0]["ranks"], clients[1]["ranks"]);
     EXPECT_EQ(clients[0]["winner"], clients[1]["winner"]);
+    EXPECT_EQ(clients[0]["causes"], clients[1]["causes"])
+        << "each client hears the causes its dier's owner reported";
     EXPECT_EQ(clients[0]["ranks"].size(), 8u);
+    EXPECT_EQ(clients[0]["causes"].size(), 7u);
     ExpectRanksOfAFinishedBattle(outcome.document, 8);
 }
 
@@ -216,7 +235,7 @@ TEST(MasterTakeover, TheNewMasterDrivesTheBotsFromTheirLastStateAndTheOthersFoll
     // No mass rank-out: at most the old master's own hero went with it.
     std::size_t rankedOut = 0;
     for (const auto& [id, c] : sessions[2]->recorder().characters())
-        rankedOut += c.cause == BattleRecorder::Cause::Leaver;
+        rankedOut += c.cause == BattleRecorder::Cause::leaver;
     EXPECT_LE(rankedOut, 1u);
     EXPECT_LE(sessions[2]->recorder().characters().size(), deathsBefore + 1 + taken.size());
 

@@ -101,9 +101,9 @@ TEST(Vocabulary, EnumerationsHaveTheirWidthsValuesAndNames) {
         {Shape<BoxType>(), 4, true, 6, 1, 6, "Legendary"},
         {Shape<ProgressionRewardType>(), 4, true, 9, 1, 9, "BoxLegendary"},
         {Shape<IapProductId>(), 4, true, 5, 0, 4, "gem_2600"},
-        {Shape<AudioType>(), 1, false, 18, 0, 109, "smash_long"},
+        {Shape<AudioType>(), 1, false, 21, 0, 112, "healing"},
         {Shape<ImageType>(), 2, true, 21, 0, 303, "gold_SG_skill"},
-        {Shape<TemplateType>(), 4, true, 34, 0, 3002, "Mischief_CardboardBox"},
+        {Shape<TemplateType>(), 4, true, 37, 0, 3002, "Mischief_CardboardBox"},
         {Shape<SpawnMode>(), 4, true, 2, 0, 1, "RandomPoint"},
         {Shape<DirectEnter>(), 4, true, 5, 0, 4, "opposite_z"},
         {Shape<SpawnShape>(), 4, true, 3, 0, 2, "Box"},
@@ -136,13 +136,16 @@ TEST(Vocabulary, IrregularNamesAndGapsAreKept) {
         {ToString(ItemType::shortgun), ToUnderlying(ItemType::shortgun), "shortgun", 3},
         {ToString(CommonSkillType::bomb), ToUnderlying(CommonSkillType::bomb), "bomb", 1},
         {ToString(GameMode::HERO_TRAINNING), ToUnderlying(GameMode::HERO_TRAINNING), "HERO_TRAINNING", 1},
-        {ToString(ProgressionRewardType::BoxSliver), ToUnderlying(ProgressionRewardType::BoxSliver), "BoxSliver", 6},
+        {ToString(ProgressionRewardType::BoxSliver), ToUnderlying(ProgressionRewardType::BoxSliver),
+         "BoxSliver", 6},
         {ToString(AudioType::open_box_drop), ToUnderlying(AudioType::open_box_drop), "open_box_drop", 10},
-        {ToString(AudioType::open_box_sumary), ToUnderlying(AudioType::open_box_sumary), "open_box_sumary", 17},
+        {ToString(AudioType::open_box_sumary), ToUnderlying(AudioType::open_box_sumary), "open_box_sumary",
+         17},
         {ToString(AudioType::bomb_explosion), ToUnderlying(AudioType::bomb_explosion), "bomb_explosion", 101},
         {ToString(ImageType::ui_health_bg), ToUnderlying(ImageType::ui_health_bg), "ui_health_bg", 10},
         {ToString(ImageType::none_LG_skill), ToUnderlying(ImageType::none_LG_skill), "none_LG_skill", 200},
-        {ToString(TemplateType::affect_co_co_item), ToUnderlying(TemplateType::affect_co_co_item), "affect_co_co_item", 205},
+        {ToString(TemplateType::affect_co_co_item), ToUnderlying(TemplateType::affect_co_co_item),
+         "affect_co_co_item", 205},
         {ToString(TemplateType::Mischief), ToUnderlying(TemplateType::Mischief), "Mischief", 3000},
         {ToString(StatType::Spread_Angle), ToUnderlying(StatType::Spread_Angle), "Spread_Angle", 11},
         {ToString(StatDetailType::Skill), ToUnderlying(StatDetailType::Skill), "Skill", 0},
@@ -183,8 +186,9 @@ TEST(Vocabulary, EnumsReadAndWriteJsonByName) {
         const char* text;
         const char* detail;
     };
-    for (const Bad& bad : {Bad{R"(["Tomm"])", "unknown HeroType \"Tomm\""}, Bad{"[9]", "unknown HeroType value 9"},
-                           Bad{"[true]", "HeroType must be a member name, but is boolean"}}) {
+    for (const Bad& bad :
+         {Bad{R"(["Tomm"])", "unknown HeroType \"Tomm\""}, Bad{"[9]", "unknown HeroType value 9"},
+          Bad{"[true]", "HeroType must be a member name, but is boolean"}}) {
         try {
             json::FromJsonText<std::vector<HeroType>>(bad.text);
             ADD_FAILURE() << bad.text;
@@ -255,10 +259,10 @@ TEST(Vocabulary, FixedStrings) {
     for (const auto& [actual, expected] : rows) EXPECT_EQ(actual, expected);
 
     const std::vector<std::pair<int, int>> steps = {
-        {TutorialContant::PASS_TUTORIAL_STEP, 3}, {TutorialContant::STEP_OPEN_BOX, 5},
+        {TutorialContant::PASS_TUTORIAL_STEP, 3},     {TutorialContant::STEP_OPEN_BOX, 5},
         {TutorialContant::STEP_GET_LEAGUE_REWARD, 6}, {TutorialContant::STEP_GET_MASTERY_REWARD, 7},
-        {TutorialContant::STEP_UPGRADE_HERO, 8}, {TutorialContant::STEP_UPGRADE_HERO_BACK, 9},
-        {TutorialContant::STEP_BATTLE_2, 10}, {TutorialContant::STEP_END, 11}};
+        {TutorialContant::STEP_UPGRADE_HERO, 8},      {TutorialContant::STEP_UPGRADE_HERO_BACK, 9},
+        {TutorialContant::STEP_BATTLE_2, 10},         {TutorialContant::STEP_END, 11}};
     for (const auto& [actual, expected] : steps) EXPECT_EQ(actual, expected);
 }
 
