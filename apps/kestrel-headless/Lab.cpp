@@ -126,6 +126,7 @@ int RunLab(const std::filesystem::path& contentDir, const LabArguments& args) {
         }
         options.hero = *hero;
     }
+    Log::SetEnabled(false);
     std::shared_ptr<const BattleContent> content;
     try {
         content = BattleContent::Load(contentDir);
@@ -133,7 +134,6 @@ int RunLab(const std::filesystem::path& contentDir, const LabArguments& args) {
         std::cerr << "content: " << e.what() << "\n";
         return 1;
     }
-    Log::SetEnabled(false);
 
     std::vector<std::uint64_t> seeds;
     for (std::uint64_t s = from; s <= to; ++s) seeds.push_back(s);

@@ -111,7 +111,7 @@ void WinShare(const nlohmann::json& report, const std::filesystem::path& path) {
         "Win share per hero (" + std::to_string(report.value("battles", 0)) + " battles, 95 % interval)",
         "share of battles won", top, 0.05, [](double v) { return Format("%.0f %%", v * 100); });
     chart.Fill(kLeft + 1, y(0.15), PlotWidth(), y(0.10) - y(0.15), kBand);
-    chart.Text("target 10-15 %", kWidth - kRight - 4, y(0.15) - 18, 12, Colour{40, 110, 40}, 2);
+    chart.Text("target 10-15 %", kLeft + 6, y(0.15) - 18, 12, Colour{40, 110, 40});
     const int n = std::max<int>(1, int(heroes.size()));
     const int slot = PlotWidth() / n;
     for (int i = 0; i < int(heroes.size()); ++i) {

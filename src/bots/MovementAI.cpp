@@ -49,12 +49,14 @@ void MovementAI::OnCommand(const PlayerBotCommand& command) {
             SearchPath();
             break;
         case PlayerBotCommandType::COLLECT_ITEM:
-            target = command.item ? Ref<Component>(static_cast<Component*>(command.item.get())) : Ref<Component>();
+            target =
+                command.item ? Ref<Component>(static_cast<Component*>(command.item.get())) : Ref<Component>();
             targetDistance = 0;
             SearchPath();
             break;
         case PlayerBotCommandType::CHASE_PLAYER:
-            target = command.player ? Ref<Component>(static_cast<Component*>(command.player.get())) : Ref<Component>();
+            target = command.player ? Ref<Component>(static_cast<Component*>(command.player.get()))
+                                    : Ref<Component>();
             targetDistance = 5;
             SearchPath();
             break;
@@ -63,7 +65,8 @@ void MovementAI::OnCommand(const PlayerBotCommand& command) {
             targetDistance = 0;
             SearchPath();
             break;
-        case PlayerBotCommandType::GIVE_UP_ITEM: break;
+        case PlayerBotCommandType::GIVE_UP_ITEM:
+            break;
     }
 }
 
@@ -84,9 +87,20 @@ void MovementAI::OnUpdate(float) {
     if (remainingDistance == 0) {
         currentRandomTimes = 0;
         if (length <= 0.01f || BotMgr().IsCollectItem) {
+            walking = false;
             manager->UpdateMoverment(glm::vec2(0.0f));
             return;
         }
+    }
+    glm::vec3 moved = curPosition - walkAnchor;
+    moved.y = 0;
+    if (!walking || glm::length(moved) > kFollowRadius) {
+        walking = true;
+        walkAnchor = curPosition;
+        walkAnchorTime = now;
+    } else if (now - walkAnchorTime >= kBlockedSeconds && !waitingForPathCalculation) {
+        walkAnchorTime = now;
+        SearchPath();
     }
     manager->UpdateMoverment({direction.x, direction.z});
 }

@@ -23,6 +23,10 @@ struct Path;
 class MovementAI : public BaseAIGeneric<MovementAIData> {
 public:
     static constexpr float kFollowRadius = 0.5f;
+    // A bot that walks but stays within kFollowRadius of one spot this long (pushing into a
+    // wall, a corner or another bot in a narrow way) searches a new path at once rather than
+    // at the next renewal.
+    static constexpr float kBlockedSeconds = 3.0f;
 
     float randomTimes = 10;
     float currentRandomTimes = -10;
@@ -33,6 +37,9 @@ public:
     glm::vec3 desPosition{0.0f};
     float remainingDistance = 0;
     bool waitingForPathCalculation = false;
+    glm::vec3 walkAnchor{0.0f};  // where the current walk last made headway
+    float walkAnchorTime = 0;
+    bool walking = false;
     glm::vec3 cacheStartPosition{0.0f};
     glm::vec3 cacheEndPosition{0.0f};
     Ref<MapScaler> mapScaler;

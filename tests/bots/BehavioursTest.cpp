@@ -1,6 +1,7 @@
 #include "BotFixture.h"
 
 #include "arena/ItemOnMap.h"
+#include "bots/AIHealController.h"
 #include "foundation/LayerNames.h"
 #include "foundation/TagContant.h"
 #include "platform/core/Layers.h"
@@ -227,7 +228,7 @@ TEST_F(BotWorld, SkillControllersAimAtVisibleTargetsAndTheDashAlwaysGoes) {
 
 // Guzo pounds only with a visible character within the smash's radius (3.5); Poker turns
 // immortal only with one within reach of a weapon it holds; Chihiron heals only once the whole
-// healing (200 x 4) fits under its maximum.
+// healing (the record's health per second times its seconds) fits under its maximum.
 TEST_F(BotWorld, SmashImmortalityAndHealingGoOnlyWhenTheyCount) {
     PlayerManager& guzo = Hero(HeroType::Guzo, {0, 0});
     PlayerManager& near = Hero(HeroType::Tom, {5, 0});
@@ -259,10 +260,13 @@ TEST_F(BotWorld, SmashImmortalityAndHealingGoOnlyWhenTheyCount) {
     controller(poker).OnActive();
     EXPECT_EQ(fired[&poker], 1);
 
-    chihiron.health = chihiron.MaxHealth() - 500;
+    auto& heal = dynamic_cast<AIHealController&>(controller(chihiron));
+    const auto total = static_cast<int>(heal.HealTotal());
+    ASSERT_GT(total, 1);
+    chihiron.health = chihiron.MaxHealth() - (total - 1);
     controller(chihiron).OnActive();
-    EXPECT_EQ(fired[&chihiron], 0) << "500 missing: most of the healing would be lost";
-    chihiron.health = chihiron.MaxHealth() - 900;
+    EXPECT_EQ(fired[&chihiron], 0) << "part of the healing would be lost";
+    chihiron.health = chihiron.MaxHealth() - total;
     controller(chihiron).OnActive();
     EXPECT_EQ(fired[&chihiron], 1);
 }

@@ -26,8 +26,8 @@ struct Golden {
 
 // Recorded from the battles as they were; replace a value only for a change meant to alter battles.
 constexpr Golden kGolden[] = {
-    {1, "54e16ac48d95f601"}, {2, "95a61af1ef9c73ce"}, {3, "2de9e16590d500a2"},
-    {4, "0799d39eec475fae"}, {5, "1b3637c4b7c81cbf"},
+    {1, "091451e765f02fe2"}, {2, "b4811257e616c185"}, {3, "c5df3086b6afd21e"},
+    {4, "16ac4f8db3a1315d"}, {5, "788638972feda72f"},
 };
 
 void PrintTo(const Golden& golden, std::ostream* out) {
