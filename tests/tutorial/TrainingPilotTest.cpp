@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(StepSizes, TrainingPilotTest,
                          ::testing::Values(Case{HeroType::Jenny, 0.02f},         // the headless player's step
                                            Case{HeroType::Jenny, 1.0f / 60.0f},  // the window at 60 frames
                                            Case{HeroType::Tom, 1.0f / 30.0f},    // a slow machine's window
-                                           Case{HeroType::Guzo, 0.02f, false}),
+                                           Case{HeroType::Guzo, 0.02f}),          // a skill that is not aimed
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return ToString(info.param.hero) + "_" +
                                     std::to_string(static_cast<int>(1.0f / info.param.frameSeconds + 0.5f)) +
