@@ -47,8 +47,14 @@ TEST(KestrelWindow, BattleScreenshotShowsTheBattleAndTheHud) {
     // The movement stick's knob, bottom left, drawn faint while at rest (light, not white, so
     // the battle under it shows); the four skill buttons' rings, bottom right; and neither on
     // the other side.
+    // The knob is a light veil, so its colour follows the ground under it: it is told by being
+    // clearly lighter than the bare ground beside the stick, and not white.
+    const Pixel bare = picture.At(int(0.30f * picture.width()), int(0.95f * picture.height()));
+    const int groundLight = (int(bare.r) + int(bare.g) + int(bare.b)) / 3;
     EXPECT_GT(picture.Count(0.06f, 0.76f, 0.14f, 0.89f,
-                            [](Pixel p) { return p.r > 160 && p.g > 160 && p.b > 160 && !White(p); }),
+                            [groundLight](Pixel p) {
+                                return (int(p.r) + int(p.g) + int(p.b)) / 3 > groundLight + 20 && !White(p);
+                            }),
               3000);
     EXPECT_LT(picture.Count(0.0f, 0.6f, 0.25f, 1.0f, White), 300);
     EXPECT_GT(picture.Count(0.6f, 0.35f, 1.0f, 1.0f, White), 1200);
