@@ -336,8 +336,9 @@ int main(int argc, char** argv) {
         ->type_name("K@SECONDS");
     battle
         ->add_option("--drop", drops,
-                     "With --relay: client K falls silent at that battle time, without a goodbye")
-        ->type_name("K@SECONDS");
+                     "With --relay: client K falls silent at that battle time, without a goodbye; with "
+                     "+DOWN its network is back after DOWN seconds and it rejoins its room")
+        ->type_name("K@SECONDS[+DOWN]");
     battle
         ->add_option("--speed", battleSpeed,
                      "With --relay: game seconds per real second, as a player's client runs (1), or \"max\" "

@@ -1,6 +1,7 @@
 #include "server/relay/EnetRelayServer.h"
 
 #include "platform/base/Log.h"
+#include "platform/net/EnetClientTransport.h"
 #include "platform/net/EnetLibrary.h"
 
 #include <enet/enet.h>
@@ -24,6 +25,16 @@ constexpr enet_uint32 kRefusedTooFast = 2;
 // A gate-admitted peer carries its relay id; a refused one carries none.
 std::uint32_t AddressOf(const ENetPeer* peer) {
     return peer->address.host;
+}
+
+// The server whose host is being serviced (the relay is single-threaded; one per thread).
+thread_local EnetRelayServer* t_polling = nullptr;
+
+std::uint16_t Read16(const enet_uint8* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+std::uint32_t Read32(const enet_uint8* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
 std::int64_t SteadyNs() {
@@ -69,6 +80,7 @@ bool EnetRelayServer::Start(const Options& options, std::string& error) {
     if (options.perAddress.maxPeers > 0)
         enet_->duplicatePeers =
             std::min<std::size_t>(options.perAddress.maxPeers + 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    enet_->intercept = &EnetRelayServer::Intercept;
     gate_ = AddressGate(options.perAddress);
     ENetAddress bound{};
     if (enet_socket_get_address(enet_->socket, &bound) == 0)
@@ -84,6 +96,57 @@ bool EnetRelayServer::Start(const Options& options, std::string& error) {
     sink.disconnect = [this](PeerId id) { Drop(id); };
     core_ = std::make_unique<RelayCore>(options.config, std::move(sink));
     return true;
+}
+
+int EnetRelayServer::Intercept(ENetHost* host, ENetEvent*) {
+    if (t_polling && t_polling->enet_ == host) t_polling->InspectDatagram();
+    return 0;  // ENet handles the datagram as usual (and refuses an oversized fragment)
+}
+
+void EnetRelayServer::InspectDatagram() {
+    const enet_uint8* data = enet_->receivedData;
+    const std::size_t length = enet_->receivedDataLength;
+    if (!data || length < 2) return;
+    const std::uint16_t head = Read16(data);
+    if (head & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return;  // no compressor here: ENet drops it
+    const std::uint16_t peerId = head & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (peerId >= enet_->peerCount) return;
+    ENetPeer* peer = &enet_->peers[peerId];
+    const auto id = static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
+    if (id == 0 || peer->address.host != enet_->receivedAddress.host ||
+        peer->address.port != enet_->receivedAddress.port)
+        return;
+    std::size_t at = (head & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    while (at + sizeof(ENetProtocolCommandHeader) <= length) {
+        const enet_uint8 command = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+        const std::size_t size = enet_protocol_command_size(command);
+        if (size == 0 || at + size > length) return;
+        std::size_t payload = 0;
+        switch (command) {
+            case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+                payload = Read16(data + at + 4);
+                break;
+            case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+            case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+                payload = Read16(data + at + 6);
+                break;
+            case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+            case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: {
+                payload = Read16(data + at + 6);
+                const std::uint32_t total = Read32(data + at + 16);
+                if (total > enet_->maximumPacketSize) {
+                    for (const auto& [seen, bytes] : oversized_)
+                        if (seen == id) return;
+                    oversized_.emplace_back(id, total);
+                    return;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        at += size + payload;
+    }
 }
 
 void EnetRelayServer::SendTo(std::span<const PeerId> to, std::span<const std::uint8_t> bytes, bool reliable) {
@@ -107,7 +170,9 @@ void EnetRelayServer::Drop(PeerId id) {
 void EnetRelayServer::Poll(int timeoutMs) {
     if (!enet_) return;
     ENetEvent ev;
+    t_polling = this;
     int r = enet_host_service(enet_, &ev, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs));
+    t_polling = nullptr;
     std::int64_t now = NowMs();
     while (r > 0) {
         switch (ev.type) {
@@ -147,7 +212,8 @@ void EnetRelayServer::Poll(int timeoutMs) {
                 if (id == 0) break;  // turned away at the gate
                 peers_.erase(id);
                 gate_.Release(AddressOf(ev.peer));
-                core_->OnDisconnected(id, now);
+                // A client's own goodbye carries its mark; a lost one (timed out) does not.
+                core_->OnDisconnected(id, now, ev.data == EnetClientTransport::kGoodbyeData);
                 ev.peer->data = nullptr;
                 peersLeft_ = true;
                 break;
@@ -156,6 +222,12 @@ void EnetRelayServer::Poll(int timeoutMs) {
                 break;
         }
         r = enet_host_check_events(enet_, &ev);
+    }
+    // Senders of messages above the limit, which ENet refused without a word.
+    std::vector<std::pair<PeerId, std::size_t>> oversized;
+    oversized.swap(oversized_);
+    for (const auto& [id, bytes] : oversized) {
+        if (peers_.count(id)) core_->OnOversized(id, bytes, now);
     }
     if (now - lastTickMs_ >= 100) {
         lastTickMs_ = now;

@@ -7,7 +7,8 @@
 // relay's message limit at its first fragment (nothing is reassembled), a peer may hold at
 // most `maxWaitingBytes` of data waiting for delivery, and the address gate caps the
 // connections of one address and the rate it may connect at. After peers go, freed heap is
-// handed back to the system, so the relay's memory returns to its baseline.
+// handed back to the system, so the relay's memory returns to its baseline. A peer that
+// announces such a message is counted as oversized and disconnected with the reason.
 #include "platform/relaycore/RelayCore.h"
 #include "server/relay/AddressGate.h"
 
@@ -15,9 +16,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
 
 namespace kestrel::relay {
 
@@ -55,6 +59,11 @@ public:
 
 private:
     std::int64_t NowMs() const;
+    // ENet's look at each datagram before it handles it: a fragment announcing a message
+    // above the limit marks its sender, whom ENet will refuse silently, for the core to count
+    // and disconnect with the reason.
+    static int Intercept(ENetHost* host, ENetEvent* event);
+    void InspectDatagram();
     void SendTo(std::span<const PeerId> to, std::span<const std::uint8_t> bytes, bool reliable);
     void Drop(PeerId id);
 
@@ -71,6 +80,7 @@ private:
     std::uint64_t refusedPeers_ = 0, refusedConnects_ = 0;
     bool peersLeft_ = false;  // since the heap was last trimmed
     std::int64_t lastTrimMs_ = 0;
+    std::vector<std::pair<PeerId, std::size_t>> oversized_;  // found while polling
 };
 
 }  // namespace kestrel::relay

@@ -25,10 +25,27 @@ std::optional<std::uint8_t> DeathLedger::Number(int dierId, const std::vector<in
     return static_cast<std::uint8_t>(std::clamp(rank, 1, 255));
 }
 
-bool DeathLedger::Announce(int dierId) {
+bool DeathLedger::Announce(int dierId, const DamageSource& source, int rank) {
     if (!announced_.insert(dierId).second) return false;
     pending_.erase(dierId);
+    history_[dierId] = Death{source.dealerId, dierId, rank, source};
     return true;
+}
+
+void DeathLedger::ForgetUnannounced() {
+    for (auto it = numbered_.begin(); it != numbered_.end();) {
+        if (announced_.count(*it))
+            ++it;
+        else
+            it = numbered_.erase(it);
+    }
+}
+
+std::vector<DeathLedger::Death> DeathLedger::History() const {
+    std::vector<Death> out;
+    for (const auto& [dier, death] : history_) out.push_back(death);
+    std::stable_sort(out.begin(), out.end(), [](const Death& a, const Death& b) { return a.rank > b.rank; });
+    return out;
 }
 
 }  // namespace kestrel

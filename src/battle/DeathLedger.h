@@ -35,14 +35,27 @@ public:
     // Of `characters`, those neither announced dead nor numbered here.
     int Living(const std::vector<int>& characters) const;
     // An announcement arrived: false when this dier was announced before (nothing to do).
-    // Its report stops waiting; the living count is the caller's to lower.
-    bool Announce(int dierId);
+    // Its report stops waiting; the living count is the caller's to lower. The killer and
+    // rank are kept for members that missed the announcement (History).
+    bool Announce(int dierId, const DamageSource& source = {}, int rank = 0);
     bool Announced(int dierId) const { return announced_.count(dierId) != 0; }
 
     // A death of this client's own character, waiting for its announcement.
     void Report(const DamageSource& source, int dierId) { pending_[dierId] = source; }
     // dier -> what killed it.
     const std::map<int, DamageSource>& PendingReports() const { return pending_; }
+    // Deaths numbered here whose announcement never came (this client lost its connection
+    // as master, and a new master numbers on): forgotten, so they do not hold ranks here.
+    void ForgetUnannounced();
+
+    struct Death {
+        int killerId = 0;
+        int dierId = 0;
+        int rank = 0;
+        DamageSource source;
+    };
+    // Every announced death in the order of its rank, highest (the first to die) first.
+    std::vector<Death> History() const;
 
     bool WinnerDue(bool playing) const { return ranking_ <= 1 && playing && !finished_; }
     bool Finished() const { return finished_; }
@@ -54,6 +67,7 @@ private:
     std::set<int> announced_;  // diers numbered by a master (seen announced)
     std::set<int> numbered_;   // diers this client numbered as master
     std::map<int, DamageSource> pending_;
+    std::map<int, Death> history_;  // by dier
 };
 
 }  // namespace kestrel

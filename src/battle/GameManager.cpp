@@ -225,6 +225,15 @@ void GameManager::LoadedSceneCompleteMasterRPC(std::uint8_t actorNumber) {
     const int actor = actorNumber;
     if (auto* items = Find<IBattleItems>()) items->SendLayoutTo(actor);
     if (HeroesSpawner* spawner = HeroSpawner()) spawner->SpawnHeroMasterRPC(actor);
+    if (returning_.erase(actor)) {
+        // A member back from away missed the deaths announced meanwhile: every one again,
+        // in the order they were numbered (it counts each once).
+        for (const DeathLedger::Death& d : ledger_.History()) {
+            const NetDeathNotice notice = NetDeathNotice::Of(d.source, static_cast<std::int16_t>(d.dierId),
+                                                             static_cast<std::uint8_t>(d.rank));
+            RaiseEventCustom::SendEvent(c, NetEventIDs::GM_HAS_PLAYER_DEAD, notice.Encode(), {actor});
+        }
+    }
     if (started_ || isPlaying_) {
         // The newcomer's own hero (just spawned) is among the living it is told of.
         const NetLateStart late{static_cast<std::uint8_t>(ledger_.Living(CharacterIds())), timePlay_};
@@ -258,7 +267,17 @@ void GameManager::ReceiveStart(const Value& content) {
 }
 
 void GameManager::ReceiveLateStart(const Value& content) {
-    if (isPlaying_) return;
+    if (isPlaying_) {
+        // Back from away: the master's count and clock replace what this client had.
+        if (!awaitingResync_) return;
+        awaitingResync_ = false;
+        if (NetLateStart late; NetLateStart::Decode(content, late)) {
+            SetRanking(late.alive);
+            timePlay_ = late.elapsed;
+        }
+        return;
+    }
+    awaitingResync_ = false;
     if (NetLateStart late; NetLateStart::Decode(content, late)) {
         SetRanking(late.alive);
         timePlay_ = late.elapsed;
@@ -309,7 +328,8 @@ void GameManager::MasterNumberDeath(const DamageSource& source, int dierId) {
 }
 
 void GameManager::OnPlayerDead(const DamageSource& source, int dierId, int rank) {
-    if (!ledger_.Announce(dierId)) return;  // numbered twice across a master switch
+    // Numbered twice across a master switch, or told again to a member back from away.
+    if (!ledger_.Announce(dierId, source, rank)) return;
     const int killerId = source.dealerId;
     try {
         OnDeathAnnounced.Invoke(dierId, rank, source);
@@ -317,6 +337,12 @@ void GameManager::OnPlayerDead(const DamageSource& source, int dierId, int rank)
         Util::Loged(e);
     }
     HeroesSpawner* spawner = HeroSpawner();
+    if (spawner && !spawner->HasPlayer(dierId)) {
+        // A character this client never had (it came and went while this client was away).
+        SetRanking(rank - 1);
+        DetectWinner();
+        return;
+    }
     auto* screens = Find<IBattleScreens>();
     auto* items = Find<IBattleItems>();
     if (IsMainPlayer(dierId)) {
@@ -372,6 +398,29 @@ void GameManager::DetectWinner() {
     }
     OnGameFinished.Invoke();
     client().RaiseEvent(NetEventIDs::GM_END_GAME, Value(static_cast<std::int16_t>(winnerId)), ToAll());
+    PublishResult(winnerId);
+}
+
+void GameManager::PublishResult(int winnerId) {
+    RealtimeClient& c = client();
+    if (resultPublished_ || !c.isMasterClient()) return;
+    resultPublished_ = true;
+    NetBattleEnd result;
+    result.winnerId = winnerId;
+    result.deaths = ledger_.History();
+    c.SetRoomProperties(Properties{{NetBattleEnd::kProperty, result.Encode()}});
+}
+
+void GameManager::ApplyResult(const NetBattleEnd& result) {
+    resultPublished_ = true;  // it is there already
+    if (!isPlaying_) BeginPlaying(true);
+    for (const DeathLedger::Death& d : result.deaths) OnPlayerDead(d.source, d.dierId, d.rank);
+    if (ledger_.Finished()) return;
+    ledger_.SetFinished();
+    HeroesSpawner* spawner = HeroSpawner();
+    if (IBattleCharacter* winner = spawner ? spawner->GetPlayer(result.winnerId) : nullptr)
+        winner->BattleVictory();
+    OnGameFinished.Invoke();
 }
 
 void GameManager::ReceiveWinner(const Value& content) {
@@ -384,6 +433,7 @@ void GameManager::ReceiveWinner(const Value& content) {
     HeroesSpawner* spawner = HeroSpawner();
     if (IBattleCharacter* winner = spawner ? spawner->GetPlayer(winnerId) : nullptr) winner->BattleVictory();
     OnGameFinished.Invoke();
+    PublishResult(winnerId);
 }
 
 // --- zone
@@ -477,6 +527,38 @@ void GameManager::RankOutOrphans() {
         const int id = character->BattlePlayerId();
         if (!room->GetPlayer(c.OwnerOfView(id))) MasterNumberDeath(DamageSource::Leaver(), id);
     }
+}
+
+void GameManager::OnPlayerReturned(const Player& player) {
+    // The master catches it up when its loaded-scene call comes.
+    if (client().isMasterClient()) returning_.insert(player.actorNumber);
+}
+
+void GameManager::OnConnectionInterrupted(const std::string& reason) {
+    away_ = true;
+    Log::Warning("Connection to the battle lost ({0}); rejoining", reason);
+}
+
+void GameManager::OnRejoinedRoom() {
+    RealtimeClient& c = client();
+    away_ = false;
+    isMasterClient_ = c.isMasterClient();
+    // What this client numbered as a master while its connection was going never reached
+    // anyone: the master now numbers those deaths.
+    ledger_.ForgetUnannounced();
+    if (NetBattleEnd result;
+        c.currentRoom() && NetBattleEnd::Find(c.currentRoom()->customProperties, result)) {
+        ApplyResult(result);
+        return;
+    }
+    // Reports of its own deaths may have been lost with the connection.
+    const std::map<int, DamageSource> pending = ledger_.PendingReports();
+    for (const auto& [dier, source] : pending) SendReport(source, dier);
+    if (isMasterClient_) return;  // nobody else is here to ask
+    awaitingResync_ = true;
+    if (auto* view = gameObject().GetComponent<NetworkView>())
+        view->RPC("LoadedSceneCompleteMasterRPC", ReceiverGroup::MasterClient,
+                  static_cast<std::uint8_t>(c.localActorNumber() & 0xFF));
 }
 
 void GameManager::OnPlayerLeftRoom(const Player&) {

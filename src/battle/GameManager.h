@@ -17,11 +17,23 @@
 // old one, and runs the start phase again from its own clock when the battle had not
 // started yet.
 //
+// Rejoining: a member whose connection goes keeps its place for the relay's rejoin window
+// (its hero stands where it was, owned by nobody who can act for it); it is ranked out as a
+// leaver only when the window passes. A master that goes away hands over as one that left
+// (its bots go to the new master), and comes back as an ordinary member, handing its bots on
+// too. The member that is back asks the master for what it missed with the loaded-scene
+// call: the master answers a returning member with every character (155), every death
+// numbered so far (106, again), and the rank count and clock (105); its own deaths' reports
+// go out again. When the battle has ended the master keeps the result in the room property
+// "BattleEnd" (NetBattleEnd), from which a member back after the end takes every rank and
+// the winner.
+//
 // The count of the living and the numbered deaths are kept by a DeathLedger; the payloads
 // travel as NetLateStart, NetDeathNotice and NetDeathReport. When loading is complete,
 // OnLoadingCompleted lets the arena build its path grid.
 #include "battle/DeathLedger.h"
 #include "battle/IBattleCharacter.h"
+#include "battle/NetBattleEnd.h"
 #include "foundation/GameMode.h"
 #include "platform/base/Event.h"
 #include "platform/core/Component.h"
@@ -29,6 +41,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +116,11 @@ public:
     void OnEvent(const EventData& event) override;
     void OnPlayerLeftRoom(const Player& player) override;
     void OnMasterClientSwitched(const Player& newMaster) override;
+    void OnPlayerReturned(const Player& player) override;
+    void OnConnectionInterrupted(const std::string& reason) override;
+    void OnRejoinedRoom() override;
+    // This client lost its connection and is not back yet.
+    bool IsAway() const { return away_; }
 
 private:
     RealtimeClient& client() const;
@@ -120,6 +138,10 @@ private:
     void ReceiveZone(const Value& content);
     void BeginPlaying(bool isLate);
     void RankOutOrphans();
+    // Master: the result as a room property, once, when the winner is known.
+    void PublishResult(int winnerId);
+    // Takes a finished battle's result that this client missed.
+    void ApplyResult(const NetBattleEnd& result);
     // The battle player ids of every character this client's battle has (the dead leave it
     // when their death is announced).
     std::vector<int> CharacterIds() const;
@@ -133,6 +155,10 @@ private:
     bool started_ = false;  // master: StartGame ran here
     bool zoneAnnounced_ = false;
     bool botsSpawned_ = false;
+    bool away_ = false;            // the connection went; rejoining
+    bool awaitingResync_ = false;  // back in the room, the master's catch-up not here yet
+    bool resultPublished_ = false;
+    std::set<int> returning_;  // master: members back from away, to be caught up
     GameMode currentGameMode_ = GameMode::NONE;
     std::uint8_t killCount_ = 0;
     float timePlay_ = 0;

@@ -275,12 +275,12 @@ Routine HeroesSpawner::CreateBots(PlayerNetworkDataList list) {
                                    name, -1)) {
             bots_.insert(entry.viewId);
             Register(*bot);
-            // A bot of a master that has left (its list came before the switch, or from the
+            // A bot of a master that has gone (its list came before the switch, or from the
             // new master to a newcomer) belongs to the current master, as its others do.
             const RealtimeClient& c = client();
             const Room* room = c.currentRoom();
-            if (room && !room->GetPlayer(c.OwnerOfView(entry.viewId)) &&
-                room->GetPlayer(room->masterClientId))
+            if (room && c.OwnerOfView(entry.viewId) != room->masterClientId &&
+                room->GetPlayer(room->masterClientId) && !c.IsReconnecting())
                 HandOver(entry.viewId, room->masterClientId);
         }
     }
@@ -323,7 +323,7 @@ std::vector<int> HeroesSpawner::HandOverOrphanBots(int actorNumber) {
     if (!room || !room->GetPlayer(actorNumber)) return handed;
     const std::set<int> bots = bots_;  // a bot taken over with no health left dies on the way
     for (int id : bots) {
-        if (!dicPlayers_.count(id) || room->GetPlayer(c.OwnerOfView(id))) continue;
+        if (!dicPlayers_.count(id) || c.OwnerOfView(id) == actorNumber) continue;
         if (HandOver(id, actorNumber)) handed.push_back(id);
     }
     if (!handed.empty()) Log::Info("Actor {0} takes over {1} bots", actorNumber, handed.size());

@@ -57,15 +57,18 @@ public:
 
     // Registry of living characters by player id. Lookups and removals of an unknown id log.
     IBattleCharacter* GetPlayer(int playerId) const;
+    bool HasPlayer(int playerId) const { return dicPlayers_.count(playerId) != 0; }
     void RemovePlayer(int playerId);
     // True when exactly one character is left; that one is the winner.
     std::pair<bool, IBattleCharacter*> HasFinishGame() const;
     // Living characters in registry order (by player id).
     std::vector<IBattleCharacter*> Players() const;
     bool IsBot(int playerId) const { return bots_.count(playerId) != 0; }
-    // Every member, when the master changed: the living bots whose owner is no longer in
-    // the room go to `actorNumber` (the new master), who drives them from the state their
-    // copies reached. Players' characters never change hands. Returns the ids handed over.
+    // Every member, when the master changed (also a member back from away that finds a new
+    // master): the living bots not owned by `actorNumber` (the new master) go to it, who
+    // drives them from the state their copies reached. Bots always belong to the master, so
+    // these are the old master's. Players' characters never change hands. Returns the ids
+    // handed over.
     std::vector<int> HandOverOrphanBots(int actorNumber);
     // Every character object created here, in creation order (never shrinks).
     std::size_t createdCount() const { return networkViews_.size(); }

@@ -2,6 +2,7 @@
 
 #include "battle/GameManager.h"
 #include "battle/HeroesSpawner.h"
+#include "battle/NetBattleEnd.h"
 #include "battle/NetDeathNotice.h"
 #include "battle/NetEventIDs.h"
 #include "bots/PlayerBot.h"
@@ -132,6 +133,27 @@ void BattleRecorder::OnEvent(const EventData& event) {
         if (winner_ || !FromValue(event.content, id)) return;
         SetWinner(id);
     }
+}
+
+void BattleRecorder::OnRejoinedRoom() {
+    RealtimeClient& client = RealtimeSystem::Of(world_).client();
+    const Room* room = client.currentRoom();
+    NetBattleEnd result;
+    if (!room || !NetBattleEnd::Find(room->customProperties, result)) return;
+    for (const DeathLedger::Death& d : result.deaths) {
+        Character& entry = characters_[d.dierId];
+        entry.playerId = d.dierId;
+        if (entry.rank != 0) continue;
+        entry.rank = d.rank;
+        entry.killerId = d.killerId;
+        if (d.killerId == 0)
+            entry.cause = room->GetPlayer(client.OwnerOfView(d.dierId)) ? Cause::Zone : Cause::Leaver;
+        else
+            entry.cause = Cause::Weapon;
+        if (auto it = characters_.find(d.killerId); d.killerId != 0 && it != characters_.end())
+            ++it->second.kills;
+    }
+    if (!winner_) SetWinner(result.winnerId);
 }
 
 void BattleRecorder::SetWinner(int playerId) {

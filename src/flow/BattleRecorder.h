@@ -70,6 +70,8 @@ public:
 
     void Poll();
     void OnEvent(const EventData& event) override;
+    // Back in the room after the battle ended: the ranks and winner it missed, from the result.
+    void OnRejoinedRoom() override;
 
     const std::map<int, Character>& characters() const { return characters_; }
     std::optional<int> winner() const { return winner_; }

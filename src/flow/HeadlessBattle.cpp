@@ -99,10 +99,12 @@ struct Client {
     bool loaded = false;
     bool left = false;
     bool dropped = false;
-    std::string lost;             // why its connection went, when it went unasked
-    bool leaving = false;         // said goodbye, waiting for the acknowledgement
-    Clock::time_point goodbyeBy;  // a leaver gives up waiting then
-    int actor = 0;                // in the room
+    IClientTransport* transport = nullptr;  // owned by the client's realtime client
+    std::uint64_t networkBackAtFrame = 0;   // its network is down until then (0: up)
+    std::string lost;                       // why its connection went, when it went unasked
+    bool leaving = false;                   // said goodbye, waiting for the acknowledgement
+    Clock::time_point goodbyeBy;            // a leaver gives up waiting then
+    int actor = 0;                          // in the room
 };
 
 // The document from the view of `reference`, with every client's winner and ranks.
@@ -125,6 +127,7 @@ nlohmann::json Document(const BattleOptions& options, const std::vector<Client>&
                              {"causes", Causes(c.session->recorder())}};
         if (c.left || c.leaving) entry["left"] = true;
         if (!c.lost.empty()) entry["lost"] = c.lost;
+        if (client.rejoins() > 0) entry["rejoins"] = client.rejoins();
         list.push_back(std::move(entry));
     }
     doc["clients"] = std::move(list);
@@ -214,7 +217,14 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
             }
         }
         ++frames;
-        // A client whose connection went unasked is out of the battle, and says so.
+        // A network that was down comes back.
+        for (Client& c : clients) {
+            if (c.networkBackAtFrame == 0 || frames < c.networkBackAtFrame) continue;
+            c.networkBackAtFrame = 0;
+            if (c.transport) c.transport->SetNetworkDown(false);
+        }
+        // A client whose connection went unasked (and that could not rejoin) is out of the
+        // battle, and says so.
         for (std::size_t i = 0; i < clients.size(); ++i) {
             Client& c = clients[i];
             if (c.left || c.leaving || !SaidGoodbye(*c.world)) continue;
@@ -229,6 +239,14 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
                 !c.session->IsPlaying())
                 continue;
             leaveDone[k] = true;
+            if (leaves[k].drop && leaves[k].downSeconds > 0 && c.transport) {
+                // Its network goes for a while; the client plays on and rejoins when it can.
+                c.transport->SetNetworkDown(true);
+                c.networkBackAtFrame =
+                    frames +
+                    std::max<std::uint64_t>(1, std::uint64_t(leaves[k].downSeconds / options.frameSeconds));
+                continue;
+            }
             if (leaves[k].drop) {
                 c.left = c.dropped = true;  // silent from now on
                 continue;
@@ -345,11 +363,20 @@ HeadlessBattle::Leave HeadlessBattle::ParseLeave(const std::string& text, bool d
     try {
         leave.client = std::stoi(text.substr(0, at), &used);
         if (used != at) throw std::invalid_argument("client");
-        const std::string seconds = text.substr(at + 1);
+        std::string seconds = text.substr(at + 1);
+        const auto plus = seconds.find('+');
+        if (plus != std::string::npos) {
+            if (!drop) throw std::invalid_argument("down time of a leave");
+            const std::string down = seconds.substr(plus + 1);
+            leave.downSeconds = std::stof(down, &used);
+            if (used != down.size() || !(leave.downSeconds > 0)) throw std::invalid_argument("down");
+            seconds = seconds.substr(0, plus);
+        }
         leave.battleSeconds = std::stof(seconds, &used);
         if (used != seconds.size()) throw std::invalid_argument("seconds");
     } catch (const std::exception&) {
-        throw std::invalid_argument("expected K@SECONDS, got \"" + text + "\"");
+        throw std::invalid_argument(drop ? "expected K@SECONDS or K@SECONDS+DOWN, got \"" + text + "\""
+                                         : "expected K@SECONDS, got \"" + text + "\"");
     }
     leave.drop = drop;
     if (leave.client < 1 || leave.battleSeconds < 0)
@@ -421,7 +448,10 @@ HeadlessBattle::Outcome HeadlessBattle::RunRelay(std::shared_ptr<const BattleCon
         c.world = std::make_unique<World>();
         std::unique_ptr<IClientTransport> transport =
             relay.transport ? relay.transport() : std::make_unique<EnetClientTransport>(relay.timeoutMs);
-        c.world->AddSystem<RealtimeSystem>(std::make_unique<RealtimeClient>(std::move(transport)));
+        c.transport = transport.get();
+        auto realtime = std::make_unique<RealtimeClient>(std::move(transport));
+        realtime->SetAutoRejoin(true);
+        c.world->AddSystem<RealtimeSystem>(std::move(realtime));
         c.session = std::make_unique<BattleSession>(*c.world, content, options, i);
         RealtimeSystem& system = RealtimeSystem::Of(*c.world);
         system.client().AddListener(&watches[i]);

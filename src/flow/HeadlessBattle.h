@@ -7,11 +7,13 @@
 //                    "shortgun"}: what it fired, what it took off others), "stuck" ([{"at", "seconds",
 //                    "x", "z"}]: standing still over 10 s while not hidden)}],
 //    "clients": [{"actor", "winner", "ranks": {"PLAYER_ID": RANK}, "causes": {"PLAYER_ID": "weapon:TYPE" |
-//                 "skill" | "zone" | "leaver" | null}, "left"?, "lost"?: REASON}],
+//                 "skill" | "zone" | "leaver" | null}, "left"?, "lost"?: REASON,
+//                 "rejoins"?: times the client got back into its room after losing its connection}],
 //    "goodbyesUnacknowledged"?: true when the relay did not acknowledge every final goodbye}
 // Through a relay every client that goes (a leaver, or everyone at the end) leaves its room,
 // disconnects and waits (bounded) for the relay's acknowledgement, so the room is freed at once.
-// Offline, the same seed gives the same document apart from "wallSeconds".
+// Through a relay each client rejoins its room when its connection goes (within the relay's
+// rejoin window). Offline, the same seed gives the same document apart from "wallSeconds".
 #include "flow/BattleContent.h"
 #include "flow/BattleOptions.h"
 #include "platform/net/IClientTransport.h"
@@ -47,6 +49,10 @@ public:
         // Drops off instead of leaving: the client falls silent without a goodbye (its
         // process or network gone) and the relay finds it gone when it times out.
         bool drop = false;
+        // With `drop`: its network is down this many seconds (nothing gets through either
+        // way), then back; the client finds its connection gone, reconnects and rejoins.
+        // 0: it never comes back.
+        float downSeconds = 0;
     };
     struct Relay {
         std::string host = "127.0.0.1";
@@ -82,7 +88,8 @@ public:
     // every character ranked, ranks 1..N each given once, the winner holding rank 1; else
     // what is wrong with it.
     static std::string RankingProblem(const std::map<int, int>& ranks, std::optional<int> winner);
-    // "K@SECONDS" -> Leave (a drop when `drop`); throws std::invalid_argument for anything else.
+    // "K@SECONDS" -> Leave (a drop when `drop`; a drop may end, "K@SECONDS+DOWN"); throws
+    // std::invalid_argument for anything else.
     static Leave ParseLeave(const std::string& text, bool drop = false);
 };
 

@@ -3,9 +3,9 @@
 #include "data/HeroesDataConfig.h"
 #include "data/RewardBattleConfig.h"
 #include "flow/FlowLinks.h"
-#include "foundation/KestrelConfig.h"
 #include "flow/LoadingMgr.h"
 #include "foundation/GameDataMgr.h"
+#include "foundation/KestrelConfig.h"
 #include "foundation/PlayerProp.h"
 #include "foundation/RoomProp.h"
 #include "gameserver/GameServerMgr.h"
@@ -83,8 +83,10 @@ void NetworkMgr::OnDestroy() {
 
 void NetworkMgr::Connect() {
     RealtimeClient& c = client();
-    if (c.IsConnected() || c.state() == ClientState::Connecting) return;
+    if (c.IsConnected() || c.state() == ClientState::Connecting || c.IsReconnecting()) return;
     const FlowLinks& links = FlowLinks::Of(world());
+    // A battle whose connection drops is rejoined within the relay's window.
+    c.SetAutoRejoin(true);
     c.SetAppVersion(Settings(world()).GAME_SERVER_VERSION + links.appVersionSuffix);
     if (links.relayHost.empty()) return;
     if (!c.Connect(links.relayHost, links.relayPort, RealtimeSystem::Of(world()).NowMs()))

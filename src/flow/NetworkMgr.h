@@ -8,7 +8,8 @@
 // the same second apart ("123456-9f3a0c"); a name the relay still refuses is drawn again.
 // A search that cannot go on (no connection, the create refused) ends with OnSearchFailed and
 // an error dialog. Cancelling withdraws the search: a join that completes afterwards leaves its
-// room at once and starts nothing.
+// room at once and starts nothing. A connection lost in a battle room is retried and the room
+// rejoined (RealtimeClient's auto-rejoin) before the loss counts as a disconnection.
 #include "foundation/SingletonComponent.h"
 #include "platform/base/Event.h"
 #include "platform/base/Random.h"

@@ -35,9 +35,21 @@ public:
     void OnJoinRoomFailed(ErrorCode c, const std::string& m) override { Fail("joinFailed", c, m); }
     void OnJoinRandomFailed(ErrorCode c, const std::string& m) override { Fail("randomFailed", c, m); }
     void OnLeftRoom() override { log.push_back("left"); }
-    void OnPlayerEnteredRoom(const Player& p) override { log.push_back("enter " + std::to_string(p.actorNumber)); }
-    void OnPlayerLeftRoom(const Player& p) override { log.push_back("leave " + std::to_string(p.actorNumber)); }
-    void OnMasterClientSwitched(const Player& p) override { log.push_back("master " + std::to_string(p.actorNumber)); }
+    void OnPlayerEnteredRoom(const Player& p) override {
+        log.push_back("enter " + std::to_string(p.actorNumber));
+    }
+    void OnPlayerLeftRoom(const Player& p) override {
+        log.push_back("leave " + std::to_string(p.actorNumber));
+    }
+    void OnMasterClientSwitched(const Player& p) override {
+        log.push_back("master " + std::to_string(p.actorNumber));
+    }
+    void OnPlayerAway(const Player& p) override { log.push_back("away " + std::to_string(p.actorNumber)); }
+    void OnPlayerReturned(const Player& p) override {
+        log.push_back("back " + std::to_string(p.actorNumber));
+    }
+    void OnConnectionInterrupted(const std::string&) override { log.push_back("interrupted"); }
+    void OnRejoinedRoom() override { log.push_back("rejoined"); }
     void OnRoomPropertiesUpdate(const Properties&) override { log.push_back("roomProps"); }
     void OnPlayerPropertiesUpdate(const Player& p, const Properties&) override {
         log.push_back("playerProps " + std::to_string(p.actorNumber));

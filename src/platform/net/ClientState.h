@@ -11,6 +11,7 @@ enum class ClientState : std::uint8_t {
     Joining,            // create/join request sent
     Joined,             // in a room
     Leaving,            // leave request sent
+    Reconnecting,       // the connection went while in a room: reconnecting to rejoin it
 };
 
 const char* ToString(ClientState state);

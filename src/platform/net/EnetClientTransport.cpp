@@ -54,13 +54,30 @@ bool EnetClientTransport::Connect(const std::string& host, std::uint16_t port) {
 void EnetClientTransport::Disconnect() {
     if (!peer_) return;
     if (connected_)
-        enet_peer_disconnect_later(peer_, 0);
+        enet_peer_disconnect_later(peer_, kGoodbyeData);
     else
         enet_peer_reset(peer_), peer_ = nullptr;
 }
 
+void EnetClientTransport::SetNetworkDown(bool down) {
+    if (down_ && !down) DiscardIncoming();  // what came while down was lost on the way
+    down_ = down;
+}
+
+void EnetClientTransport::DiscardIncoming() {
+    if (!host_) return;
+    enet_uint8 data[ENET_PROTOCOL_MAXIMUM_MTU];
+    ENetBuffer buffer;
+    buffer.data = data;
+    buffer.dataLength = sizeof(data);
+    ENetAddress from{};
+    for (int i = 0; i < 100000 && enet_socket_receive(host_->socket, &from, &buffer, 1) > 0; ++i) {
+    }
+}
+
 bool EnetClientTransport::Send(std::span<const std::uint8_t> bytes, bool reliable) {
     if (!peer_ || !connected_) return false;
+    if (down_) return true;  // lost on the way
     ENetPacket* packet =
         enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet) return false;
@@ -73,6 +90,10 @@ bool EnetClientTransport::Send(std::span<const std::uint8_t> bytes, bool reliabl
 
 void EnetClientTransport::Service(const Handler& handler, int waitMs) {
     if (!host_) return;
+    if (down_) {
+        DiscardIncoming();
+        return;
+    }
     if (!peer_) {
         // Reset before the connection was made: report it once, then stay closed.
         Close();

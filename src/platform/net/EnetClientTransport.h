@@ -13,6 +13,9 @@ namespace kestrel {
 
 class EnetClientTransport : public IClientTransport {
 public:
+    // The disconnect data of a client that closes its connection on purpose, so the relay
+    // tells it from a connection that was lost (data 0).
+    static constexpr std::uint32_t kGoodbyeData = 0x4B42;
     // `timeoutMs`: how long an unacknowledged message may wait before the connection can
     // count as lost (at most three times that).
     explicit EnetClientTransport(std::uint32_t timeoutMs = 10000);
@@ -22,12 +25,17 @@ public:
     void Disconnect() override;
     bool Send(std::span<const std::uint8_t> bytes, bool reliable) override;
     void Service(const Handler& handler, int waitMs = 0) override;
+    // While down the host is not serviced and every datagram that arrives is thrown away, so
+    // nothing is sent, received or acknowledged, as on a dead network.
+    void SetNetworkDown(bool down) override;
     // The UDP socket, for callers that wait on many transports at once; -1 when closed.
     int socketHandle() const;
 
 private:
     void Close();
+    void DiscardIncoming();
     ENetHost* host_ = nullptr;
+    bool down_ = false;
     ENetPeer* peer_ = nullptr;
     bool connected_ = false;
     std::uint32_t timeoutMs_;

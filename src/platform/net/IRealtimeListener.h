@@ -28,6 +28,16 @@ public:
     virtual void OnPlayerEnteredRoom(const Player& /*player*/) {}
     virtual void OnPlayerLeftRoom(const Player& /*player*/) {}
     virtual void OnMasterClientSwitched(const Player& /*newMaster*/) {}
+    // Another member lost its connection (its place is kept for the rejoin window), or came back.
+    virtual void OnPlayerAway(const Player& /*player*/) {}
+    virtual void OnPlayerReturned(const Player& /*player*/) {}
+    // This client's connection went while it was in a room and it tries to get back in
+    // (OnDisconnected follows only when it gives up), then it is back in the same room with
+    // the same actor number. Changes it missed come first: members that left
+    // (OnPlayerLeftRoom), members that came (OnPlayerEnteredRoom), a new master
+    // (OnMasterClientSwitched). Events raised while it was away are lost.
+    virtual void OnConnectionInterrupted(const std::string& /*reason*/) {}
+    virtual void OnRejoinedRoom() {}
     virtual void OnRoomPropertiesUpdate(const Properties& /*changed*/) {}
     virtual void OnPlayerPropertiesUpdate(const Player& /*player*/, const Properties& /*changed*/) {}
     virtual void OnEvent(const EventData& /*event*/) {}

@@ -54,36 +54,74 @@ std::optional<Message> Message::Decode(std::span<const std::uint8_t> bytes, cons
 
 const char* ToString(OpCode op) {
     switch (op) {
-        case OpCode::Connect: return "Connect";
-        case OpCode::JoinLobby: return "JoinLobby";
-        case OpCode::LeaveLobby: return "LeaveLobby";
-        case OpCode::CreateRoom: return "CreateRoom";
-        case OpCode::JoinRoom: return "JoinRoom";
-        case OpCode::JoinRandomRoom: return "JoinRandomRoom";
-        case OpCode::LeaveRoom: return "LeaveRoom";
-        case OpCode::SetPlayerProperties: return "SetPlayerProperties";
-        case OpCode::SetRoomProperties: return "SetRoomProperties";
-        case OpCode::RaiseEvent: return "RaiseEvent";
-        case OpCode::Rpc: return "Rpc";
-        case OpCode::StreamUpdate: return "StreamUpdate";
-        case OpCode::Ping: return "Ping";
-        case OpCode::Welcome: return "Welcome";
-        case OpCode::Error: return "Error";
-        case OpCode::LobbyJoined: return "LobbyJoined";
-        case OpCode::LobbyLeft: return "LobbyLeft";
-        case OpCode::RoomList: return "RoomList";
-        case OpCode::RoomJoined: return "RoomJoined";
-        case OpCode::RoomLeft: return "RoomLeft";
-        case OpCode::PlayerJoined: return "PlayerJoined";
-        case OpCode::PlayerLeft: return "PlayerLeft";
-        case OpCode::MasterChanged: return "MasterChanged";
-        case OpCode::PlayerPropertiesChanged: return "PlayerPropertiesChanged";
-        case OpCode::RoomPropertiesChanged: return "RoomPropertiesChanged";
-        case OpCode::EventData: return "EventData";
-        case OpCode::RpcData: return "RpcData";
-        case OpCode::StreamData: return "StreamData";
-        case OpCode::Pong: return "Pong";
-        case OpCode::Disconnecting: return "Disconnecting";
+        case OpCode::Connect:
+            return "Connect";
+        case OpCode::JoinLobby:
+            return "JoinLobby";
+        case OpCode::LeaveLobby:
+            return "LeaveLobby";
+        case OpCode::CreateRoom:
+            return "CreateRoom";
+        case OpCode::JoinRoom:
+            return "JoinRoom";
+        case OpCode::JoinRandomRoom:
+            return "JoinRandomRoom";
+        case OpCode::LeaveRoom:
+            return "LeaveRoom";
+        case OpCode::SetPlayerProperties:
+            return "SetPlayerProperties";
+        case OpCode::SetRoomProperties:
+            return "SetRoomProperties";
+        case OpCode::RaiseEvent:
+            return "RaiseEvent";
+        case OpCode::Rpc:
+            return "Rpc";
+        case OpCode::StreamUpdate:
+            return "StreamUpdate";
+        case OpCode::Ping:
+            return "Ping";
+        case OpCode::RejoinRoom:
+            return "RejoinRoom";
+        case OpCode::Welcome:
+            return "Welcome";
+        case OpCode::Error:
+            return "Error";
+        case OpCode::LobbyJoined:
+            return "LobbyJoined";
+        case OpCode::LobbyLeft:
+            return "LobbyLeft";
+        case OpCode::RoomList:
+            return "RoomList";
+        case OpCode::RoomJoined:
+            return "RoomJoined";
+        case OpCode::RoomLeft:
+            return "RoomLeft";
+        case OpCode::PlayerJoined:
+            return "PlayerJoined";
+        case OpCode::PlayerLeft:
+            return "PlayerLeft";
+        case OpCode::MasterChanged:
+            return "MasterChanged";
+        case OpCode::PlayerPropertiesChanged:
+            return "PlayerPropertiesChanged";
+        case OpCode::RoomPropertiesChanged:
+            return "RoomPropertiesChanged";
+        case OpCode::EventData:
+            return "EventData";
+        case OpCode::RpcData:
+            return "RpcData";
+        case OpCode::StreamData:
+            return "StreamData";
+        case OpCode::Pong:
+            return "Pong";
+        case OpCode::Disconnecting:
+            return "Disconnecting";
+        case OpCode::RejoinTicket:
+            return "RejoinTicket";
+        case OpCode::PlayerAway:
+            return "PlayerAway";
+        case OpCode::PlayerReturned:
+            return "PlayerReturned";
     }
     return "unknown";
 }

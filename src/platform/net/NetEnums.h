@@ -13,7 +13,7 @@ enum class MatchmakingMode : std::uint8_t { FillRoom = 0, SerialMatching = 1, Ra
 
 enum class ErrorCode : std::int32_t {
     Ok = 0,
-    InvalidOperation = 1,    // not allowed in this state (not connected, already in a room...)
+    InvalidOperation = 1,  // not allowed in this state (not connected, already in a room...)
     VersionMismatch = 2,
     NoRandomMatchFound = 3,
     GameIdAlreadyExists = 4,
@@ -21,8 +21,9 @@ enum class ErrorCode : std::int32_t {
     GameFull = 6,
     GameClosed = 7,
     InvalidFilter = 8,
-    LimitReached = 9,        // too many rooms, properties too large
+    LimitReached = 9,  // too many rooms, properties too large
     InvalidArgument = 10,
+    RejoinRefused = 11,  // no place kept for that actor and ticket (the window passed, or a wrong ticket)
 };
 
 // The relay's wire protocol version, checked on Connect.

@@ -19,6 +19,7 @@ enum class OpCode : std::uint8_t {
     Rpc = 11,
     StreamUpdate = 12,
     Ping = 13,
+    RejoinRoom = 20,  // back into the room a lost connection left, with its rejoin ticket
     // relay -> client
     Welcome = 64,
     Error = 65,
@@ -37,15 +38,18 @@ enum class OpCode : std::uint8_t {
     StreamData = 78,
     Pong = 79,
     Disconnecting = 80,
+    RejoinTicket = 90,    // what a member needs to rejoin its room after a lost connection
+    PlayerAway = 91,      // a member lost its connection; its place is kept for the rejoin window
+    PlayerReturned = 92,  // an away member rejoined
 };
 
 inline bool IsClientOp(OpCode op) {
     auto v = static_cast<std::uint8_t>(op);
-    return v >= 1 && v <= 13;
+    return (v >= 1 && v <= 13) || op == OpCode::RejoinRoom;
 }
 inline bool IsServerOp(OpCode op) {
     auto v = static_cast<std::uint8_t>(op);
-    return v >= 64 && v <= 80;
+    return (v >= 64 && v <= 80) || (v >= 90 && v <= 92);
 }
 
 const char* ToString(OpCode op);

@@ -8,6 +8,7 @@ struct Player {
     int actorNumber = 0;
     Properties customProperties;
     bool isLocal = false;
+    bool isAway = false;  // lost its connection; its place is kept while it may rejoin
 };
 
 }  // namespace kestrel

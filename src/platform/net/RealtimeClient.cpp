@@ -10,8 +10,10 @@ namespace {
 
 void Merge(Properties& into, const Properties& changes) {
     for (const auto& [k, v] : changes) {
-        if (v.IsNull()) into.erase(k);
-        else into[k] = v;
+        if (v.IsNull())
+            into.erase(k);
+        else
+            into[k] = v;
     }
 }
 
@@ -24,17 +26,26 @@ Message LobbyParams(Message m, const TypedLobby& lobby) {
 
 const char* ToString(ClientState state) {
     switch (state) {
-        case ClientState::Disconnected: return "Disconnected";
-        case ClientState::Connecting: return "Connecting";
-        case ClientState::ConnectedToMaster: return "ConnectedToMaster";
-        case ClientState::Joining: return "Joining";
-        case ClientState::Joined: return "Joined";
-        case ClientState::Leaving: return "Leaving";
+        case ClientState::Disconnected:
+            return "Disconnected";
+        case ClientState::Connecting:
+            return "Connecting";
+        case ClientState::ConnectedToMaster:
+            return "ConnectedToMaster";
+        case ClientState::Joining:
+            return "Joining";
+        case ClientState::Joined:
+            return "Joined";
+        case ClientState::Leaving:
+            return "Leaving";
+        case ClientState::Reconnecting:
+            return "Reconnecting";
     }
     return "?";
 }
 
-RealtimeClient::RealtimeClient(std::unique_ptr<IClientTransport> transport) : transport_(std::move(transport)) {}
+RealtimeClient::RealtimeClient(std::unique_ptr<IClientTransport> transport)
+    : transport_(std::move(transport)) {}
 
 RealtimeClient::~RealtimeClient() {
     if (transport_ && state_ != ClientState::Disconnected) transport_->Disconnect();
@@ -60,8 +71,16 @@ void RealtimeClient::Notify(F&& f) {
 
 bool RealtimeClient::SendMessage(const Message& m, bool reliable) {
     if (!transport_) return false;
-    ++messagesSent_;
     auto bytes = m.Encode();
+    if (bytes.size() > maxMessageBytes_) {
+        // The relay would refuse it (and drop this connection): say so here instead.
+        lastSendError_ = fmt::format("{0} of {1} bytes exceeds the relay's limit of {2} bytes",
+                                     ToString(m.op()), bytes.size(), maxMessageBytes_);
+        Log::Error("realtime: {0}; not sent", lastSendError_);
+        return false;
+    }
+    lastSendError_.clear();
+    ++messagesSent_;
     if (!transport_->Send(bytes, reliable)) {
         Log::Error("realtime: cannot send {0}", ToString(m.op()));
         return false;
@@ -79,6 +98,11 @@ bool RealtimeClient::Connect(const std::string& host, std::uint16_t port, std::i
     }
     disconnectReason_.clear();
     disconnecting_ = false;
+    host_ = host;
+    port_ = port;
+    kicked_ = false;
+    ticket_.reset();
+    rejoinAttempts_ = 0;
     if (!transport_->Connect(host, port)) {
         Log::Error("realtime: cannot connect to {0}:{1}", host, port);
         return false;
@@ -90,6 +114,12 @@ bool RealtimeClient::Connect(const std::string& host, std::uint16_t port, std::i
 
 void RealtimeClient::Disconnect() {
     if (state_ == ClientState::Disconnected) return;
+    if (state_ == ClientState::Reconnecting) {
+        // Asked to stop trying: gone at once.
+        if (transport_) transport_->Disconnect();
+        Lost(interruption_.empty() ? "disconnected" : interruption_);
+        return;
+    }
     if (disconnectReason_.empty()) disconnectReason_ = "disconnected";
     disconnecting_ = true;
     if (transport_) transport_->Disconnect();
@@ -128,6 +158,10 @@ bool RealtimeClient::SetOfflineMode(bool offline) {
 void RealtimeClient::Service(std::int64_t nowMs) {
     if (!transport_) return;
     transport_->AdvanceTime(nowMs);
+    if (state_ == ClientState::Reconnecting) {
+        ServiceRejoin(nowMs);
+        if (state_ == ClientState::Disconnected) return;
+    }
     // The ping goes out before the transport moves bytes, so it leaves in this round.
     if (IsConnected() && !disconnecting_ && nowMs >= nextPingMs_) {
         nextPingMs_ = nowMs + kPingIntervalMs;
@@ -136,7 +170,8 @@ void RealtimeClient::Service(std::int64_t nowMs) {
         SendMessage(ping, false);
     }
     if (state_ != ClientState::Disconnected) {
-        transport_->Service([&](TransportEvent ev, std::span<const std::uint8_t> bytes) { OnTransport(ev, bytes, nowMs); });
+        transport_->Service(
+            [&](TransportEvent ev, std::span<const std::uint8_t> bytes) { OnTransport(ev, bytes, nowMs); });
     }
     if (InRoom() && !disconnecting_ && room_->playerCount() > 1) SendStreams(nowMs);
 }
@@ -160,15 +195,28 @@ void RealtimeClient::OnTransport(TransportEvent ev, std::span<const std::uint8_t
             Deliver(*m, now);
             break;
         }
-        case TransportEvent::Disconnected:
-            if (state_ != ClientState::Disconnected) Lost(disconnectReason_.empty() ? "connection lost" : disconnectReason_);
+        case TransportEvent::Disconnected: {
+            if (state_ == ClientState::Reconnecting) {
+                attemptStartMs_ = -1;  // this attempt failed; the next one waits its turn
+                break;
+            }
+            if (state_ == ClientState::Disconnected) break;
+            const std::string reason = disconnectReason_.empty() ? "connection lost" : disconnectReason_;
+            // A connection that went unasked while in the room: try to get back into it. One the
+            // relay closed on purpose (it said why) does not come back.
+            if (!disconnecting_ && !kicked_ && BeginRejoin(reason, now)) break;
+            Lost(reason);
             break;
+        }
     }
 }
 
 void RealtimeClient::Lost(const std::string& reason) {
     state_ = ClientState::Disconnected;
     disconnecting_ = false;
+    kicked_ = false;
+    ticket_.reset();
+    attemptStartMs_ = -1;
     room_.reset();
     viewOwners_.clear();
     inLobby_ = false;
@@ -186,13 +234,26 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
             std::int32_t rate = 0;
             if (m.Get(ParamKey::ServerTime, serverTime)) clockOffsetMs_ = serverTime - now;
             if (m.Get(ParamKey::SendRate, rate) && rate > 0) sendRate_ = rate;
+            std::int32_t largest = 0;
+            if (m.Get(ParamKey::MaxMessageBytes, largest) && largest > 0)
+                maxMessageBytes_ = static_cast<std::size_t>(largest);
+            if (state_ == ClientState::Reconnecting) {
+                if (!ticket_) break;
+                Message back(OpCode::RejoinRoom);
+                back.Set(ParamKey::RoomName, ticket_->room)
+                    .Set(ParamKey::ActorNumber, static_cast<std::int32_t>(ticket_->actor))
+                    .Set(ParamKey::RejoinToken, ticket_->token);
+                SendMessage(back);
+                break;
+            }
             state_ = ClientState::ConnectedToMaster;
             Notify([](IRealtimeListener& l) { l.OnConnectedToMaster(); });
             break;
         }
         case OpCode::Pong: {
             std::int64_t sent = 0, serverTime = 0;
-            if (!m.Get(ParamKey::ClientTime, sent) || !m.Get(ParamKey::ServerTime, serverTime) || sent > now) break;
+            if (!m.Get(ParamKey::ClientTime, sent) || !m.Get(ParamKey::ServerTime, serverTime) || sent > now)
+                break;
             int rtt = static_cast<int>(now - sent);
             rttMs_ = rtt;
             // Trust the quicker round trips: their half is the better guess of the way back.
@@ -202,12 +263,16 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
             }
             break;
         }
-        case OpCode::Error: HandleError(m); break;
+        case OpCode::Error:
+            HandleError(m);
+            break;
         case OpCode::Disconnecting: {
             std::string reason;
+            kicked_ = true;
             if (m.Get(ParamKey::Reason, reason)) {
                 // A version refusal already said why; keep that text.
-                if (disconnectReason_.empty() || disconnectReason_ == "disconnected") disconnectReason_ = reason;
+                if (disconnectReason_.empty() || disconnectReason_ == "disconnected")
+                    disconnectReason_ = reason;
             }
             break;
         }
@@ -237,21 +302,45 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
                 if (!a || a->size() != 6) continue;
                 RoomInfo info;
                 std::int32_t count = 0, max = 0;
-                if (!FromValue((*a)[0], info.name) || !FromValue((*a)[1], count) || !FromValue((*a)[2], max) ||
-                    !FromValue((*a)[3], info.isOpen) || !FromValue((*a)[4], info.customProperties) ||
-                    !FromValue((*a)[5], info.removedFromList))
+                if (!FromValue((*a)[0], info.name) || !FromValue((*a)[1], count) ||
+                    !FromValue((*a)[2], max) || !FromValue((*a)[3], info.isOpen) ||
+                    !FromValue((*a)[4], info.customProperties) || !FromValue((*a)[5], info.removedFromList))
                     continue;
                 info.playerCount = count;
                 info.maxPlayers = max;
-                if (info.removedFromList) roomList_.erase(info.name);
-                else roomList_[info.name] = info;
+                if (info.removedFromList)
+                    roomList_.erase(info.name);
+                else
+                    roomList_[info.name] = info;
                 changed.push_back(std::move(info));
             }
             Notify([&](IRealtimeListener& l) { l.OnRoomListUpdate(changed); });
             break;
         }
-        case OpCode::RoomJoined: HandleRoomJoined(m); break;
+        case OpCode::RoomJoined:
+            HandleRoomJoined(m);
+            break;
+        case OpCode::RejoinTicket:
+            HandleTicket(m);
+            break;
+        case OpCode::PlayerAway:
+        case OpCode::PlayerReturned: {
+            std::int32_t actor = 0;
+            if (!room_ || !m.Get(ParamKey::ActorNumber, actor)) break;
+            auto it = room_->players.find(actor);
+            if (it == room_->players.end()) break;
+            const bool back = m.op() == OpCode::PlayerReturned;
+            it->second.isAway = !back;
+            if (back) m.Get(ParamKey::PlayerProperties, it->second.customProperties);
+            Player copy = it->second;
+            if (back)
+                Notify([&](IRealtimeListener& l) { l.OnPlayerReturned(copy); });
+            else
+                Notify([&](IRealtimeListener& l) { l.OnPlayerAway(copy); });
+            break;
+        }
         case OpCode::RoomLeft:
+            ticket_.reset();
             room_.reset();
             localActor_ = 0;
             viewOwners_.clear();
@@ -292,7 +381,8 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
         case OpCode::PlayerPropertiesChanged: {
             std::int32_t actor = 0;
             Properties changes;
-            if (!room_ || !m.Get(ParamKey::ActorNumber, actor) || !m.Get(ParamKey::PlayerProperties, changes)) break;
+            if (!room_ || !m.Get(ParamKey::ActorNumber, actor) || !m.Get(ParamKey::PlayerProperties, changes))
+                break;
             auto it = room_->players.find(actor);
             if (it == room_->players.end()) break;
             Merge(it->second.customProperties, changes);
@@ -321,9 +411,14 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
             Notify([&](IRealtimeListener& l) { l.OnEvent(ev); });
             break;
         }
-        case OpCode::RpcData: HandleRpc(m); break;
-        case OpCode::StreamData: HandleStream(m); break;
-        default: break;
+        case OpCode::RpcData:
+            HandleRpc(m);
+            break;
+        case OpCode::StreamData:
+            HandleStream(m);
+            break;
+        default:
+            break;
     }
 }
 
@@ -353,6 +448,12 @@ void RealtimeClient::HandleError(const Message& m) {
             if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
             Notify([&](IRealtimeListener& l) { l.OnJoinRandomFailed(code, text); });
             break;
+        case OpCode::RejoinRoom:
+            if (state_ != ClientState::Reconnecting) break;
+            Log::Error("realtime: the relay refused the rejoin: {0}", text);
+            if (transport_) transport_->Disconnect();
+            Lost(interruption_ + "; could not rejoin: " + text);
+            break;
         default:
             Log::Error("realtime: {0} failed: {1}", ToString(static_cast<OpCode>(op)), text);
             Notify([&](IRealtimeListener& l) { l.OnError(code, text); });
@@ -381,15 +482,10 @@ void RealtimeClient::HandleRoomJoined(const Message& m) {
     for (const auto& k : lobbyProps) {
         if (const auto* s = k.Get<std::string>()) room.propertiesListedInLobby.push_back(*s);
     }
-    for (const auto& p : players) {
-        const auto* pair = p.Get<Value::Array>();
-        std::int32_t a = 0;
-        Player player;
-        if (!pair || pair->size() != 2 || !FromValue((*pair)[0], a) || !FromValue((*pair)[1], player.customProperties))
-            continue;
-        player.actorNumber = a;
-        player.isLocal = a == actor;
-        room.players[a] = std::move(player);
+    ParsePlayers(players, actor, room);
+    if (state_ == ClientState::Reconnecting && room_ && room.name == room_->name && actor == localActor_) {
+        HandleRejoined(std::move(room), actor);
+        return;
     }
     room_ = std::move(room);
     localActor_ = actor;
@@ -402,6 +498,110 @@ void RealtimeClient::HandleRoomJoined(const Message& m) {
     creating_ = false;
     if (created) Notify([](IRealtimeListener& l) { l.OnCreatedRoom(); });
     Notify([](IRealtimeListener& l) { l.OnJoinedRoom(); });
+}
+
+void RealtimeClient::ParsePlayers(const Value::Array& players, int localActor, Room& into) const {
+    for (const auto& p : players) {
+        const auto* entry = p.Get<Value::Array>();
+        std::int32_t a = 0;
+        Player player;
+        // [actor, properties], with a third element true for a member that is away.
+        if (!entry || entry->size() < 2 || entry->size() > 3 || !FromValue((*entry)[0], a) ||
+            !FromValue((*entry)[1], player.customProperties))
+            continue;
+        if (entry->size() == 3 && !FromValue((*entry)[2], player.isAway)) continue;
+        player.actorNumber = a;
+        player.isLocal = a == localActor;
+        into.players[a] = std::move(player);
+    }
+}
+
+// ---------------------------------------------------------------- rejoining
+
+void RealtimeClient::HandleTicket(const Message& m) {
+    Ticket t;
+    std::int32_t actor = 0, window = 0;
+    if (!m.Get(ParamKey::RoomName, t.room) || !m.Get(ParamKey::ActorNumber, actor) ||
+        !m.Get(ParamKey::RejoinToken, t.token) || !m.Get(ParamKey::RejoinWindowMs, window))
+        return;
+    t.actor = actor;
+    t.windowMs = window;
+    ticket_ = std::move(t);
+}
+
+bool RealtimeClient::BeginRejoin(const std::string& reason, std::int64_t now) {
+    if (!autoRejoin_ || offline_ || state_ != ClientState::Joined || !room_ || !ticket_ ||
+        ticket_->room != room_->name || ticket_->actor != localActor_ || ticket_->windowMs <= 0)
+        return false;
+    state_ = ClientState::Reconnecting;
+    interruption_ = reason;
+    rejoinDeadlineMs_ = now + ticket_->windowMs;
+    nextAttemptMs_ = now;
+    rejoinWaitMs_ = kRejoinFirstWaitMs;
+    attemptStartMs_ = -1;
+    rejoinAttempts_ = 0;
+    Log::Warning("realtime: {0}; rejoining room '{1}' as actor {2} (for up to {3} ms)", reason, room_->name,
+                 localActor_, ticket_->windowMs);
+    Notify([&](IRealtimeListener& l) { l.OnConnectionInterrupted(reason); });
+    return true;
+}
+
+void RealtimeClient::ServiceRejoin(std::int64_t now) {
+    if (attemptStartMs_ >= 0 && now - attemptStartMs_ >= kRejoinAttemptMs) {
+        transport_->Disconnect();  // this attempt took too long
+        attemptStartMs_ = -1;
+    }
+    if (attemptStartMs_ >= 0) return;
+    if (now >= rejoinDeadlineMs_) {
+        transport_->Disconnect();
+        Lost(interruption_ + "; could not rejoin within the rejoin window");
+        return;
+    }
+    if (now < nextAttemptMs_) return;
+    ++rejoinAttempts_;
+    attemptStartMs_ = now;
+    nextAttemptMs_ = now + rejoinWaitMs_;
+    rejoinWaitMs_ = std::min(rejoinWaitMs_ * 2, kRejoinMaxWaitMs);
+    if (!transport_->Connect(host_, port_)) attemptStartMs_ = -1;
+}
+
+void RealtimeClient::HandleRejoined(Room room, int actor) {
+    Room before = std::move(*room_);
+    room_ = std::move(room);
+    localActor_ = actor;
+    state_ = ClientState::Joined;
+    attemptStartMs_ = -1;
+    kicked_ = false;
+    ++rejoins_;
+    inLobby_ = false;
+    roomList_.clear();
+    nextStreamMs_ = 0;
+    Log::Info("realtime: back in room '{0}' as actor {1} after {2} attempts", room_->name, actor,
+              rejoinAttempts_);
+    // What changed while this client was away, as it would have been told.
+    for (const auto& [a, p] : before.players) {
+        if (a == localActor_ || room_->GetPlayer(a)) continue;
+        Player gone = p;
+        Notify([&](IRealtimeListener& l) { l.OnPlayerLeftRoom(gone); });
+    }
+    for (const auto& [a, p] : room_->players) {
+        if (a == localActor_) continue;
+        const Player* was = before.GetPlayer(a);
+        Player now = p;
+        if (!was)
+            Notify([&](IRealtimeListener& l) { l.OnPlayerEnteredRoom(now); });
+        else if (was->isAway && !p.isAway)
+            Notify([&](IRealtimeListener& l) { l.OnPlayerReturned(now); });
+        else if (!was->isAway && p.isAway)
+            Notify([&](IRealtimeListener& l) { l.OnPlayerAway(now); });
+    }
+    if (before.masterClientId != room_->masterClientId) {
+        if (const Player* master = room_->GetPlayer(room_->masterClientId)) {
+            Player copy = *master;
+            Notify([&](IRealtimeListener& l) { l.OnMasterClientSwitched(copy); });
+        }
+    }
+    Notify([](IRealtimeListener& l) { l.OnRejoinedRoom(); });
 }
 
 void RealtimeClient::HandleRpc(const Message& m) {
@@ -421,15 +621,22 @@ void RealtimeClient::HandleRpc(const Message& m) {
     bool invoked = false, wrongArgs = false;
     for (const auto& t : targets) {
         switch (rpcs_.Invoke(method, t, args)) {
-            case RpcRegistry::Result::Invoked: invoked = true; break;
-            case RpcRegistry::Result::WrongArguments: wrongArgs = true; break;
-            case RpcRegistry::Result::UnknownMethod: break;
+            case RpcRegistry::Result::Invoked:
+                invoked = true;
+                break;
+            case RpcRegistry::Result::WrongArguments:
+                wrongArgs = true;
+                break;
+            case RpcRegistry::Result::UnknownMethod:
+                break;
         }
     }
     rpcSender_ = 0;
     if (invoked) return;
-    if (wrongArgs) Log::Error("RPC \"{0}\" on view {1}: wrong arguments ({2} given)", method, viewId, args.size());
-    else Log::Error("RPC \"{0}\" on view {1}: no such method", method, viewId);
+    if (wrongArgs)
+        Log::Error("RPC \"{0}\" on view {1}: wrong arguments ({2} given)", method, viewId, args.size());
+    else
+        Log::Error("RPC \"{0}\" on view {1}: no such method", method, viewId);
 }
 
 void RealtimeClient::HandleStream(const Message& m) {
@@ -462,7 +669,8 @@ bool RealtimeClient::LeaveLobby() {
     return SendMessage(Message(OpCode::LeaveLobby));
 }
 
-bool RealtimeClient::CreateRoom(const std::string& name, const RoomOptions& options, const TypedLobby* lobby) {
+bool RealtimeClient::CreateRoom(const std::string& name, const RoomOptions& options,
+                                const TypedLobby* lobby) {
     if (state_ != ClientState::ConnectedToMaster) return false;
     Message m(OpCode::CreateRoom);
     Value::Array listed;
@@ -491,8 +699,8 @@ bool RealtimeClient::JoinRoom(const std::string& name) {
     return true;
 }
 
-bool RealtimeClient::JoinRandomRoom(const std::string& sqlFilter, int expectedMaxPlayers, MatchmakingMode mode,
-                                    const TypedLobby* lobby) {
+bool RealtimeClient::JoinRandomRoom(const std::string& sqlFilter, int expectedMaxPlayers,
+                                    MatchmakingMode mode, const TypedLobby* lobby) {
     if (state_ != ClientState::ConnectedToMaster) return false;
     Message m(OpCode::JoinRandomRoom);
     m.Set(ParamKey::Filter, sqlFilter)
@@ -602,9 +810,12 @@ void RealtimeClient::SetObserved(int viewId, StreamWriter writer, StreamReader r
     v.reader = std::move(reader);
 }
 
-void RealtimeClient::RemoveView(int viewId) { views_.erase(viewId); }
+void RealtimeClient::RemoveView(int viewId) {
+    views_.erase(viewId);
+}
 
-bool RealtimeClient::RpcValues(int viewId, const std::string& method, ReceiverGroup target, Value::Array args) {
+bool RealtimeClient::RpcValues(int viewId, const std::string& method, ReceiverGroup target,
+                               Value::Array args) {
     if (!InRoom()) return false;
     Message m(OpCode::Rpc);
     m.Set(ParamKey::ViewId, static_cast<std::int32_t>(viewId))

@@ -6,6 +6,14 @@
 // Without a transport nothing is sent. Offline mode is not a second protocol: the client
 // talks through a transport to a relay of its own in this process (see SetOfflineRelay).
 // While alone in a room it sends no stream updates: nobody would receive them.
+//
+// Rejoining: with SetAutoRejoin, a connection that goes while the client is in a room (not
+// asked to: no Disconnect, no LeaveRoom) is retried, with a growing wait between attempts,
+// until the relay's rejoin window has passed; each attempt connects again and brings the
+// relay's rejoin ticket, which gives the client back its place (same actor number and
+// properties). The room, the views and their owners are kept meanwhile; nothing is sent.
+// A message larger than the relay's limit is refused before it is sent (false, with the
+// reason in lastSendError()).
 #include "platform/net/ClientState.h"
 #include "platform/net/EventData.h"
 #include "platform/net/IClientTransport.h"
@@ -36,6 +44,12 @@ class RealtimeClient {
 public:
     static constexpr int kViewIdsPerActor = 1000;
     static constexpr std::int64_t kPingIntervalMs = 1000;
+    static constexpr std::size_t kDefaultMaxMessageBytes = 16 * 1024;  // until the relay says
+    // Waits between reconnect attempts: the first at once, then from 500 ms doubling to 8 s;
+    // an attempt not back in the room within 5 s is given up.
+    static constexpr std::int64_t kRejoinFirstWaitMs = 500;
+    static constexpr std::int64_t kRejoinMaxWaitMs = 8000;
+    static constexpr std::int64_t kRejoinAttemptMs = 5000;
 
     using StreamWriter = std::function<void(NetworkStream&)>;
     using StreamReader = std::function<void(NetworkStream&)>;
@@ -52,7 +66,9 @@ public:
     void RemoveListener(IRealtimeListener* listener);
     TypeRegistry& types() { return types_; }
     template <NetCustomType T>
-    bool RegisterType() { return types_.Register<T>(); }
+    bool RegisterType() {
+        return types_.Register<T>();
+    }
     RpcRegistry& rpcs() { return rpcs_; }
     int sendRate() const { return sendRate_; }
     void SetSendRate(int perSecond) { sendRate_ = perSecond > 0 ? perSecond : 1; }
@@ -72,10 +88,29 @@ public:
     bool offlineMode() const { return offline_; }
     void Service(std::int64_t nowMs);
     ClientState state() const { return state_; }
-    bool IsConnected() const { return state_ != ClientState::Disconnected && state_ != ClientState::Connecting; }
+    bool IsConnected() const {
+        return state_ != ClientState::Disconnected && state_ != ClientState::Connecting &&
+               state_ != ClientState::Reconnecting;
+    }
     bool InLobby() const { return inLobby_; }
     bool InRoom() const { return state_ == ClientState::Joined; }
     const std::string& disconnectReason() const { return disconnectReason_; }
+
+    // --- rejoining after a lost connection (see the top)
+    void SetAutoRejoin(bool on) { autoRejoin_ = on; }
+    bool autoRejoin() const { return autoRejoin_; }
+    bool IsReconnecting() const { return state_ == ClientState::Reconnecting; }
+    // Reconnect attempts made since the client was last in a room.
+    int rejoinAttempts() const { return rejoinAttempts_; }
+    // How many times this client got back into its room.
+    int rejoins() const { return rejoins_; }
+    // The rejoin window the relay keeps a lost member's place (0: no ticket).
+    int rejoinWindowMs() const { return ticket_ ? ticket_->windowMs : 0; }
+
+    // The largest message the relay accepts (told at the welcome).
+    std::size_t maxMessageBytes() const { return maxMessageBytes_; }
+    // Why the last send was refused here (empty when it was not).
+    const std::string& lastSendError() const { return lastSendError_; }
 
     // --- lobbies and rooms (false: not possible in this state, nothing sent)
     bool JoinLobby(const TypedLobby& lobby = {});
@@ -88,7 +123,10 @@ public:
     bool LeaveRoom();
     const Room* currentRoom() const { return room_ ? &*room_ : nullptr; }
     int localActorNumber() const { return room_ ? localActor_ : 0; }
-    bool isMasterClient() const { return room_ && room_->masterClientId == localActor_; }
+    // Never while reconnecting: a member that lost its connection decides nothing for the room.
+    bool isMasterClient() const {
+        return room_ && state_ != ClientState::Reconnecting && room_->masterClientId == localActor_;
+    }
     const Player* masterClient() const { return room_ ? room_->GetPlayer(room_->masterClientId) : nullptr; }
 
     // --- properties
@@ -119,7 +157,9 @@ public:
     bool IsMine(int viewId) const { return room_ && OwnerOfView(viewId) == localActor_; }
     void AddRpcTarget(int viewId, const RpcTarget& target);
     template <class C>
-    void AddRpcTarget(int viewId, C* object) { AddRpcTarget(viewId, RpcTarget::Of(object)); }
+    void AddRpcTarget(int viewId, C* object) {
+        AddRpcTarget(viewId, RpcTarget::Of(object));
+    }
     // The owner's writer runs at the send rate; others' readers get each update.
     void SetObserved(int viewId, StreamWriter writer, StreamReader reader);
     void RemoveView(int viewId);
@@ -158,6 +198,12 @@ private:
     void HandleRpc(const Message& m);
     void HandleStream(const Message& m);
     void Lost(const std::string& reason);
+    // The connection went unasked in a room: keep the room and try to rejoin it.
+    bool BeginRejoin(const std::string& reason, std::int64_t now);
+    void ServiceRejoin(std::int64_t now);
+    void HandleRejoined(Room room, int actor);
+    void HandleTicket(const Message& m);
+    void ParsePlayers(const Value::Array& players, int localActor, Room& into) const;
     void SendStreams(std::int64_t now);
     template <class F>
     void Notify(F&& f);
@@ -172,9 +218,10 @@ private:
     ClientState state_ = ClientState::Disconnected;
     bool offline_ = false;
     bool inLobby_ = false;
-    std::optional<TypedLobby> lobby_;      // the lobby joined last (rejoined after a room)
+    std::optional<TypedLobby> lobby_;  // the lobby joined last (rejoined after a room)
     bool creating_ = false;
     bool disconnecting_ = false;  // asked to disconnect, transport not closed yet
+    bool kicked_ = false;         // the relay said it closes this connection
     std::string disconnectReason_;
     std::map<std::string, RoomInfo> roomList_;
     std::optional<Room> room_;
@@ -192,6 +239,26 @@ private:
     int bestRttMs_ = -1;
     std::uint64_t messagesSent_ = 0;
     std::uint64_t messagesReceived_ = 0;
+
+    struct Ticket {
+        std::string room;
+        int actor = 0;
+        Value::ByteArray token;
+        int windowMs = 0;
+    };
+    std::string host_;
+    std::uint16_t port_ = 0;
+    bool autoRejoin_ = false;
+    std::optional<Ticket> ticket_;
+    std::int64_t rejoinDeadlineMs_ = 0;
+    std::int64_t nextAttemptMs_ = 0;
+    std::int64_t attemptStartMs_ = -1;  // -1: no attempt under way
+    std::int64_t rejoinWaitMs_ = 0;
+    int rejoinAttempts_ = 0;
+    int rejoins_ = 0;
+    std::string interruption_;  // why the connection went
+    std::size_t maxMessageBytes_ = kDefaultMaxMessageBytes;
+    std::string lastSendError_;
 };
 
 }  // namespace kestrel

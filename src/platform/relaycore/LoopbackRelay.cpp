@@ -55,7 +55,7 @@ std::shared_ptr<LoopbackRelay::Link> LoopbackRelay::Open(const NetworkConditions
     return link;
 }
 
-void LoopbackRelay::Close(Link& link) {
+void LoopbackRelay::Close(Link& link, bool goodbye) {
     if (link.closed) return;
     eventMs_ = now_;
     // What the client sent before it hung up still reaches the relay, then the goodbye.
@@ -64,7 +64,7 @@ void LoopbackRelay::Close(Link& link) {
         if (!link.cut && core_->HasPeer(link.id)) core_->OnReceive(link.id, packet->bytes, CoreTime(now_));
     }
     // Over a cut link the goodbye is lost too: the relay times the peer out.
-    if (!link.cut && core_->HasPeer(link.id)) core_->OnDisconnected(link.id, CoreTime(now_));
+    if (!link.cut && core_->HasPeer(link.id)) core_->OnDisconnected(link.id, CoreTime(now_), goodbye);
     link.down.Clear();
     link.closed = true;
     link.closedAtMs = now_;
@@ -107,7 +107,7 @@ void LoopbackRelay::Pump(std::int64_t nowMs) {
     std::vector<std::shared_ptr<Link>> leaving;
     for (auto& [id, link] : links_)
         if (link->goodbyeAtMs >= 0 && link->goodbyeAtMs <= now_) leaving.push_back(link);
-    for (auto& link : leaving) Close(*link);
+    for (auto& link : leaving) Close(*link, true);
     // Links whose transport is gone leave once the relay has dropped their peer.
     for (auto it = links_.begin(); it != links_.end();) {
         if (it->second->abandoned && !core_->HasPeer(it->first)) {
@@ -141,7 +141,7 @@ LoopbackTransport::LoopbackTransport(std::shared_ptr<LoopbackRelay> relay, Netwo
 LoopbackTransport::~LoopbackTransport() {
     if (!link_ || link_->closed) return;
     if (link_->goodbyeAtMs >= 0 && link_->goodbyeAtMs <= relay_->now_) {
-        relay_->Close(*link_);  // the goodbye has arrived: the relay is only slow to see it
+        relay_->Close(*link_, true);  // the goodbye has arrived: the relay is only slow to see it
         return;
     }
     if (!link_->closing && link_->up.LosesDatagram()) {
@@ -150,11 +150,16 @@ LoopbackTransport::~LoopbackTransport() {
         return;
     }
     relay_->now_ = std::max(relay_->now_, now_);
-    relay_->Close(*link_);
+    relay_->Close(*link_, false);
 }
 
 bool LoopbackTransport::Connect(const std::string&, std::uint16_t) {
     Disconnect();
+    if (cut_) {
+        link_.reset();
+        pendingConnect_ = true;
+        return true;
+    }
     relay_->now_ = std::max(relay_->now_, now_);
     link_ = relay_->Open(conditions_);
     // The handshake takes one round trip.
@@ -163,10 +168,11 @@ bool LoopbackTransport::Connect(const std::string&, std::uint16_t) {
 }
 
 void LoopbackTransport::Disconnect() {
+    pendingConnect_ = false;
     if (!link_ || link_->closed || link_->goodbyeAtMs >= 0) return;
     relay_->now_ = std::max(relay_->now_, now_);
     if (link_->cut || !link_->connectReported || link_->up.conditions().latencyMs <= 0) {
-        relay_->Close(*link_);  // Disconnected follows at the next Service
+        relay_->Close(*link_, true);  // Disconnected follows at the next Service
         return;
     }
     link_->goodbyeAtMs = now_ + link_->up.conditions().latencyMs;
@@ -183,6 +189,10 @@ void LoopbackTransport::AdvanceTime(std::int64_t nowMs) {
 }
 
 void LoopbackTransport::Service(const Handler& handler, int) {
+    if (pendingConnect_ && !cut_) {
+        pendingConnect_ = false;
+        Connect("", 0);
+    }
     if (!link_ || link_->closeReported) return;
     std::shared_ptr<LoopbackRelay::Link> link = link_;  // a callback may reconnect
     relay_->Pump(now_);
@@ -199,7 +209,7 @@ void LoopbackTransport::Service(const Handler& handler, int) {
         handler(TransportEvent::Received, packet.bytes);
     }
     if (link_ != link) return;
-    if (link->closing && link->down.inFlight() == 0) relay_->Close(*link);
+    if (link->closing && link->down.inFlight() == 0) relay_->Close(*link, false);
     // A goodbye of the client's own is acknowledged one way later.
     const std::int64_t ackMs =
         link->goodbyeAtMs >= 0 ? link->closedAtMs + std::max(link->down.conditions().latencyMs, 0) : 0;
@@ -217,7 +227,8 @@ void LoopbackTransport::SetConditions(const NetworkConditions& conditions) {
 }
 
 void LoopbackTransport::SetCut(bool cut) {
-    if (link_) link_->cut = cut;
+    cut_ = cut;
+    if (link_ && !link_->closed) link_->cut = cut;
 }
 
 }  // namespace kestrel::relay

@@ -71,7 +71,8 @@ private:
 
     LoopbackRelay(RelayConfig config, std::uint32_t seed);
     std::shared_ptr<Link> Open(const NetworkConditions& conditions);
-    void Close(Link& link);
+    // `goodbye`: the client hung up on purpose (not a process or network gone).
+    void Close(Link& link, bool goodbye);
     void Deliver(Link& link, const NetworkSimulator::Packet& packet);
     std::int64_t CoreTime(std::int64_t netMs);
 
@@ -105,8 +106,10 @@ public:
     // Applies from the next message on, both ways.
     void SetConditions(const NetworkConditions& conditions);
     // Cuts the link (or mends it): while cut nothing gets through and the relay times the
-    // peer out as it would a client whose network went away.
+    // peer out as it would a client whose network went away (and tells the client so, as
+    // ENet's own time-out would). A connection made while cut is made once it is mended.
     void SetCut(bool cut);
+    void SetNetworkDown(bool down) override { SetCut(down); }
     // 0 before the first Connect.
     PeerId peer() const { return link_ ? link_->id : 0; }
     LoopbackRelay& relay() { return *relay_; }
@@ -116,6 +119,8 @@ private:
     std::shared_ptr<LoopbackRelay::Link> link_;
     NetworkConditions conditions_;
     std::int64_t now_ = 0;
+    bool cut_ = false;
+    bool pendingConnect_ = false;  // asked to connect while cut
 };
 
 }  // namespace kestrel::relay

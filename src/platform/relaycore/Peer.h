@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kestrel::relay {
 
@@ -16,6 +17,7 @@ struct Peer {
     std::string lobbyKey;  // empty: in no lobby
     std::string roomKey;   // empty: in no room
     int actor = 0;
+    std::vector<std::uint8_t> rejoinToken;  // of its current room (empty: none)
     std::int64_t lastSeenMs = 0;
 };
 

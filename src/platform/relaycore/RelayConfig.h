@@ -7,14 +7,17 @@
 namespace kestrel::relay {
 
 struct RelayConfig {
-    std::size_t maxMessageBytes = 16 * 1024;   // one incoming message
-    std::size_t maxPropertyBytes = 4 * 1024;   // a player's or a room's encoded properties
+    std::size_t maxMessageBytes = 16 * 1024;  // one incoming message
+    std::size_t maxPropertyBytes = 4 * 1024;  // a player's or a room's encoded properties
     std::size_t maxRooms = 10000;
-    int maxActorsPerRoom = 255;                // actor numbers must fit one byte
-    std::size_t maxLobbyMembers = 10000;       // per lobby
-    int sendRate = 10;                         // stream updates per second, told to clients
-    std::int64_t peerTimeoutMs = 10000;        // silence after which a peer counts as gone
-    std::string requiredAppVersion;            // empty: any version, partitioned by version
+    int maxActorsPerRoom = 255;           // actor numbers must fit one byte
+    std::size_t maxLobbyMembers = 10000;  // per lobby
+    int sendRate = 10;                    // stream updates per second, told to clients
+    std::int64_t peerTimeoutMs = 10000;   // silence after which a peer counts as gone
+    // A member whose connection goes without a goodbye keeps its place (actor number,
+    // properties) this long, to rejoin with its ticket; 0: it leaves at once.
+    std::int64_t rejoinWindowMs = 30000;
+    std::string requiredAppVersion;  // empty: any version, partitioned by version
     // A relay for one local player (offline play): joining a room that does not exist, or
     // a random join that finds none, makes the room; a room made without a name gets
     // `defaultRoomName` while that is free (else "room-N").

@@ -13,7 +13,9 @@ constexpr std::size_t kMaxNameLength = 128;
 constexpr std::size_t kMaxMethodLength = 128;
 constexpr char kSep = '\x1f';
 
-std::string RoomKey(const std::string& version, const std::string& name) { return version + kSep + name; }
+std::string RoomKey(const std::string& version, const std::string& name) {
+    return version + kSep + name;
+}
 std::string LobbyKey(const std::string& version, LobbyType type, const std::string& name) {
     return version + kSep + static_cast<char>('0' + static_cast<int>(type)) + kSep + name;
 }
@@ -41,9 +43,12 @@ void RelayCore::OnConnected(PeerId id, std::int64_t now) {
     stats_.peers = peers_.size();
 }
 
-void RelayCore::OnDisconnected(PeerId id, std::int64_t now) {
+void RelayCore::OnDisconnected(PeerId id, std::int64_t now, bool goodbye) {
     now_ = now;
-    if (!peers_.count(id)) return;  // already dropped by us
+    auto it = peers_.find(id);
+    if (it == peers_.end()) return;  // already dropped by us
+    // Lost without leaving its room: its place waits for it.
+    if (!goodbye) ParkMember(it->second, now);
     RemovePeer(id);
     FlushLobbies();
 }
@@ -56,10 +61,23 @@ void RelayCore::Tick(std::int64_t now) {
     }
     for (PeerId id : silent) {
         ++stats_.timeouts;
+        ParkMember(peers_.at(id), now);
         RemovePeer(id);
         if (sink_.disconnect) sink_.disconnect(id);
     }
-    if (!silent.empty()) FlushLobbies();
+    const std::size_t awayBefore = awayCount_;
+    if (awayCount_ > 0) ExpireAway(now);
+    if (!silent.empty() || awayCount_ != awayBefore) FlushLobbies();
+}
+
+void RelayCore::OnOversized(PeerId id, std::size_t bytes, std::int64_t now) {
+    now_ = now;
+    auto it = peers_.find(id);
+    if (it == peers_.end()) return;
+    ++stats_.oversized;
+    Kick(it->second,
+         fmt::format("message of {0} bytes exceeds the limit of {1}", bytes, config_.maxMessageBytes));
+    FlushLobbies();
 }
 
 void RelayCore::OnReceive(PeerId id, std::span<const std::uint8_t> bytes, std::int64_t now) {
@@ -72,7 +90,8 @@ void RelayCore::OnReceive(PeerId id, std::span<const std::uint8_t> bytes, std::i
     stats_.bytesIn += bytes.size();
     if (bytes.size() > config_.maxMessageBytes) {
         ++stats_.oversized;
-        Kick(peer, "message too large");
+        Kick(peer, fmt::format("message of {0} bytes exceeds the limit of {1}", bytes.size(),
+                               config_.maxMessageBytes));
         FlushLobbies();
         return;
     }
@@ -80,7 +99,8 @@ void RelayCore::OnReceive(PeerId id, std::span<const std::uint8_t> bytes, std::i
     Verdict v = m ? Handle(peer, *m, now) : Verdict::Malformed;
     if (v == Verdict::Malformed) {
         ++stats_.malformed;
-        Kick(peer, m ? fmt::format("malformed {0} message", ToString(m->op())) : std::string("malformed message"));
+        Kick(peer,
+             m ? fmt::format("malformed {0} message", ToString(m->op())) : std::string("malformed message"));
     } else if (v == Verdict::Unknown) {
         ++stats_.unknown;
         Kick(peer, "unexpected message");
@@ -92,28 +112,40 @@ RelayCore::Verdict RelayCore::Handle(Peer& peer, const Message& m, std::int64_t 
     if (!IsClientOp(m.op())) return Verdict::Unknown;
     if (!peer.greeted) return m.op() == OpCode::Connect ? OnConnect(peer, m, now) : Verdict::Unknown;
     switch (m.op()) {
-        case OpCode::Connect: return Verdict::Unknown;
-        case OpCode::JoinLobby: return OnJoinLobby(peer, m);
+        case OpCode::Connect:
+            return Verdict::Unknown;
+        case OpCode::JoinLobby:
+            return OnJoinLobby(peer, m);
         case OpCode::LeaveLobby:
             if (!peer.lobbyKey.empty()) {
                 LeaveLobby(peer);
                 SendTo(peer.id, Message(OpCode::LobbyLeft));
             }
             return Verdict::Ok;
-        case OpCode::CreateRoom: return OnCreateRoom(peer, m);
-        case OpCode::JoinRoom: return OnJoinRoom(peer, m);
-        case OpCode::JoinRandomRoom: return OnJoinRandomRoom(peer, m);
+        case OpCode::CreateRoom:
+            return OnCreateRoom(peer, m);
+        case OpCode::JoinRoom:
+            return OnJoinRoom(peer, m);
+        case OpCode::JoinRandomRoom:
+            return OnJoinRandomRoom(peer, m);
         case OpCode::LeaveRoom:
             if (!peer.roomKey.empty()) {
                 LeaveRoom(peer);
                 SendTo(peer.id, Message(OpCode::RoomLeft));
             }
             return Verdict::Ok;
-        case OpCode::SetPlayerProperties: return OnSetPlayerProperties(peer, m);
-        case OpCode::SetRoomProperties: return OnSetRoomProperties(peer, m);
-        case OpCode::RaiseEvent: return OnRaiseEvent(peer, m);
-        case OpCode::Rpc: return OnRpc(peer, m);
-        case OpCode::StreamUpdate: return OnStreamUpdate(peer, m);
+        case OpCode::SetPlayerProperties:
+            return OnSetPlayerProperties(peer, m);
+        case OpCode::SetRoomProperties:
+            return OnSetRoomProperties(peer, m);
+        case OpCode::RaiseEvent:
+            return OnRaiseEvent(peer, m);
+        case OpCode::Rpc:
+            return OnRpc(peer, m);
+        case OpCode::StreamUpdate:
+            return OnStreamUpdate(peer, m);
+        case OpCode::RejoinRoom:
+            return OnRejoinRoom(peer, m);
         case OpCode::Ping: {
             std::int64_t clientTime;
             if (!m.Get(ParamKey::ClientTime, clientTime)) return Verdict::Malformed;
@@ -122,7 +154,8 @@ RelayCore::Verdict RelayCore::Handle(Peer& peer, const Message& m, std::int64_t 
             SendTo(peer.id, pong, false);
             return Verdict::Ok;
         }
-        default: return Verdict::Unknown;
+        default:
+            return Verdict::Unknown;
     }
 }
 
@@ -136,10 +169,11 @@ RelayCore::Verdict RelayCore::OnConnect(Peer& peer, const Message& m, std::int64
     if (!TakePlayerProperties(peer, m, OpCode::Connect, ok)) return Verdict::Malformed;
     std::string refusal;
     if (protocol != kProtocolVersion) {
-        refusal = fmt::format("relay protocol {0} is not supported; this relay speaks {1}", protocol, kProtocolVersion);
+        refusal = fmt::format("relay protocol {0} is not supported; this relay speaks {1}", protocol,
+                              kProtocolVersion);
     } else if (!config_.requiredAppVersion.empty() && version != config_.requiredAppVersion) {
-        refusal = fmt::format("application version '{0}' is not served here; this relay serves '{1}'", version,
-                              config_.requiredAppVersion);
+        refusal = fmt::format("application version '{0}' is not served here; this relay serves '{1}'",
+                              version, config_.requiredAppVersion);
     }
     if (!refusal.empty()) {
         SendError(peer, OpCode::Connect, ErrorCode::VersionMismatch, refusal);
@@ -151,7 +185,8 @@ RelayCore::Verdict RelayCore::OnConnect(Peer& peer, const Message& m, std::int64
     Message w(OpCode::Welcome);
     w.Set(ParamKey::ServerTime, now)
         .Set(ParamKey::SendRate, static_cast<std::int32_t>(config_.sendRate))
-        .Set(ParamKey::ProtocolVersion, kProtocolVersion);
+        .Set(ParamKey::ProtocolVersion, kProtocolVersion)
+        .Set(ParamKey::MaxMessageBytes, static_cast<std::int32_t>(config_.maxMessageBytes));
     SendTo(peer.id, w);
     return Verdict::Ok;
 }
@@ -161,7 +196,8 @@ bool RelayCore::RequestedLobby(const Peer& peer, const Message& m, std::string& 
     std::uint8_t rawType = 0;
     bool named = m.Has(ParamKey::LobbyName);
     if (!Opt(m, ParamKey::LobbyName, name) || !Opt(m, ParamKey::LobbyType, rawType)) return false;
-    if (rawType != static_cast<std::uint8_t>(LobbyType::Default) && rawType != static_cast<std::uint8_t>(LobbyType::SqlLobby))
+    if (rawType != static_cast<std::uint8_t>(LobbyType::Default) &&
+        rawType != static_cast<std::uint8_t>(LobbyType::SqlLobby))
         return false;
     if (name.size() > kMaxNameLength) return false;
     type = static_cast<LobbyType>(rawType);
@@ -191,8 +227,10 @@ bool RelayCore::TakePlayerProperties(Peer& peer, const Message& m, OpCode op, bo
     if (!props) return false;
     Properties merged = peer.properties;
     for (const auto& [k, val] : *props) {
-        if (val.IsNull()) merged.erase(k);
-        else merged[k] = val;
+        if (val.IsNull())
+            merged.erase(k);
+        else
+            merged[k] = val;
     }
     if (EncodedSize(merged) > config_.maxPropertyBytes) {
         SendError(peer, op, ErrorCode::LimitReached,
@@ -212,7 +250,8 @@ RelayCore::Verdict RelayCore::OnJoinLobby(Peer& peer, const Message& m) {
     if (!plain.Has(ParamKey::LobbyName)) plain.Set(ParamKey::LobbyName, std::string());
     if (!RequestedLobby(peer, plain, key, name, type)) return Verdict::Malformed;
     if (!peer.roomKey.empty()) {
-        SendError(peer, OpCode::JoinLobby, ErrorCode::InvalidOperation, "leave the room before joining a lobby");
+        SendError(peer, OpCode::JoinLobby, ErrorCode::InvalidOperation,
+                  "leave the room before joining a lobby");
         return Verdict::Ok;
     }
     if (peer.lobbyKey != key) {
@@ -272,8 +311,10 @@ bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom wanted) {
         return fail(ErrorCode::InvalidArgument,
                     fmt::format("maximum players must be 1 to {0}", config_.maxActorsPerRoom));
     if (EncodedSize(wanted.properties) > config_.maxPropertyBytes)
-        return fail(ErrorCode::LimitReached, fmt::format("room properties exceed {0} bytes", config_.maxPropertyBytes));
-    if (rooms_.size() >= config_.maxRooms) return fail(ErrorCode::LimitReached, "the relay has no room for more rooms");
+        return fail(ErrorCode::LimitReached,
+                    fmt::format("room properties exceed {0} bytes", config_.maxPropertyBytes));
+    if (rooms_.size() >= config_.maxRooms)
+        return fail(ErrorCode::LimitReached, "the relay has no room for more rooms");
     if (name.empty() && !config_.defaultRoomName.empty() &&
         !rooms_.count(RoomKey(peer.appVersion, config_.defaultRoomName)))
         name = config_.defaultRoomName;
@@ -283,7 +324,8 @@ bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom wanted) {
         } while (rooms_.count(RoomKey(peer.appVersion, name)));
     }
     std::string key = RoomKey(peer.appVersion, name);
-    if (rooms_.count(key)) return fail(ErrorCode::GameIdAlreadyExists, fmt::format("room name '{0}' is in use", name));
+    if (rooms_.count(key))
+        return fail(ErrorCode::GameIdAlreadyExists, fmt::format("room name '{0}' is in use", name));
 
     Room& room = rooms_[key];
     room.name = name;
@@ -344,7 +386,8 @@ RelayCore::Verdict RelayCore::OnJoinRandomRoom(Peer& peer, const Message& m) {
     std::int32_t expectedMax = 0;
     std::uint8_t mode = static_cast<std::uint8_t>(MatchmakingMode::FillRoom);
     if (!Opt(m, ParamKey::Filter, filterText) || !Opt(m, ParamKey::ExpectedMaxPlayers, expectedMax) ||
-        !Opt(m, ParamKey::MatchmakingMode, mode) || mode > 2 || !RequestedLobby(peer, m, lobbyKey, lobbyName, lobbyType))
+        !Opt(m, ParamKey::MatchmakingMode, mode) || mode > 2 ||
+        !RequestedLobby(peer, m, lobbyKey, lobbyName, lobbyType))
         return Verdict::Malformed;
     bool ok = true;
     if (!TakePlayerProperties(peer, m, OpCode::JoinRandomRoom, ok)) return Verdict::Malformed;
@@ -382,14 +425,16 @@ RelayCore::Verdict RelayCore::OnJoinRandomRoom(Peer& peer, const Message& m) {
     switch (static_cast<MatchmakingMode>(mode)) {
         case MatchmakingMode::FillRoom:
             // Fullest first; among equals the oldest.
-            chosen = *std::min_element(candidates.begin(), candidates.end(), [](const Room* a, const Room* b) {
-                if (a->actors.size() != b->actors.size()) return a->actors.size() > b->actors.size();
-                return a->createdSeq < b->createdSeq;
-            });
+            chosen =
+                *std::min_element(candidates.begin(), candidates.end(), [](const Room* a, const Room* b) {
+                    if (a->actors.size() != b->actors.size()) return a->actors.size() > b->actors.size();
+                    return a->createdSeq < b->createdSeq;
+                });
             break;
         case MatchmakingMode::SerialMatching:
-            chosen = *std::min_element(candidates.begin(), candidates.end(),
-                                       [](const Room* a, const Room* b) { return a->createdSeq < b->createdSeq; });
+            chosen =
+                *std::min_element(candidates.begin(), candidates.end(),
+                                  [](const Room* a, const Room* b) { return a->createdSeq < b->createdSeq; });
             break;
         case MatchmakingMode::RandomMatching:
             chosen = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(rng_)];
@@ -405,7 +450,7 @@ void RelayCore::EnterRoom(Peer& peer, Room& room, std::int64_t now) {
     if (actor > 255) {
         // Actor numbers travel as one byte: reuse the lowest free one.
         actor = 1;
-        while (room.actors.count(actor)) ++actor;
+        while (room.taken(actor)) ++actor;
     } else {
         ++room.nextActor;
     }
@@ -416,8 +461,10 @@ void RelayCore::EnterRoom(Peer& peer, Room& room, std::int64_t now) {
 
     Value::Array players;
     for (const auto& [a, pid] : room.actors) {
-        players.push_back(Value(Value::Array{Value(static_cast<std::int32_t>(a)), Value(peers_.at(pid).properties)}));
+        players.push_back(
+            Value(Value::Array{Value(static_cast<std::int32_t>(a)), Value(peers_.at(pid).properties)}));
     }
+    AppendAwayPlayers(room, players);
     Value::Array lobbyProps;
     for (const auto& k : room.lobbyProperties) lobbyProps.push_back(Value(k));
     Message joined(OpCode::RoomJoined);
@@ -433,9 +480,11 @@ void RelayCore::EnterRoom(Peer& peer, Room& room, std::int64_t now) {
         .Set(ParamKey::ActorNumber, static_cast<std::int32_t>(actor))
         .Set(ParamKey::ServerTime, now);
     SendTo(peer.id, joined);
+    SendRejoinTicket(peer, room);
 
     Message entered(OpCode::PlayerJoined);
-    entered.Set(ParamKey::ActorNumber, static_cast<std::int32_t>(actor)).Set(ParamKey::PlayerProperties, peer.properties);
+    entered.Set(ParamKey::ActorNumber, static_cast<std::int32_t>(actor))
+        .Set(ParamKey::PlayerProperties, peer.properties);
     auto others = RoomPeers(room, peer.id);
     Send(others, entered);
     MarkDirty(room);
@@ -444,17 +493,20 @@ void RelayCore::EnterRoom(Peer& peer, Room& room, std::int64_t now) {
 void RelayCore::LeaveRoom(Peer& peer) {
     auto it = rooms_.find(peer.roomKey);
     peer.roomKey.clear();
+    peer.rejoinToken.clear();
     int actor = peer.actor;
     peer.actor = 0;
     if (it == rooms_.end()) return;
     Room& room = it->second;
     room.actors.erase(actor);
     if (room.actors.empty()) {
+        if (room.away.empty()) {
+            DeleteRoom(it);
+            return;
+        }
+        // Only away members are left: the first to come back is master.
+        room.masterActor = 0;
         MarkDirty(room);
-        auto lobby = lobbies_.find(room.lobbyKey);
-        if (lobby != lobbies_.end()) lobby->second.rooms.erase(it->first);
-        rooms_.erase(it);
-        stats_.rooms = rooms_.size();
         return;
     }
     auto others = RoomPeers(room);
@@ -526,8 +578,10 @@ RelayCore::Verdict RelayCore::OnSetRoomProperties(Peer& peer, const Message& m) 
     Room& room = rooms_.at(peer.roomKey);
     Properties merged = room.properties;
     for (const auto& [k, v] : changes) {
-        if (v.IsNull()) merged.erase(k);
-        else merged[k] = v;
+        if (v.IsNull())
+            merged.erase(k);
+        else
+            merged[k] = v;
     }
     if (EncodedSize(merged) > config_.maxPropertyBytes) {
         SendError(peer, OpCode::SetRoomProperties, ErrorCode::LimitReached,
@@ -575,9 +629,15 @@ RelayCore::Verdict RelayCore::OnRaiseEvent(Peer& peer, const Message& m) {
         }
     } else {
         switch (static_cast<ReceiverGroup>(receivers)) {
-            case ReceiverGroup::All: scratch_ = RoomPeers(room); break;
-            case ReceiverGroup::Others: scratch_ = RoomPeers(room, peer.id); break;
-            case ReceiverGroup::MasterClient: scratch_.push_back(room.actors.at(room.masterActor)); break;
+            case ReceiverGroup::All:
+                scratch_ = RoomPeers(room);
+                break;
+            case ReceiverGroup::Others:
+                scratch_ = RoomPeers(room, peer.id);
+                break;
+            case ReceiverGroup::MasterClient:
+                scratch_.push_back(room.actors.at(room.masterActor));
+                break;
         }
     }
     Message out(OpCode::EventData);
@@ -602,9 +662,15 @@ RelayCore::Verdict RelayCore::OnRpc(Peer& peer, const Message& m) {
     }
     const Room& room = rooms_.at(peer.roomKey);
     switch (static_cast<ReceiverGroup>(receivers)) {
-        case ReceiverGroup::All: scratch_ = RoomPeers(room); break;
-        case ReceiverGroup::Others: scratch_ = RoomPeers(room, peer.id); break;
-        case ReceiverGroup::MasterClient: scratch_.assign(1, room.actors.at(room.masterActor)); break;
+        case ReceiverGroup::All:
+            scratch_ = RoomPeers(room);
+            break;
+        case ReceiverGroup::Others:
+            scratch_ = RoomPeers(room, peer.id);
+            break;
+        case ReceiverGroup::MasterClient:
+            scratch_.assign(1, room.actors.at(room.masterActor));
+            break;
     }
     Message out(OpCode::RpcData);
     out.Set(ParamKey::Sender, static_cast<std::int32_t>(peer.actor))
@@ -620,7 +686,8 @@ RelayCore::Verdict RelayCore::OnStreamUpdate(Peer& peer, const Message& m) {
     std::int32_t viewId;
     std::int64_t sentTime = now_;
     const Value* data = m.Find(ParamKey::Data);
-    if (!m.Get(ParamKey::ViewId, viewId) || !data || !Opt(m, ParamKey::SentTime, sentTime)) return Verdict::Malformed;
+    if (!m.Get(ParamKey::ViewId, viewId) || !data || !Opt(m, ParamKey::SentTime, sentTime))
+        return Verdict::Malformed;
     if (peer.roomKey.empty()) return Verdict::Ok;  // a late update after leaving: nothing to do
     const Room& room = rooms_.at(peer.roomKey);
     scratch_ = RoomPeers(room, peer.id);
@@ -655,8 +722,9 @@ void RelayCore::FlushLobbies() {
                 if (it != rooms_.end() && it->second.isVisible && it->second.lobbyKey == key) {
                     entries.push_back(RoomEntry(it->second));
                 } else {
-                    entries.push_back(Value(Value::Array{Value(name), Value(std::int32_t{0}), Value(std::int32_t{0}),
-                                                         Value(false), Value(Properties{}), Value(true)}));
+                    entries.push_back(
+                        Value(Value::Array{Value(name), Value(std::int32_t{0}), Value(std::int32_t{0}),
+                                           Value(false), Value(Properties{}), Value(true)}));
                 }
             }
             SendRoomList(std::vector<PeerId>(lobby.members.begin(), lobby.members.end()), std::move(entries));

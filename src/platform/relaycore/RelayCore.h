@@ -37,9 +37,15 @@ public:
     RelayCore(RelayConfig config, RelaySink sink, std::uint32_t seed = 1);
 
     void OnConnected(PeerId peer, std::int64_t nowMs);
-    void OnDisconnected(PeerId peer, std::int64_t nowMs);
+    // `goodbye`: the client closed its connection on purpose (it leaves its room at once);
+    // otherwise the connection was lost and a member keeps its place for the rejoin window.
+    void OnDisconnected(PeerId peer, std::int64_t nowMs, bool goodbye = false);
     void OnReceive(PeerId peer, std::span<const std::uint8_t> bytes, std::int64_t nowMs);
-    // Drops peers silent for longer than the timeout.
+    // The transport refused a message of `bytes` from this peer before it arrived whole (it
+    // exceeds the message limit): counted, and the peer is disconnected with the reason.
+    void OnOversized(PeerId peer, std::size_t bytes, std::int64_t nowMs);
+    // Drops peers silent for longer than the timeout; frees away members' places whose
+    // rejoin window has passed.
     void Tick(std::int64_t nowMs);
 
     const RelayStats& stats() const { return stats_; }
@@ -74,7 +80,8 @@ private:
     Verdict OnStreamUpdate(Peer& peer, const Message& m);
 
     // Reads the optional lobby parameters (default: the peer's lobby, else the default lobby).
-    bool RequestedLobby(const Peer& peer, const Message& m, std::string& key, std::string& name, LobbyType& type) const;
+    bool RequestedLobby(const Peer& peer, const Message& m, std::string& key, std::string& name,
+                        LobbyType& type) const;
     Lobby& EnsureLobby(const std::string& key, const std::string& name, LobbyType type);
     bool TakePlayerProperties(Peer& peer, const Message& m, OpCode op, bool& ok);
     void EnterRoom(Peer& peer, Room& room, std::int64_t now);
@@ -85,10 +92,24 @@ private:
     void MarkDirty(const Room& room);
     void FlushLobbies();
     void SendRoomList(const std::vector<PeerId>& to, Value::Array entries);
+
+    // Rejoining (RelayRejoin.cpp). A member whose connection goes without a goodbye is
+    // parked: its place waits `rejoinWindowMs` for a connection that brings its ticket.
+    void SendRejoinTicket(Peer& peer, const Room& room);
+    // True when the peer was in a room and its place is now kept (the peer is out of it).
+    bool ParkMember(Peer& peer, std::int64_t now);
+    Verdict OnRejoinRoom(Peer& peer, const Message& m);
+    void ReturnMember(Peer& peer, Room& room, int actor, Properties properties);
+    void ExpireAway(std::int64_t now);
+    // Away members appended to a room description's player list, marked as away.
+    void AppendAwayPlayers(const Room& room, Value::Array& players) const;
+    void DeleteRoom(std::map<std::string, Room>::iterator it);
     Value RoomEntry(const Room& room) const;
 
     void Send(std::span<const PeerId> to, const Message& m, bool reliable = true);
-    void SendTo(PeerId to, const Message& m, bool reliable = true) { Send(std::span<const PeerId>(&to, 1), m, reliable); }
+    void SendTo(PeerId to, const Message& m, bool reliable = true) {
+        Send(std::span<const PeerId>(&to, 1), m, reliable);
+    }
     void SendError(Peer& peer, OpCode op, ErrorCode code, const std::string& text);
     std::vector<PeerId> RoomPeers(const Room& room, PeerId except = 0) const;
     std::size_t EncodedSize(const Properties& props) const;
@@ -100,9 +121,10 @@ private:
     std::int64_t now_ = 0;
     std::uint64_t roomSeq_ = 0;
     std::unordered_map<PeerId, Peer> peers_;
-    std::map<std::string, Room> rooms_;   // key: version + name
+    std::map<std::string, Room> rooms_;     // key: version + name
     std::map<std::string, Lobby> lobbies_;  // key: version + type + name
     std::vector<PeerId> scratch_;
+    std::size_t awayCount_ = 0;
 };
 
 }  // namespace kestrel::relay

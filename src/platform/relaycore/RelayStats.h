@@ -14,9 +14,12 @@ struct RelayStats {
     std::uint64_t bytesOut = 0;     // per receiver
     std::uint64_t malformed = 0;    // undecodable or wrong parameters
     std::uint64_t oversized = 0;
-    std::uint64_t unknown = 0;      // unknown or out-of-place operation
+    std::uint64_t unknown = 0;  // unknown or out-of-place operation
     std::uint64_t timeouts = 0;
-    std::uint64_t errorsSent = 0;   // error replies (no room, name in use, ...)
+    std::uint64_t errorsSent = 0;  // error replies (no room, name in use, ...)
+    std::uint64_t away = 0;        // members whose places are kept now
+    std::uint64_t rejoins = 0;     // members that came back into their places
+    std::uint64_t rejoinsRefused = 0;
 
     std::uint64_t drops() const { return malformed + oversized + unknown; }
     std::string ToJson() const;

@@ -49,6 +49,7 @@ public:
     void OnMasterClientSwitched(const Player& p) override {
         log.push_back("master " + std::to_string(p.actorNumber));
     }
+    void OnPlayerAway(const Player& p) override { log.push_back("away " + std::to_string(p.actorNumber)); }
     void OnDisconnected(const std::string& reason) override {
         disconnectReason = reason;
         log.push_back("disconnected");
@@ -190,7 +191,7 @@ TEST_F(RelayUdpTest, TheMasterRoleMovesOnLeaveAndOnADroppedConnection) {
     // b's network goes dead without a word; after the timeout b has left.
     cable.Cut();
     ASSERT_TRUE(Until([&] { return c.client->isMasterClient(); }, 8000)) << "the relay should time b out";
-    EXPECT_TRUE(c.rec.Saw("leave 2"));
+    EXPECT_TRUE(c.rec.Saw("away 2")) << "its place is kept for the rejoin window";
     EXPECT_EQ(d.client->currentRoom()->masterClientId, 3);
 }
 
@@ -317,13 +318,14 @@ struct RawPeer {
 
 // ENet would reassemble up to 32 MiB before the relay's own limit saw the message: the relay
 // keeps ENet to its limit, so a 30 MiB message is refused at its first fragment and never
-// reaches the relay; its sender gets nothing acknowledged and goes.
+// reaches the relay; the relay counts it and disconnects its sender at once.
 TEST_F(RelayUdpTest, AThirtyMebibyteMessageIsRefusedWithoutBeingReassembled) {
     Member& a = InRoom("r", true);
     Member& b = InRoom("r", false);
     ASSERT_TRUE(EnetLibrary::Ensure());
     const std::uint64_t bytesBefore = server.stats().bytesIn;
-    RawPeer hostile(server.port(), 1000);
+    // Its own time-out is long: what drops it is the relay.
+    RawPeer hostile(server.port(), 8000);
     pumps.push_back([&] { hostile.Service(); });
     ASSERT_TRUE(Until([&] { return hostile.connected; }));
     std::vector<std::uint8_t> huge(30u << 20, 0x41);
@@ -331,10 +333,11 @@ TEST_F(RelayUdpTest, AThirtyMebibyteMessageIsRefusedWithoutBeingReassembled) {
                              enet_packet_create(huge.data(), huge.size(), ENET_PACKET_FLAG_RELIABLE)),
               0);
     huge = {};
-    EXPECT_TRUE(Until([&] { return hostile.dropped; }, 8000))
-        << "the sender gives up: nothing is acknowledged";
+    const auto sent = Clock::now();
+    EXPECT_TRUE(Until([&] { return hostile.dropped; }, 3000)) << "the relay disconnects the sender";
+    EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(3000)) << "at once, not after a time-out";
     EXPECT_LT(server.stats().bytesIn - bytesBefore, 64u * 1024) << "nothing of it reached the relay";
-    EXPECT_EQ(server.stats().oversized, 0u);
+    EXPECT_EQ(server.stats().oversized, 1u);
     // The relay lets the silent peer go, and the room goes on.
     EXPECT_TRUE(Until([&] { return server.stats().peers == 2; }, 5000));
     pumps.clear();

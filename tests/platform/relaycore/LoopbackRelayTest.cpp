@@ -98,7 +98,7 @@ TEST(LoopbackRelay, UnreliableStreamsThinOutUnderLossButKeepComing) {
     EXPECT_LT(read, written * 70 / 100);
 }
 
-TEST(LoopbackRelay, ACutLinkIsTimedOutAndTheOtherBecomesMaster) {
+TEST(LoopbackRelay, ACutLinkIsTimedOutAndTheOtherBecomesMasterThenTheLostOneLeavesAfterTheWindow) {
     Pair net({});
     ASSERT_TRUE(net.Meet());
     net.linkA->SetCut(true);
@@ -108,8 +108,13 @@ TEST(LoopbackRelay, ACutLinkIsTimedOutAndTheOtherBecomesMaster) {
     const std::int64_t timeout = net.relay->core().config().peerTimeoutMs;
     EXPECT_GT(net.now - cut, timeout - RealtimeClient::kPingIntervalMs);
     EXPECT_LE(net.now - cut, timeout + 20);
-    EXPECT_TRUE(net.recB.Saw("leave 1"));
+    EXPECT_TRUE(net.recB.Saw("away 1"));
+    EXPECT_FALSE(net.recB.Saw("leave 1")) << "its place is kept for the rejoin window";
     EXPECT_EQ(net.relay->core().stats().timeouts, 1u);
+    const std::int64_t away = net.now;
+    ASSERT_TRUE(net.Until([&] { return net.recB.Saw("leave 1"); }, 4000));
+    EXPECT_NEAR(double(net.now - away), double(net.relay->core().config().rejoinWindowMs), 150.0);
+    EXPECT_EQ(net.b->currentRoom()->playerCount(), 1);
 }
 
 TEST(LoopbackRelay, AClientThatHangsUpLeavesItsRoomAtOnce) {

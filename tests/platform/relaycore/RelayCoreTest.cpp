@@ -145,7 +145,9 @@ TEST_F(RelayCoreTest, ALateJoinerReceivesNothingSentBeforeItCame) {
 
 struct Conductor {
     std::vector<std::string> calls;
-    void LoadedSceneCompleteMasterRPC(std::uint8_t actor) { calls.push_back("loaded " + std::to_string(actor)); }
+    void LoadedSceneCompleteMasterRPC(std::uint8_t actor) {
+        calls.push_back("loaded " + std::to_string(actor));
+    }
     void TakeItemRPC(std::int16_t player, std::int16_t item) {
         calls.push_back("take " + std::to_string(player) + " " + std::to_string(item));
     }
@@ -170,10 +172,11 @@ TEST_F(RelayCoreTest, RemoteCallsGoToOthersOrTheMasterAndAreTypeChecked) {
     EXPECT_TRUE(onC.calls.empty());
 
     LogCapture capture;
-    c.client->Rpc(1001, "TakeItemRPC", ReceiverGroup::Others, std::int32_t{3001}, std::int16_t{7});  // int32: wrong
-    c.client->Rpc(1001, "TakeItemRPC", ReceiverGroup::Others, std::int16_t{3001});                   // too few
+    c.client->Rpc(1001, "TakeItemRPC", ReceiverGroup::Others, std::int32_t{3001},
+                  std::int16_t{7});                                                 // int32: wrong
+    c.client->Rpc(1001, "TakeItemRPC", ReceiverGroup::Others, std::int16_t{3001});  // too few
     c.client->Rpc(1001, "NoSuchRPC", ReceiverGroup::Others);
-    c.client->Rpc(4242, "TakeItemRPC", ReceiverGroup::Others, std::int16_t{1}, std::int16_t{2});     // no view
+    c.client->Rpc(4242, "TakeItemRPC", ReceiverGroup::Others, std::int16_t{1}, std::int16_t{2});  // no view
     Pump();
     EXPECT_EQ(onA.calls.size(), 2u);
     EXPECT_EQ(onB.calls.size(), 1u);
@@ -245,7 +248,9 @@ TEST_F(RelayCoreTest, TheLowestRemainingActorBecomesMasterOnLeaveAndOnTimeout) {
         now += 100;
         Pump();
     }
-    EXPECT_TRUE(c.rec.Saw("leave 2"));
+    // Lost, not gone: its place is kept (rejoin window) but the master role moves on at once.
+    EXPECT_TRUE(c.rec.Saw("away 2"));
+    EXPECT_FALSE(c.rec.Saw("leave 2"));
     EXPECT_TRUE(c.rec.Saw("master 3"));
     EXPECT_TRUE(c.client->isMasterClient());
     EXPECT_EQ(d.client->currentRoom()->masterClientId, 3);
@@ -490,14 +495,17 @@ TEST_F(RelayCoreTest, HostilePeersAreCountedAndDisconnectedWhileOthersCarryOn) {
     };
     const Case cases[] = {
         {"empty", {}, true, &relay::RelayStats::malformed},
-        {"truncated value", {static_cast<std::uint8_t>(OpCode::RaiseEvent), 1, 40, 0x73, 0, 0, 0, 9, 'a'}, true,
+        {"truncated value",
+         {static_cast<std::uint8_t>(OpCode::RaiseEvent), 1, 40, 0x73, 0, 0, 0, 9, 'a'},
+         true,
          &relay::RelayStats::malformed},
         {"wrong parameter type",
          Message(OpCode::RaiseEvent).Set(ParamKey::EventCode, std::int32_t{100}).Encode(), true,
          &relay::RelayStats::malformed},
         {"unknown op", {200, 0}, true, &relay::RelayStats::unknown},
         {"server op from a client", Message(OpCode::EventData).Encode(), true, &relay::RelayStats::unknown},
-        {"anything before connect", Message(OpCode::JoinRandomRoom).Encode(), false, &relay::RelayStats::unknown},
+        {"anything before connect", Message(OpCode::JoinRandomRoom).Encode(), false,
+         &relay::RelayStats::unknown},
         {"oversized", std::vector<std::uint8_t>(relay::RelayConfig{}.maxMessageBytes + 1, 0), true,
          &relay::RelayStats::oversized},
     };
@@ -524,7 +532,8 @@ TEST_F(RelayCoreTest, StreamsRunAtTheSendRateWithTheSendersNetworkTime) {
     EXPECT_EQ(RealtimeClient::OwnerOf(view), 1);
     float x = 0;
     std::vector<std::pair<float, std::int64_t>> received;
-    a.client->SetObserved(view, [&](NetworkStream& s) { s.SendNext(x); }, nullptr);
+    a.client->SetObserved(
+        view, [&](NetworkStream& s) { s.SendNext(x); }, nullptr);
     b.client->SetObserved(view, nullptr, [&](NetworkStream& s) {
         float v = -1;
         EXPECT_TRUE(s.ReceiveNext(v));
