@@ -303,6 +303,9 @@ TEST(HeadlessBattle, ThroughDelayLossAndReorderingEveryClientAgreesOnAValidRanki
         {"lossy, twelve bots, a member leaves late", 100, 50, 10, 0, 3, 12, 104, {{2, 45.0f}}},
         {"lossy, the master drops", 100, 50, 10, 0, 3, 8, 37, {{1, 4.0f, true}}},
         {"the master and a member drop", 50, 20, 5, 0, 5, 4, 38, {{1, 3.0f, true}, {3, 6.0f, true}}},
+        // Their networks go for 15 s: found gone after 10 s, back in their places 5 s later.
+        {"lossy, a member drops and rejoins", 100, 50, 10, 0, 3, 8, 39, {{2, 4.0f, true, 15.0f}}},
+        {"lossy, the master drops and rejoins", 100, 50, 10, 0, 3, 8, 40, {{1, 4.0f, true, 15.0f}}},
     };
     for (const Case& c : cases) {
         NetworkConditions conditions;
@@ -327,6 +330,19 @@ TEST(HeadlessBattle, ThroughDelayLossAndReorderingEveryClientAgreesOnAValidRanki
             EXPECT_EQ(client["ranks"].size(), std::size_t(c.clients + c.bots))
                 << c.name << ": " << client.dump();
             EXPECT_EQ(client["winner"], outcome.document["winner"]) << c.name;
+        }
+        for (const HeadlessBattle::Leave& leave : c.leaves) {
+            if (leave.downSeconds <= 0) continue;
+            // Back in time: the same actor plays its own hero on, which is never ranked out.
+            const auto& back = outcome.document["clients"][leave.client - 1];
+            EXPECT_EQ(back.value("rejoins", 0), 1) << c.name << ": " << back.dump();
+            EXPECT_FALSE(back.value("left", false)) << c.name;
+            EXPECT_FALSE(back.contains("lost")) << c.name;
+            const int hero = back["actor"].get<int>() * 1000 + 1;
+            for (const auto& character : outcome.document["characters"]) {
+                if (character["playerId"] != hero) continue;
+                EXPECT_NE(character["cause"], "leaver") << c.name << ": " << character.dump();
+            }
         }
     }
     Log::SetEnabled(true);
@@ -362,6 +378,37 @@ TEST(HeadlessBattle, AClientThatLosesItsConnectionSaysSo) {
     Log::SetEnabled(true);
 }
 
+// A member whose network stays down past the rejoin window is ranked out as a leaver on every
+// client that stayed, and says it lost its connection.
+TEST(HeadlessBattle, AMemberBackTooLateIsRankedOutAsALeaver) {
+    Log::SetEnabled(false);
+    relay::RelayConfig config;
+    config.rejoinWindowMs = 5000;
+    auto server = relay::LoopbackRelay::Create(config, 42);
+    HeadlessBattle::Relay relay;
+    relay.clients = 3;
+    relay.speed = 0;
+    relay.transport = [&] { return server->NewTransport(); };
+    relay.leaves = {HeadlessBattle::Leave{2, 4.0f, true, 40.0f}};
+    auto outcome = HeadlessBattle::RunRelay(Content(), Quick(42, 4), relay);
+    EXPECT_EQ(outcome.status, HeadlessBattle::kConnectionLost) << outcome.problem << "\n"
+                                                               << outcome.document.dump();
+    const auto& clients = outcome.document["clients"];
+    ASSERT_EQ(clients.size(), 3u);
+    EXPECT_NE(clients[1].value("lost", std::string()).find("could not rejoin"), std::string::npos)
+        << clients.dump();
+    EXPECT_EQ(clients[0]["ranks"], clients[2]["ranks"]);
+    ExpectRanksOfAFinishedBattle(outcome.document, 7);
+    bool ranked = false;
+    for (const auto& character : outcome.document["characters"]) {
+        if (character["playerId"] != 2001) continue;
+        ranked = true;
+        EXPECT_EQ(character["cause"], "leaver") << character.dump();
+    }
+    EXPECT_TRUE(ranked);
+    Log::SetEnabled(true);
+}
+
 TEST(HeadlessBattle, ARankingIsValidOnlyWithRanksOneToNEachOnceAndTheWinnerFirst) {
     struct Case {
         const char* name;
@@ -393,6 +440,14 @@ TEST(HeadlessBattle, LeaveArgumentsAreClientAtSeconds) {
     EXPECT_FLOAT_EQ(leave.battleSeconds, 30.5f);
     for (const char* bad : {"", "2", "@3", "2@", "x@3", "2@3s", "0@3", "2@-1"})
         EXPECT_THROW(HeadlessBattle::ParseLeave(bad), std::invalid_argument) << bad;
+    auto drop = HeadlessBattle::ParseLeave("1@20+15.5", true);
+    EXPECT_TRUE(drop.drop);
+    EXPECT_FLOAT_EQ(drop.battleSeconds, 20.0f);
+    EXPECT_FLOAT_EQ(drop.downSeconds, 15.5f);
+    EXPECT_FLOAT_EQ(HeadlessBattle::ParseLeave("1@20", true).downSeconds, 0.0f);
+    for (const char* bad : {"1@20+", "1@20+0", "1@20+-3", "1@+5", "1@20+5s"})
+        EXPECT_THROW(HeadlessBattle::ParseLeave(bad, true), std::invalid_argument) << bad;
+    EXPECT_THROW(HeadlessBattle::ParseLeave("1@20+5"), std::invalid_argument) << "a leave has no down time";
 }
 
 }  // namespace
