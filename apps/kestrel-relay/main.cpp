@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
     app.add_option("--peer-timeout-ms", options.config.peerTimeoutMs, "silence after which a peer has left")
         ->capture_default_str()
         ->check(CLI::Range(1000, 600000));
+    app.add_option("--rejoin-window-ms", options.config.rejoinWindowMs,
+                   "how long a member whose connection went keeps its place to rejoin (0: it leaves at once)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 600000));
     app.add_option("--max-peers-per-address", options.perAddress.maxPeers,
                    "connections at once from one IP address (0: no cap)")
         ->capture_default_str()

@@ -266,6 +266,73 @@ TEST(MasterTakeover, TheNewMasterDrivesTheBotsFromTheirLastStateAndTheOthersFoll
     EXPECT_EQ(ranks, expected);
 }
 
+// A member whose hero has died loses its connection, the battle ends and the others go; when
+// its network is back it rejoins the room it alone keeps and takes the ranks and the winner it
+// missed from the result the master left there.
+TEST(Rejoin, AMemberBackAfterTheBattleEndedGetsItsResult) {
+    ScopedLogOutput quiet(false);
+    RelayWorlds net;
+    relay::RelayConfig config;
+    config.rejoinWindowMs = 600000;  // longer than the rest of the battle
+    ASSERT_TRUE(net.Start(3, {}, config));
+    BattleOptions options = Quick(23, 3);
+    options.pilot = false;  // the heroes stand still: the bots take them first
+    std::vector<std::unique_ptr<BattleSession>> sessions;
+    for (int i = 0; i < 3; ++i) {
+        net.client(i).SetAutoRejoin(true);
+        sessions.push_back(std::make_unique<BattleSession>(net.world(i), Content(), options, i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(i == 0 ? net.client(0).CreateRoom("late", RoomOptions{})
+                           : net.client(i).JoinRoom("late"));
+        ASSERT_TRUE(net.Until([&] { return net.client(i).InRoom(); }));
+        sessions[i]->LoadBattle();
+    }
+    auto step = [&](const std::vector<int>& who) {
+        for (int i : who) {
+            net.world(i).Step(options.frameSeconds);
+            sessions[i]->AfterFrame();
+        }
+    };
+    auto until = [&](const std::vector<int>& who, const std::function<bool()>& done, int frames) {
+        for (int f = 0; f < frames && !done(); ++f) step(who);
+        return done();
+    };
+    const int hero = net.client(1).localActorNumber() * 1000 + 1;
+    auto rankOf = [&](int i, int id) {
+        const auto& seen = sessions[i]->recorder().characters();
+        auto it = seen.find(id);
+        return it == seen.end() ? 0 : it->second.rank;
+    };
+    ASSERT_TRUE(until(
+        {0, 1, 2}, [&] { return rankOf(1, hero) != 0; }, 200000))
+        << "its hero dies";
+    ASSERT_FALSE(sessions[1]->HasWinner()) << "the battle goes on without it";
+    net.link(1).SetCut(true);
+    ASSERT_TRUE(until(
+        {0, 1, 2}, [&] { return sessions[0]->HasWinner() && sessions[2]->HasWinner(); }, 200000));
+    for (int i : {0, 2}) ASSERT_TRUE(net.client(i).LeaveRoom());
+    for (int f = 0; f < 50; ++f) step({0, 1, 2});  // their goodbyes go out
+    until(
+        {0, 1, 2}, [&] { return net.client(1).IsReconnecting(); }, 1000);  // the relay finds it gone
+    ASSERT_TRUE(net.client(1).IsReconnecting())
+        << ToString(net.client(1).state()) << " " << net.client(1).disconnectReason() << " at "
+        << sessions[0]->BattleTime();
+    const relay::Room* kept = net.loopback().core().FindRoom(net.client(1).appVersion(), "late");
+    ASSERT_NE(kept, nullptr) << "kept for the one who may come back";
+    EXPECT_TRUE(kept->actors.empty());
+    EXPECT_FALSE(sessions[1]->HasWinner());
+
+    net.link(1).SetCut(false);
+    ASSERT_TRUE(until(
+        {1}, [&] { return sessions[1]->HasWinner(); }, 1000));
+    EXPECT_EQ(net.client(1).rejoins(), 1);
+    EXPECT_EQ(*sessions[1]->recorder().winner(), *sessions[0]->recorder().winner());
+    const auto& reference = sessions[0]->recorder().characters();
+    ASSERT_EQ(sessions[1]->recorder().characters().size(), reference.size());
+    for (const auto& [id, c] : reference) EXPECT_EQ(rankOf(1, id), c.rank) << id;
+}
+
 // Over the in-process relay the network runs on the battle's clock, so a battle of several
 // clients replays by seed like an offline one, also through a slow and lossy link.
 TEST(HeadlessBattle, ClientsThroughTheLoopbackRelayReplayBySeed) {
