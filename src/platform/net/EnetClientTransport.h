@@ -23,6 +23,7 @@ public:
 
     bool Connect(const std::string& host, std::uint16_t port) override;
     void Disconnect() override;
+    void Abandon() override { Close(); }
     bool Send(std::span<const std::uint8_t> bytes, bool reliable) override;
     void Service(const Handler& handler, int waitMs = 0) override;
     // While down the host is not serviced and every datagram that arrives is thrown away, so

@@ -17,6 +17,8 @@ public:
     // Starts connecting; Connected or Disconnected follows from Service.
     virtual bool Connect(const std::string& host, std::uint16_t port) = 0;
     virtual void Disconnect() = 0;
+    // Drops the connection without a goodbye, as a lost network does; no Disconnected follows.
+    virtual void Abandon() { Disconnect(); }
     virtual bool Send(std::span<const std::uint8_t> bytes, bool reliable) = 0;
     // The caller's clock, before each Service and before what it sends after: a simulated
     // link times its messages by it. A real socket has the wall clock and ignores it.

@@ -162,6 +162,15 @@ void RealtimeClient::Service(std::int64_t nowMs) {
         ServiceRejoin(nowMs);
         if (state_ == ClientState::Disconnected) return;
     }
+    if (IsConnected() && !disconnecting_ && !offline_ && lastHeardMs_ >= 0 &&
+        nowMs - lastHeardMs_ > kRelaySilenceMs) {
+        const std::string reason = fmt::format("the relay was silent for {0} ms", nowMs - lastHeardMs_);
+        Log::Warning("realtime: {0}", reason);
+        transport_->Abandon();
+        lastHeardMs_ = -1;
+        if (!BeginRejoin(reason, nowMs)) Lost(reason);
+        if (state_ == ClientState::Disconnected) return;
+    }
     // The ping goes out before the transport moves bytes, so it leaves in this round.
     if (IsConnected() && !disconnecting_ && nowMs >= nextPingMs_) {
         nextPingMs_ = nowMs + kPingIntervalMs;
@@ -192,6 +201,7 @@ void RealtimeClient::OnTransport(TransportEvent ev, std::span<const std::uint8_t
                 return;
             }
             ++messagesReceived_;
+            lastHeardMs_ = now;
             Deliver(*m, now);
             break;
         }
@@ -215,6 +225,7 @@ void RealtimeClient::Lost(const std::string& reason) {
     state_ = ClientState::Disconnected;
     disconnecting_ = false;
     kicked_ = false;
+    lastHeardMs_ = -1;
     ticket_.reset();
     attemptStartMs_ = -1;
     room_.reset();

@@ -50,6 +50,10 @@ public:
     static constexpr std::int64_t kRejoinFirstWaitMs = 500;
     static constexpr std::int64_t kRejoinMaxWaitMs = 8000;
     static constexpr std::int64_t kRejoinAttemptMs = 5000;
+    // The relay answers every ping: this long without a word from it, the connection counts
+    // as lost (the transport may not have noticed: a connection kept alive by the relay's end
+    // after it let the peer go, or a process that was suspended).
+    static constexpr std::int64_t kRelaySilenceMs = 12000;
 
     using StreamWriter = std::function<void(NetworkStream&)>;
     using StreamReader = std::function<void(NetworkStream&)>;
@@ -256,7 +260,8 @@ private:
     std::int64_t rejoinWaitMs_ = 0;
     int rejoinAttempts_ = 0;
     int rejoins_ = 0;
-    std::string interruption_;  // why the connection went
+    std::string interruption_;       // why the connection went
+    std::int64_t lastHeardMs_ = -1;  // when the relay last said something (-1: not yet)
     std::size_t maxMessageBytes_ = kDefaultMaxMessageBytes;
     std::string lastSendError_;
 };

@@ -178,6 +178,15 @@ void LoopbackTransport::Disconnect() {
     link_->goodbyeAtMs = now_ + link_->up.conditions().latencyMs;
 }
 
+void LoopbackTransport::Abandon() {
+    pendingConnect_ = false;
+    if (link_ && !link_->closed) {
+        link_->cut = true;
+        link_->abandoned = true;
+    }
+    link_.reset();
+}
+
 bool LoopbackTransport::Send(std::span<const std::uint8_t> bytes, bool reliable) {
     if (!link_ || link_->closed || !link_->connectReported) return false;
     if (!link_->cut) link_->up.Send(bytes, reliable, now_);

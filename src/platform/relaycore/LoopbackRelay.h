@@ -99,6 +99,8 @@ public:
     // A goodbye that crosses the link like a reliable message: the relay lets the peer go
     // when it arrives, and Disconnected follows once the relay's acknowledgement is back.
     void Disconnect() override;
+    // Hangs up without a word: the relay finds the peer gone when it times out.
+    void Abandon() override;
     bool Send(std::span<const std::uint8_t> bytes, bool reliable) override;
     void AdvanceTime(std::int64_t nowMs) override;
     void Service(const Handler& handler, int waitMs = 0) override;

@@ -195,6 +195,34 @@ TEST_F(RelayUdpTest, TheMasterRoleMovesOnLeaveAndOnADroppedConnection) {
     EXPECT_EQ(d.client->currentRoom()->masterClientId, 3);
 }
 
+// A member whose network goes down for longer than the relay's time-out is away, reconnects
+// when the network is back and gets its place again, through the real relay.
+TEST_F(RelayUdpTest, AMemberWhoseNetworkWentRejoinsItsPlace) {
+    Member& a = InRoom("r", true);
+    auto m = std::make_unique<Member>();
+    auto transport = std::make_unique<EnetClientTransport>(2000);
+    EnetClientTransport* network = transport.get();
+    m->client = std::make_unique<RealtimeClient>(std::move(transport));
+    m->client->AddListener(&m->rec);
+    m->client->SetAutoRejoin(true);
+    ASSERT_TRUE(m->client->Connect("127.0.0.1", server.port(), NowMs()));
+    members.push_back(std::move(m));
+    Member& b = *members.back();
+    ASSERT_TRUE(Until([&] { return b.client->IsConnected(); }));
+    ASSERT_TRUE(b.client->JoinRoom("r"));
+    ASSERT_TRUE(Until([&] { return b.client->InRoom(); }));
+    network->SetNetworkDown(true);
+    ASSERT_TRUE(Until([&] { return a.rec.Saw("away 2"); }, 8000)) << "the relay times b out";
+    network->SetNetworkDown(false);
+    ASSERT_TRUE(Until([&] { return b.client->rejoins() == 1 && b.client->InRoom(); }, 15000))
+        << ToString(b.client->state()) << " " << b.rec.disconnectReason;
+    EXPECT_EQ(b.client->localActorNumber(), 2);
+    EXPECT_EQ(server.stats().rejoins, 1u);
+    a.rec.events.clear();
+    ASSERT_TRUE(b.client->RaiseEvent(100, Value(std::uint8_t{1}), {ReceiverGroup::Others, {}}));
+    EXPECT_TRUE(Until([&] { return a.rec.events.size() == 1; }));
+}
+
 TEST_F(RelayUdpTest, FilteredLobbyFillsFullerRoomsAndSkipsClosedOnes) {
     const TypedLobby testing{"lobby_testing", LobbyType::SqlLobby};
     auto make = [&](const std::string& name, std::int32_t c0, bool open) -> Member& {
