@@ -532,6 +532,12 @@ void GameManager::RankOutOrphans() {
 void GameManager::OnPlayerReturned(const Player& player) {
     // The master catches it up when its loaded-scene call comes.
     if (client().isMasterClient()) returning_.insert(player.actorNumber);
+    // Its calls made while its connection was going were lost: its health comes with its state.
+    if (HeroesSpawner* spawner = HeroSpawner()) {
+        for (IBattleCharacter* character : spawner->Players())
+            if (client().OwnerOfView(character->BattlePlayerId()) == player.actorNumber)
+                character->BattleTakeStreamedHealth();
+    }
 }
 
 void GameManager::OnConnectionInterrupted(const std::string& reason) {
@@ -546,6 +552,12 @@ void GameManager::OnRejoinedRoom() {
     // What this client numbered as a master while its connection was going never reached
     // anyone: the master now numbers those deaths.
     ledger_.ForgetUnannounced();
+    // Health calls of the others made while this client was away were lost: every copy
+    // takes its owner's health from the owner's next state update.
+    if (HeroesSpawner* spawner = HeroSpawner()) {
+        for (IBattleCharacter* character : spawner->Players())
+            if (!c.IsMine(character->BattlePlayerId())) character->BattleTakeStreamedHealth();
+    }
     if (NetBattleEnd result;
         c.currentRoom() && NetBattleEnd::Find(c.currentRoom()->customProperties, result)) {
         ApplyResult(result);

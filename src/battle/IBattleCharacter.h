@@ -18,8 +18,8 @@ public:
     // false when it was initiated already.
     virtual bool BattleInitiate(int viewId) = 0;
     // Initiation of a bot: its view id is also its bot id; healthInit -1 for the hero's own.
-    virtual bool BattleInitiateBot(int viewId, HeroType hero, std::uint8_t heroLevel, const std::string& displayName,
-                                   int healthInit) = 0;
+    virtual bool BattleInitiateBot(int viewId, HeroType hero, std::uint8_t heroLevel,
+                                   const std::string& displayName, int healthInit) = 0;
 
     virtual int BattlePlayerId() const = 0;  // the view id
     virtual HeroType BattleHero() const = 0;
@@ -31,6 +31,9 @@ public:
     virtual void BattleDead() = 0;
     virtual void BattleVictory() = 0;
     virtual void BattleShowHealthBar(bool visible) = 0;
+    // A copy whose owner's calls may have been missed (a connection was lost on the way)
+    // takes its health from the owner's next state update.
+    virtual void BattleTakeStreamedHealth() {}
 };
 
 }  // namespace kestrel

@@ -17,6 +17,14 @@ void PlayerInfrequentUpdates::OnSerializeRead(NetworkStream& stream) {
     std::int32_t health = 0;
     if (!stream.ReceiveNext(health)) return;
     lastReceived = health;
+    PlayerManager* manager = PlayerMgr();
+    if (manager && manager->takeStreamedHealth && !manager->IsMine) {
+        manager->takeStreamedHealth = false;
+        if (health > 0 && !manager->IsDead && health != manager->health) {
+            manager->health = health;
+            manager->OnUpdateHealthUI.Invoke(health);
+        }
+    }
     Log::Debug("<color=blue>receive:{0}</color>", health);
 }
 

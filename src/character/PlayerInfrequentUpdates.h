@@ -1,5 +1,6 @@
 #pragma once
-// Streams the owner's health for diagnostics; receivers only log it.
+// Streams the owner's health. Receivers log it, and a copy that was told it may have missed
+// its owner's health calls (PlayerManager::takeStreamedHealth, after a rejoin) takes it once.
 #include "character/BasePlayerComponent.h"
 
 #include <cstdint>

@@ -255,6 +255,9 @@ public:
     void BattleDead() override { Dead(); }
     void BattleVictory() override { OnVictory(); }
     void BattleShowHealthBar(bool visible) override;
+    void BattleTakeStreamedHealth() override { takeStreamedHealth = true; }
+    // Set by BattleTakeStreamedHealth: the next streamed health replaces a copy's own.
+    bool takeStreamedHealth = false;
 
     void Awake() override;
     void Update() override;

@@ -266,6 +266,84 @@ TEST(MasterTakeover, TheNewMasterDrivesTheBotsFromTheirLastStateAndTheOthersFoll
     EXPECT_EQ(ranks, expected);
 }
 
+// A member whose network goes for 15 s mid-battle is back with its own hero, and what it
+// missed is brought up to date: every copy's health and position follow their owners again.
+TEST(Rejoin, AMemberBackInItsBattleSeesTheOthersAsTheyAreNow) {
+    ScopedLogOutput quiet(false);
+    RelayWorlds net;
+    ASSERT_TRUE(net.Start(3));
+    BattleOptions options = Quick(24, 6);
+    std::vector<std::unique_ptr<BattleSession>> sessions;
+    for (int i = 0; i < 3; ++i) {
+        net.client(i).SetAutoRejoin(true);
+        sessions.push_back(std::make_unique<BattleSession>(net.world(i), Content(), options, i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(i == 0 ? net.client(0).CreateRoom("back", RoomOptions{})
+                           : net.client(i).JoinRoom("back"));
+        ASSERT_TRUE(net.Until([&] { return net.client(i).InRoom(); }));
+        sessions[i]->LoadBattle();
+    }
+    auto step = [&] {
+        for (int i = 0; i < 3; ++i) {
+            net.world(i).Step(options.frameSeconds);
+            sessions[i]->AfterFrame();
+        }
+    };
+    auto until = [&](const std::function<bool()>& done, int frames) {
+        for (int f = 0; f < frames && !done(); ++f) step();
+        return done();
+    };
+    auto character = [&](int i, int id) -> PlayerManager* {
+        HeroesSpawner* spawner = GameManager::Of(net.world(i))->HeroSpawner();
+        return spawner->HasPlayer(id) ? dynamic_cast<PlayerManager*>(spawner->GetPlayer(id)) : nullptr;
+    };
+    ASSERT_TRUE(until(
+        [&] { return sessions[0]->IsPlaying() && sessions[1]->IsPlaying() && sessions[2]->IsPlaying(); },
+        3000));
+    for (int f = 0; f < 1500; ++f) step();  // 30 s in, the fights are on
+    const int hero = net.client(1).localActorNumber() * 1000 + 1;
+    net.link(1).SetCut(true);
+    for (int f = 0; f < 750; ++f) step();  // 15 s: found gone, the others fight on
+    EXPECT_TRUE(GameManager::Of(net.world(1))->IsAway());
+    net.link(1).SetCut(false);
+    ASSERT_TRUE(until([&] { return net.client(1).InRoom(); }, 1000));
+    for (int f = 0; f < 50; ++f) step();  // a second of state updates
+    EXPECT_FALSE(GameManager::Of(net.world(1))->IsAway());
+    EXPECT_EQ(net.client(1).rejoins(), 1);
+    PlayerManager* own = character(1, hero);
+    ASSERT_NE(own, nullptr) << "its own hero plays on";
+    EXPECT_TRUE(own->IsMine);
+    // Every character the owner still has alive: the returner's copy has its health and place.
+    int compared = 0, differed = 0;
+    for (int owner : {0, 2}) {
+        HeroesSpawner* spawner = GameManager::Of(net.world(owner))->HeroSpawner();
+        for (IBattleCharacter* c : spawner->Players()) {
+            auto* truth = dynamic_cast<PlayerManager*>(c);
+            if (!truth || !truth->IsMine || truth->IsDead) continue;
+            PlayerManager* copy = character(1, truth->PlayerId);
+            ASSERT_NE(copy, nullptr) << truth->PlayerId;
+            ++compared;
+            if (copy->Health() != truth->Health()) ++differed;
+            EXPECT_LT(glm::distance(copy->GetPosition(), truth->GetPosition()), 2.0f) << truth->PlayerId;
+        }
+    }
+    EXPECT_GT(compared, 3);
+    EXPECT_LE(differed, 1) << "a blow on its way may be in flight, no more";
+    // Every client, the returner too, finishes with the same valid ranking.
+    ASSERT_TRUE(until(
+        [&] { return sessions[0]->HasWinner() && sessions[1]->HasWinner() && sessions[2]->HasWinner(); },
+        200000));
+    for (int i : {1, 2}) {
+        EXPECT_EQ(*sessions[i]->recorder().winner(), *sessions[0]->recorder().winner());
+        for (const auto& [id, c] : sessions[0]->recorder().characters())
+            EXPECT_EQ(sessions[i]->recorder().characters().at(id).rank, c.rank) << i << " " << id;
+    }
+    std::map<int, int> ranks;
+    for (const auto& [id, c] : sessions[1]->recorder().characters()) ranks[id] = c.rank;
+    EXPECT_EQ(HeadlessBattle::RankingProblem(ranks, sessions[1]->recorder().winner()), "");
+}
+
 // A member whose hero has died loses its connection, the battle ends and the others go; when
 // its network is back it rejoins the room it alone keeps and takes the ranks and the winner it
 // missed from the result the master left there.
