@@ -221,6 +221,11 @@ TEST_F(RelayUdpTest, AMemberWhoseNetworkWentRejoinsItsPlace) {
     a.rec.events.clear();
     ASSERT_TRUE(b.client->RaiseEvent(100, Value(std::uint8_t{1}), {ReceiverGroup::Others, {}}));
     EXPECT_TRUE(Until([&] { return a.rec.events.size() == 1; }));
+    // Its goodbye is acknowledged like anyone's.
+    ASSERT_TRUE(b.client->LeaveRoom());
+    b.client->Disconnect();
+    EXPECT_TRUE(Until([&] { return b.client->state() == ClientState::Disconnected; }, 5000));
+    EXPECT_TRUE(Until([&] { return a.rec.Saw("leave 2"); }, 2000));
 }
 
 TEST_F(RelayUdpTest, FilteredLobbyFillsFullerRoomsAndSkipsClosedOnes) {
