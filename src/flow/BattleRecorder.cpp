@@ -146,10 +146,12 @@ void BattleRecorder::OnRejoinedRoom() {
         if (entry.rank != 0) continue;
         entry.rank = d.rank;
         entry.killerId = d.killerId;
+        // The result kept in the room names killers, not causes: with no killer, the zone (its
+        // owner is still here) or a leaver; a killer's weapon or skill is not known.
         if (d.killerId == 0)
-            entry.cause = room->GetPlayer(client.OwnerOfView(d.dierId)) ? Cause::Zone : Cause::Leaver;
+            entry.cause = room->GetPlayer(client.OwnerOfView(d.dierId)) ? Cause::zone : Cause::leaver;
         else
-            entry.cause = Cause::Weapon;
+            entry.cause = Cause::none;
         if (auto it = characters_.find(d.killerId); d.killerId != 0 && it != characters_.end())
             ++it->second.kills;
     }
