@@ -57,6 +57,14 @@ glm::mat4 LocalMatrix(glm::vec3 p, glm::quat r, glm::vec3 s) {
 
 }  // namespace
 
+Transform::Transform(GameObject& owner) : gameObject_(&owner) {
+    Touch();
+}
+
+void Transform::Touch() {
+    stamp_ = ++gameObject_->world_->transformEdits_;
+}
+
 glm::mat4 Transform::localToWorldMatrix() const {
     glm::mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
     return parent_ ? parent_->localToWorldMatrix() * local : local;

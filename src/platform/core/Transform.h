@@ -3,7 +3,6 @@
 // Axes: x right, y up, z forward; the ground is the (x, z) plane. Euler angles are in
 // degrees, applied z, then x, then y (yaw last), so SetEulerAngles({0, yaw, 0}) turns
 // the forward axis from +z towards +x.
-#include <atomic>
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -23,9 +22,17 @@ public:
 
     GameObject& gameObject() const { return *gameObject_; }
 
-    // Counts every change of any transform's pose or parent in the process, so that a cache
-    // of poses (the physics shapes) can tell cheaply that nothing has moved since it looked.
-    static std::uint64_t EditCount() { return editCount_.load(std::memory_order_relaxed); }
+    // Edit stamps let a cache of poses (the physics shapes) tell cheaply that nothing has moved
+    // since it looked. Every change of a transform's local pose or parent takes the next number
+    // of its World's edit count (World::transformEdits); a new transform takes one too.
+    std::uint64_t editStamp() const { return stamp_; }
+    // The newest stamp from here up to the root: it changes whenever this transform's world
+    // pose may have (itself or an ancestor edited, or reparented).
+    std::uint64_t ChainStamp() const {
+        std::uint64_t stamp = stamp_;
+        for (const Transform* t = parent_; t; t = t->parent_) stamp = t->stamp_ > stamp ? t->stamp_ : stamp;
+        return stamp;
+    }
 
     glm::vec3 position() const;
     void SetPosition(glm::vec3 position);
@@ -87,11 +94,11 @@ public:
 private:
     friend class GameObject;
     friend class World;
-    explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+    explicit Transform(GameObject& owner);
 
     GameObject* gameObject_;
-    static void Touch() { editCount_.fetch_add(1, std::memory_order_relaxed); }
-    static inline std::atomic<std::uint64_t> editCount_{0};
+    void Touch();
+    std::uint64_t stamp_ = 0;
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

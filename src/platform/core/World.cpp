@@ -292,8 +292,10 @@ void World::RunDestruction() {
         Transform& t = o->transform_;
         if (t.parent_ && !t.parent_->gameObject_->finalized_) std::erase(t.parent_->children_, &t);
         for (Transform* child : t.children_) {
-            if (!child->gameObject_->finalized_)
+            if (!child->gameObject_->finalized_) {
                 child->parent_ = nullptr;  // reparented here mid-pass: keep it
+                child->Touch();
+            }
         }
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->finalized_; });

@@ -53,6 +53,9 @@ public:
     void Step(float frameSeconds);
     bool stepping() const { return stepping_; }
 
+    // Changes of this world's transforms so far (see Transform::editStamp).
+    std::uint64_t transformEdits() const { return transformEdits_; }
+
     Time& time() { return time_; }
     const Time& time() const { return time_; }
 
@@ -146,6 +149,7 @@ private:
     double fixedTime_ = 0;
     bool stepping_ = false;
     std::uint64_t nextObjectId_ = 1;
+    std::uint64_t transformEdits_ = 0;
 
     // Declaration order matters for teardown: objects go first (in ~World), then these.
     using ServicePtr = std::unique_ptr<void, void (*)(void*)>;

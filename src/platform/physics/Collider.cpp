@@ -13,6 +13,11 @@ Collider::~Collider() {
     if (physics_) physics_->Forget(*this);
 }
 
+void Collider::MarkDirty() {
+    dirty_ = true;
+    if (physics_) physics_->pending_ = true;
+}
+
 void Collider::SetTrigger(bool trigger) {
     if (trigger == isTrigger_) return;
     isTrigger_ = trigger;
@@ -79,7 +84,16 @@ bool Collider::ChainUnchanged() const {
     return i == chain_.size();
 }
 
+bool Collider::ChainMoved() {
+    const std::uint64_t stamp = transform().ChainStamp();
+    if (stamp == chainStamp_) return false;
+    if (!ChainUnchanged()) return true;
+    chainStamp_ = stamp;  // edited back to the same values
+    return false;
+}
+
 void Collider::RecordChain() {
+    chainStamp_ = transform().ChainStamp();
     chain_.clear();
     for (const Transform* t = &transform(); t; t = t->parent()) {
         chain_.push_back({t->localPosition(), t->localRotation(), t->localScale()});

@@ -74,7 +74,7 @@ protected:
     Collider() = default;
     explicit Collider(glm::vec3 center) : center_(center) {}
     // A shape field changed: rebuild before the next step or query.
-    void MarkDirty() { dirty_ = true; }
+    void MarkDirty();
 
 private:
     friend class PhysicsWorld;
@@ -104,7 +104,10 @@ private:
         glm::vec3 scale;
     };
     std::vector<Link> chain_;
+    std::uint64_t chainStamp_ = 0;  // Transform::ChainStamp when chain_ was last found current
     bool ChainUnchanged() const;
+    // ChainUnchanged, answered from the edit stamps while nothing on the chain was edited.
+    bool ChainMoved();
     void RecordChain();
 };
 

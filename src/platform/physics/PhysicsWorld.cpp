@@ -43,8 +43,13 @@ private:
 };
 
 PhysicsWorld& PhysicsWorld::Of(World& world) {
-    if (PhysicsWorld* physics = world.GetSystem<PhysicsWorld>()) return *physics;
-    return world.AddSystem<PhysicsWorld>();
+    if (PhysicsWorld* physics = world.GetSystem<PhysicsWorld>()) {
+        physics->host_ = &world;
+        return *physics;
+    }
+    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>();
+    physics.host_ = &world;
+    return physics;
 }
 
 PhysicsWorld::PhysicsWorld() : world_(std::make_unique<b2World>(b2Vec2(0, 0))) {
@@ -77,6 +82,7 @@ void PhysicsWorld::Forget(Collider& collider) {
     collider.physics_ = nullptr;
     std::erase(colliders_, &collider);
     std::erase_if(pairs_, [&](const TriggerPair& p) { return p.ca == &collider || p.cb == &collider; });
+    pending_ = true;
 }
 
 void PhysicsWorld::Forget(Rigidbody& rb) {
@@ -91,6 +97,7 @@ void PhysicsWorld::Forget(Rigidbody& rb) {
     rb.physics_ = nullptr;
     std::erase(bodies_, &rb);
     rehome_ = true;
+    pending_ = true;
 }
 
 // ---- registration ----
@@ -101,6 +108,8 @@ void PhysicsWorld::Register(Collider& collider) {
     if (collider.physicsId_ == 0) collider.physicsId_ = nextColliderId_++;
     collider.dirty_ = true;
     colliders_.push_back(&collider);
+    if (!host_) host_ = &collider.world();
+    pending_ = true;
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
@@ -114,6 +123,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
     collider.owner_ = nullptr;
     collider.builtShapes_.clear();
     std::erase(colliders_, &collider);
+    pending_ = true;
 
     // End its trigger contacts now: the pairs go first so callbacks see the settled state.
     std::vector<TriggerPair> ended;
@@ -143,11 +153,14 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
     rb.syncedPose_ = pose;
+    rb.syncedStamp_ = rb.transform().ChainStamp();
     rb.lastBodyPosition_ = pose.position;
     rb.lastBodyAngle_ = pose.angle;
     rb.massDirty_ = true;
     bodies_.push_back(&rb);
     rehome_ = true;
+    pending_ = true;
+    if (!host_) host_ = &rb.world();
 }
 
 void PhysicsWorld::Unregister(Rigidbody& rb) {
@@ -166,6 +179,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     rb.verticalAcceleration_ = 0;
     std::erase(bodies_, &rb);
     rehome_ = true;
+    pending_ = true;
 }
 
 Rigidbody* PhysicsWorld::FindOwner(const Collider& collider) {
@@ -186,7 +200,17 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::SyncForQuery() {
+    if (autoSyncTransforms && SyncedUpToDate()) return;
     Sync(autoSyncTransforms);
+}
+
+bool PhysicsWorld::SyncedUpToDate() const {
+    if (!host_ || pending_ || rehome_ || host_->transformEdits() != syncedEdits_) return false;
+    // A layer is a plain field: look at each.
+    for (const Collider* c : colliders_) {
+        if (c->builtLayer_ != c->gameObject().layer) return false;
+    }
+    return true;
 }
 
 void PhysicsWorld::Sync(bool everything) {
@@ -194,18 +218,27 @@ void PhysicsWorld::Sync(bool everything) {
     for (Rigidbody* rb : bodies_) SyncBody(*rb);
     const bool rehome = rehome_;
     rehome_ = false;
-    // Checking every collider's transform chain is the costly part; it can only find a change
-    // when some transform was edited since the last look.
-    const std::uint64_t edits = Transform::EditCount();
-    const bool moved = edits != syncedEdits_;
-    if (everything) syncedEdits_ = edits;  // only a full look has seen every chain
-    for (Collider* c : colliders_) SyncCollider(*c, everything, moved, rehome);
+    const std::uint64_t edits = host_ ? host_->transformEdits() : 0;
+    bool fixtureless = false;
+    for (Collider* c : colliders_) {
+        SyncCollider(*c, everything, rehome);
+        fixtureless = fixtureless || c->fixtures_.empty();
+    }
     for (Rigidbody* rb : bodies_) {
         if (rb->massDirty_) ApplyMass(*rb);
+    }
+    if (everything) {
+        // Only a full look has seen every chain. Edits made by the sync itself (none today)
+        // would be seen by the next one.
+        syncedEdits_ = edits;
+        pending_ = fixtureless;  // such a collider is rebuilt at every sync
     }
 }
 
 void PhysicsWorld::SyncBody(Rigidbody& rb) {
+    const std::uint64_t stamp = rb.transform().ChainStamp();
+    if (stamp == rb.syncedStamp_) return;  // nothing on its chain edited: the same pose
+    rb.syncedStamp_ = stamp;
     const GroundPose pose = GroundPose::Of(rb.transform());
     if (pose == rb.syncedPose_) return;
     // Moved or turned by code: teleport, keeping the velocity.
@@ -215,10 +248,9 @@ void PhysicsWorld::SyncBody(Rigidbody& rb) {
     rb.lastBodyAngle_ = pose.angle;
 }
 
-void PhysicsWorld::SyncCollider(Collider& c, bool everything, bool transformsEdited, bool rehome) {
+void PhysicsWorld::SyncCollider(Collider& c, bool everything, bool rehome) {
     if (!everything && !c.dirty_ && !rehome) return;
-    if (c.dirty_ || rehome || c.builtTrigger_ != c.isTrigger_ || c.fixtures_.empty() ||
-        (transformsEdited && !c.ChainUnchanged())) {
+    if (c.dirty_ || rehome || c.builtTrigger_ != c.isTrigger_ || c.fixtures_.empty() || c.ChainMoved()) {
         Reshape(c);
         c.RecordChain();
     }
@@ -365,7 +397,8 @@ bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
 
 // ---- the step ----
 
-void PhysicsWorld::OnPhysicsStep(World&, float dt) {
+void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
+    host_ = &world;
     if (!(dt > 0)) return;
     Sync(true);
     for (Rigidbody* rb : bodies_) {
@@ -418,6 +451,7 @@ void PhysicsWorld::WriteBack(float dt) {
         rb->lastBodyPosition_ = now;
         rb->lastBodyAngle_ = angle;
         rb->syncedPose_ = GroundPose::Of(t);
+        rb->syncedStamp_ = t.ChainStamp();
     }
 }
 

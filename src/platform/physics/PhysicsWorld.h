@@ -15,8 +15,10 @@
 // meets static walls, and a static trigger (a door) meets a character.
 //
 // Queries see every enabled collider as of now: with autoSyncTransforms (the default) each
-// query first picks up what code moved since the last step. Heights are ignored: a query
-// is a circle, rectangle or line on the ground; ray and sphere casts go along the ground
+// query first picks up what code moved since the last step. That look is cheap when nothing
+// changed: transforms carry edit stamps (Transform::ChainStamp), and a query finding no edit
+// in the World, no changed collider or body and no changed layer since the last sync skips it. Heights are
+// ignored: a query is a circle, rectangle or line on the ground; ray and sphere casts go along the ground
 // projection of their direction and report the distance along the ground. Casts do not
 // report colliders they start inside. Boxes carry a 0.01 skin in overlap tests (Box2D's
 // polygon radius). Results are in a stable order and valid for the current frame only.
@@ -135,8 +137,10 @@ private:
     void Forget(Rigidbody& body);
 
     void Sync(bool everything);
+    // Nothing a sync would act on has changed since the last full one.
+    bool SyncedUpToDate() const;
     void SyncBody(Rigidbody& body);
-    void SyncCollider(Collider& collider, bool everything, bool transformsEdited, bool rehome);
+    void SyncCollider(Collider& collider, bool everything, bool rehome);
     void Reshape(Collider& collider);
     void DestroyFixtures(Collider& collider);
     void Build(Collider& collider, Rigidbody* owner, const std::vector<GroundShape>& localShapes);
@@ -153,6 +157,7 @@ private:
     std::vector<Collider*> Overlap(const b2Shape& shape, int layerMask, bool includeTriggers);
     static Rigidbody* FindOwner(const Collider& collider);
 
+    World* host_ = nullptr;  // the World this belongs to, once known (Of, a step or a registration)
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactFilter> filter_;
     std::array<std::uint32_t, 32> collides_;
@@ -160,7 +165,10 @@ private:
     std::vector<Rigidbody*> bodies_;    // in registration order
     std::vector<TriggerPair> pairs_;    // sorted by (a, b)
     std::uint64_t nextColliderId_ = 1;
-    std::uint64_t syncedEdits_ = ~std::uint64_t{0};  // Transform::EditCount() at the last sync
+    std::uint64_t syncedEdits_ = ~std::uint64_t{0};  // host_->transformEdits() at the last full sync
+    // Something other than a transform changed since the last full sync (a collider came,
+    // went or changed, a body's mass or owner, or a collider has no fixtures to compare).
+    bool pending_ = true;
     std::uint64_t nextBodyId_ = 1;
     bool rehome_ = false;  // a body came or went: colliders may change owner
     std::vector<GroundShape> scratch_;

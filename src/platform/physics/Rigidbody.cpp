@@ -21,6 +21,7 @@ void Rigidbody::SetKinematic(bool kinematic) {
     if (body_) {
         body_->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
         massDirty_ = true;
+        physics_->pending_ = true;
     }
 }
 
@@ -31,6 +32,7 @@ void Rigidbody::SetMass(float mass) {
     }
     mass_ = mass;
     massDirty_ = true;
+    if (physics_) physics_->pending_ = true;
 }
 
 void Rigidbody::SetLinearDamping(float damping) {

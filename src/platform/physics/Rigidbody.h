@@ -99,7 +99,8 @@ private:
     PhysicsWorld* physics_ = nullptr;
     b2Body* body_ = nullptr;
     std::uint64_t physicsId_ = 0;
-    GroundPose syncedPose_;  // the Transform's pose when the body was last written or teleported
+    GroundPose syncedPose_;          // the Transform's pose when the body was last written or teleported
+    std::uint64_t syncedStamp_ = 0;  // Transform::ChainStamp when syncedPose_ was last compared
     glm::vec2 lastBodyPosition_{0.0f};
     float lastBodyAngle_ = 0;
     glm::vec2 preStepPosition_{0.0f};

@@ -200,6 +200,44 @@ TEST_F(QueryTest, QueriesFollowMovedColliders) {
     }
 }
 
+// Queries between steps skip the sync when nothing changed, so each kind of change made between
+// two queries must still be seen by the second: a moved ancestor, a reparenting, a body moved by
+// code, a child of a body moved, a resized shape.
+TEST(Queries, EveryChangeBetweenTwoQueriesIsSeen) {
+    World world;
+    PhysicsWorld& p = PhysicsWorld::Of(world);
+    GameObject& base = MakeObject(world, "Base", {0, 0, 0});
+    GameObject& other = MakeObject(world, "Other", {20, 0, 0});
+    BoxCollider& wall = MakeWall(world, "W", {0, 0, 0}, {1, 1, 1});
+    wall.transform().SetParent(&base.transform());
+    Rigidbody& ball = MakeBall(world, "Ball", {0, 0, 10}, 0.5f);
+    GameObject& rider = MakeObject(world, "Rider", {0, 0, 10});
+    rider.transform().SetParent(&ball.transform());
+    rider.AddComponent<SphereCollider>(0.2f).SetTrigger(true);
+    StepPhysics(world);
+    auto at = [&](glm::vec3 point) { return NamesOf(p.OverlapSphere(point, 0.05f)); };
+
+    EXPECT_EQ(at({0, 0, 0}), Names{"W"});
+    EXPECT_EQ(at({0, 0, 0}), Names{"W"});  // nothing changed: the same answer
+    base.transform().SetPosition({5, 0, 0});
+    EXPECT_EQ(at({0, 0, 0}), Names{});
+    EXPECT_EQ(at({5, 0, 0}), Names{"W"});
+    wall.transform().SetParent(&other.transform(), false);  // local (0, 0, 0) under (20, 0, 0)
+    EXPECT_EQ(at({5, 0, 0}), Names{});
+    EXPECT_EQ(at({20, 0, 0}), Names{"W"});
+    wall.SetSize({5, 1, 1});
+    EXPECT_EQ(at({22, 0, 0}), Names{"W"});
+
+    EXPECT_EQ(at({0, 0, 10}), (Names{"Ball", "Rider"}));
+    rider.transform().SetLocalPosition({0, 0, 3});
+    EXPECT_EQ(at({0, 0, 10}), Names{"Ball"});
+    EXPECT_EQ(at({0, 0, 13}), Names{"Rider"});
+    ball.transform().SetPosition({-10, 0, 0});
+    EXPECT_EQ(at({-10, 0, 0}), Names{"Ball"});
+    EXPECT_EQ(at({-10, 0, 3}), Names{"Rider"});
+    EXPECT_EQ(at({0, 0, 13}), Names{});
+}
+
 // A shape change picked up between steps is built in the body's frame as code left it.
 TEST(Queries, ShapeChangeOnAMovedBodyWithoutAutoSync) {
     World world;
