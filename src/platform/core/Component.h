@@ -22,6 +22,36 @@
 namespace kestrel {
 
 class Collider;
+class Component;
+
+namespace detail {
+// Which per-frame phases a component type takes part in: the World calls FixedUpdate, Update
+// and LateUpdate only on components whose class (or a base below Component) declares them,
+// which skips the many components that do nothing per frame. A declaration this code cannot
+// see (not public) counts as one.
+enum ComponentPhase : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllPhases = 7 };
+
+template <class T>
+constexpr std::uint8_t PhasesOf() {
+    std::uint8_t phases = 0;
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) phases |= kFixedUpdate;
+    } else {
+        phases |= kFixedUpdate;
+    }
+    if constexpr (requires { &T::Update; }) {
+        if (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) phases |= kUpdate;
+    } else {
+        phases |= kUpdate;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) phases |= kLateUpdate;
+    } else {
+        phases |= kLateUpdate;
+    }
+    return phases;
+}
+}  // namespace detail
 class GameObject;
 class Transform;
 class World;
@@ -77,6 +107,7 @@ private:
     bool CanRun() const;
 
     GameObject* gameObject_ = nullptr;
+    std::uint8_t phases_ = detail::kAllPhases;
     bool enabled_ = true;
     bool awoken_ = false;
     bool enableCalled_ = false;

@@ -15,9 +15,10 @@ void GameObject::SetActive(bool active) {
     world_->RefreshHierarchy(*this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> owned) {
+void GameObject::Attach(std::unique_ptr<Component> owned, std::uint8_t phases) {
     Component& component = *owned;
     component.gameObject_ = this;
+    component.phases_ = phases;
     components_.push_back(std::move(owned));
     world_->Register(component);
     if (destroying_) world_->Destroy(component);  // joins its object at the end of the frame

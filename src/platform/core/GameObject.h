@@ -49,7 +49,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "AddComponent<T> needs a Component");
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T& component = *owned;
-        Attach(std::move(owned));
+        Attach(std::move(owned), detail::PhasesOf<T>());
         return component;
     }
 
@@ -107,7 +107,7 @@ private:
     friend class SceneManager;
     GameObject(World& world, Scene& scene, std::string objectName, std::uint64_t id);
 
-    void Attach(std::unique_ptr<Component> component);
+    void Attach(std::unique_ptr<Component> component, std::uint8_t phases);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;

@@ -40,6 +40,9 @@ GameObject& World::CreateObjectIn(Scene& scene, std::string name) {
 
 void World::Register(Component& component) {
     components_.push_back(&component);
+    if (component.phases_ & detail::kFixedUpdate) fixedUpdates_.push_back(&component);
+    if (component.phases_ & detail::kUpdate) updates_.push_back(&component);
+    if (component.phases_ & detail::kLateUpdate) lateUpdates_.push_back(&component);
 }
 
 void World::RefreshActivation(Component& c) {
@@ -134,11 +137,11 @@ void World::StartPass() {
 }
 
 template <class Fn>
-void World::ForEachRunnable(Fn fn) {
+void World::ForEachRunnable(std::vector<Component*>& phase, Fn fn) {
     // Components added during the phase sit past `count` and wait for their Start.
-    const std::size_t count = components_.size();
+    const std::size_t count = phase.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = phase[i];
         if (c->CanRun()) Guarded([&] { fn(*c); });
     }
 }
@@ -157,7 +160,7 @@ void World::PhysicsSteps() {
         time_.fixedTime = float(fixedTime_);
         time_.inFixedTimeStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
-        ForEachRunnable([](Component& c) { c.FixedUpdate(); });
+        ForEachRunnable(fixedUpdates_, [](Component& c) { c.FixedUpdate(); });
         const std::size_t systemCount = systems_.size();
         for (std::size_t i = 0; i < systemCount; ++i) {
             Guarded([&] { systems_[i]->OnPhysicsStep(*this, float(fixed)); });
@@ -197,11 +200,11 @@ void World::Step(float frameSeconds) {
     StartPass();
     PhysicsSteps();
     StartPass();
-    ForEachRunnable([](Component& c) { c.Update(); });
+    ForEachRunnable(updates_, [](Component& c) { c.Update(); });
     const float dt = time_.deltaTime;
     eachSystem([&](IWorldSystem& s) { s.OnUpdate(*this, dt); });
     routines_.ResumeFrame();
-    ForEachRunnable([](Component& c) { c.LateUpdate(); });
+    ForEachRunnable(lateUpdates_, [](Component& c) { c.LateUpdate(); });
     eachSystem([&](IWorldSystem& s) { s.OnLateUpdate(*this); });
     routines_.ResumeEndOfFrame();
     eachSystem([&](IWorldSystem& s) { s.OnEndOfFrame(*this); });
@@ -281,7 +284,11 @@ void World::RunDestruction() {
     }
 
     // Deletion: unlink first, while every flag can still be read.
-    std::erase_if(components_, [](Component* c) { return c->doomed_; });
+    const auto doomed = [](Component* c) { return c->doomed_; };
+    std::erase_if(components_, doomed);
+    std::erase_if(fixedUpdates_, doomed);
+    std::erase_if(updates_, doomed);
+    std::erase_if(lateUpdates_, doomed);
     std::erase_if(startQueue_, [](Component* c) { return c->doomed_; });
     for (Component* c : doomedComponents) {
         GameObject* owner = c->gameObject_;
@@ -316,6 +323,9 @@ void World::DestroyAll() {
             for (auto& c : o->components_) c->StopAllRoutines();
         }
         components_.clear();
+        fixedUpdates_.clear();
+        updates_.clear();
+        lateUpdates_.clear();
         startQueue_.clear();
         objects_.clear();
     }

@@ -138,7 +138,7 @@ private:
     void RefreshHierarchy(GameObject& object);
     void StartPass();
     template <class Fn>
-    void ForEachRunnable(Fn fn);
+    void ForEachRunnable(std::vector<Component*>& phase, Fn fn);
     void PhysicsSteps();
     void RunDestroyDue();
     void RunDestruction();
@@ -165,6 +165,8 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                // creation order; compacted at frame end
+    // The components of each phase (Component.h, PhasesOf), in creation order.
+    std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> pendingObjects_;
     std::vector<Component*> pendingComponents_;

@@ -57,6 +57,7 @@ PhysicsWorld::PhysicsWorld() : world_(std::make_unique<b2World>(b2Vec2(0, 0))) {
     world_->SetContactFilter(filter_.get());
     // Sleeping bodies would miss static colliders teleported into them.
     world_->SetAllowSleeping(false);
+    static_cast<void>(physics_detail::QuietBox2DTimers());
     collides_.fill(0xFFFFFFFFu);
 }
 

@@ -11,6 +11,9 @@
 
 namespace kestrel::physics_detail {
 
+// Box2D's profiling timers are silenced (QuietBox2DTimer.cpp); always true.
+bool QuietBox2DTimers();
+
 inline Collider* ColliderOf(b2Fixture* fixture) {
     return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
 }

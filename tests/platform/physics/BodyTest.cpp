@@ -272,6 +272,20 @@ TEST(Bodies, LayerMatrixDecidesWhatCollides) {
 }
 
 // The same scene stepped twice gives bit-identical positions.
+// Box2D's own profiling timers are replaced by silent ones (they read the clock a few times per
+// body and step): a step that moved bodies reports no time at all.
+TEST(Bodies, Box2DProfileTimersAreSilent) {
+    World world;
+    MakeWall(world, "Wall", {3, 0, 0}, {1, 1, 4});
+    Rigidbody& ball = MakeBall(world, "Ball", {0, 0, 0}, 0.5f);
+    ball.SetVelocity({5, 0, 0});
+    StepPhysics(world, 20);
+    EXPECT_GT(ball.transform().position().x, 1.0f);
+    const b2Profile& profile = PhysicsWorld::Of(world).box2d().GetProfile();
+    EXPECT_EQ(profile.step, 0.0f);
+    EXPECT_EQ(profile.solve, 0.0f);
+}
+
 TEST(Bodies, Deterministic) {
     auto run = [](std::uint32_t seed) {
         World world;
