@@ -73,6 +73,45 @@ TEST(LoopOrder, OneFrameRunsEveryPhaseInOrder) {
     EXPECT_FALSE(recorder);
 }
 
+// The frame calls each phase only on components whose class declares it; a declaration the
+// engine cannot see (private, or in a base class) still counts, and creation order holds
+// across the classes.
+class PrivateUpdate : public Component {
+public:
+    explicit PrivateUpdate(std::vector<std::string>& seen) : seen_(seen) {}
+
+private:
+    void Update() override { seen_.push_back("private.Update"); }
+    std::vector<std::string>& seen_;
+};
+class NoPhases : public Component {};
+class LateOnly : public Component {
+public:
+    explicit LateOnly(std::vector<std::string>& seen) : seen_(seen) {}
+    void LateUpdate() override { seen_.push_back(gameObject().name + ".LateUpdate"); }
+
+protected:
+    std::vector<std::string>& seen_;
+};
+class InheritsLate : public LateOnly {
+public:
+    using LateOnly::LateOnly;
+    void FixedUpdate() override { seen_.push_back(gameObject().name + ".FixedUpdate"); }
+};
+
+TEST(LoopOrder, PhasesReachEveryClassThatDeclaresThemInCreationOrder) {
+    std::vector<std::string> seen;
+    World world;
+    world.CreateObject("a").AddComponent<InheritsLate>(seen);
+    world.CreateObject("b").AddComponent<NoPhases>();
+    world.CreateObject("c").AddComponent<LateOnly>(seen);
+    world.CreateObject("d").AddComponent<PrivateUpdate>(seen);
+    world.CreateObject("e").AddComponent<InheritsLate>(seen);
+    world.Step(0.02f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a.FixedUpdate", "e.FixedUpdate", "private.Update",
+                                              "a.LateUpdate", "c.LateUpdate", "e.LateUpdate"}));
+}
+
 class StepCounter : public Component {
 public:
     void FixedUpdate() override {
