@@ -87,6 +87,7 @@ void PhysicsWorld::Forget(Collider& collider) {
 }
 
 void PhysicsWorld::Forget(Rigidbody& rb) {
+    sweepChanged_ = true;
     for (Collider* c : colliders_) {
         if (c->owner_ != &rb) continue;
         c->fixtures_.clear();  // destroyed with the body
@@ -244,6 +245,7 @@ void PhysicsWorld::SyncBody(Rigidbody& rb) {
     if (pose == rb.syncedPose_) return;
     // Moved or turned by code: teleport, keeping the velocity.
     rb.body_->SetTransform(ToB2(pose.position), pose.angle);
+    sweepMoved_ = true;
     rb.syncedPose_ = pose;
     rb.lastBodyPosition_ = pose.position;
     rb.lastBodyAngle_ = pose.angle;
@@ -294,11 +296,13 @@ void PhysicsWorld::Reshape(Collider& c) {
     if (!owner && !(staticPose == c.staticPose_)) {
         // Scenery moved by code: teleport its body.
         c.staticBody_->SetTransform(ToB2(staticPose.position), staticPose.angle);
+        sweepMoved_ = true;
         c.staticPose_ = staticPose;
     }
 }
 
 void PhysicsWorld::DestroyFixtures(Collider& c) {
+    if (!c.fixtures_.empty()) sweepChanged_ = true;
     for (b2Fixture* f : c.fixtures_) f->GetBody()->DestroyFixture(f);
     if (!c.fixtures_.empty() && c.owner_) c.owner_->massDirty_ = true;
     c.fixtures_.clear();
@@ -306,6 +310,7 @@ void PhysicsWorld::DestroyFixtures(Collider& c) {
 
 void PhysicsWorld::Build(Collider& c, Rigidbody* owner, const std::vector<GroundShape>& localShapes) {
     DestroyFixtures(c);
+    sweepChanged_ = true;
     b2Body* body;
     if (owner) {
         if (c.staticBody_) {
@@ -407,6 +412,7 @@ void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
         rb->preStepPosition_ = {p.x, p.y};
     }
     world_->Step(dt, kVelocityIterations, kPositionIterations);
+    sweepMoved_ = true;
     WriteBack(dt);
     UpdateTriggers();
 }

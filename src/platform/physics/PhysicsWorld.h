@@ -27,6 +27,11 @@
 //
 // Same inputs give the same positions: everything runs in a fixed order on one build.
 //
+// Overlap queries and trigger pairs do not walk Box2D's tree: every fixture's box sits in one
+// list kept sorted by its lowest x (refreshed after whatever moved fixtures), which a query
+// scans and the trigger pass sweeps once per step. Both then test the shapes exactly, so the
+// answers are those of the tree, in the same stable order.
+//
 // The implementation is split by concept: PhysicsWorld.cpp (registration, sync, the step),
 // PhysicsWorldTriggers.cpp and PhysicsWorldQueries.cpp.
 #include "platform/core/IWorldSystem.h"
@@ -155,6 +160,8 @@ private:
     void DeliverExit(const TriggerPair& pair);
     bool Accepts(const Collider& collider, int layerMask, bool includeTriggers) const;
     std::vector<Collider*> Overlap(const b2Shape& shape, int layerMask, bool includeTriggers);
+    // The sweep list, brought up to date with the fixtures.
+    void RefreshSweep();
     static Rigidbody* FindOwner(const Collider& collider);
 
     World* host_ = nullptr;  // the World this belongs to, once known (Of, a step or a registration)
@@ -172,6 +179,16 @@ private:
     std::uint64_t nextBodyId_ = 1;
     bool rehome_ = false;  // a body came or went: colliders may change owner
     std::vector<GroundShape> scratch_;
+
+    // One fixture's box (its Box2D proxy box, which holds the shape) on the sweep list.
+    struct SweepEntry {
+        float minX, maxX, minY, maxY;
+        Collider* collider;
+        b2Fixture* fixture;
+    };
+    std::vector<SweepEntry> sweep_;  // by minX
+    bool sweepMoved_ = true;         // some fixture may have moved: refresh the boxes
+    bool sweepChanged_ = true;       // fixtures came or went: rebuild the list
 };
 
 }  // namespace kestrel

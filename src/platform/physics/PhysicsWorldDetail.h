@@ -14,6 +14,10 @@ namespace kestrel::physics_detail {
 // Box2D's profiling timers are silenced (QuietBox2DTimer.cpp); always true.
 bool QuietBox2DTimers();
 
+// Boxes on the sweep list are compared with this much to spare: two shapes Box2D finds
+// overlapping (closer than its tolerance) always have boxes that meet with it.
+constexpr float kSweepSlack = 1e-3f;
+
 inline Collider* ColliderOf(b2Fixture* fixture) {
     return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
 }

@@ -20,6 +20,7 @@ namespace kestrel {
 namespace {
 
 using physics_detail::ColliderOf;
+using physics_detail::kSweepSlack;
 using physics_detail::QueryFixtures;
 using physics_detail::ToB2;
 using physics_detail::ToGround;
@@ -67,18 +68,24 @@ bool PhysicsWorld::Accepts(const Collider& c, int layerMask, bool includeTrigger
 
 std::vector<Collider*> PhysicsWorld::Overlap(const b2Shape& shape, int layerMask, bool includeTriggers) {
     SyncForQuery();
+    RefreshSweep();
     b2AABB box;
     ComputeAabb(shape, box);
     b2Transform identity;
     identity.SetIdentity();
     std::vector<Collider*> found;
-    QueryFixtures(*world_, box, [&](b2Fixture* f) {
-        Collider* c = ColliderOf(f);
-        if (!Accepts(*c, layerMask, includeTriggers)) return;
-        if (std::find(found.begin(), found.end(), c) != found.end()) return;
+    const float minX = box.lowerBound.x - kSweepSlack, maxX = box.upperBound.x + kSweepSlack;
+    const float minY = box.lowerBound.y - kSweepSlack, maxY = box.upperBound.y + kSweepSlack;
+    for (const SweepEntry& e : sweep_) {
+        if (e.minX > maxX) break;
+        if (e.maxX < minX || e.minY > maxY || e.maxY < minY) continue;
+        Collider* c = e.collider;
+        if (!Accepts(*c, layerMask, includeTriggers)) continue;
+        if (std::find(found.begin(), found.end(), c) != found.end()) continue;
+        b2Fixture* f = e.fixture;
         if (b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform()))
             found.push_back(c);
-    });
+    }
     std::sort(found.begin(), found.end(),
               [](const Collider* x, const Collider* y) { return x->physicsId_ < y->physicsId_; });
     return found;

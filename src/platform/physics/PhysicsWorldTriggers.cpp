@@ -16,31 +16,75 @@
 // step and told as exits, enters and stays.
 namespace kestrel {
 
-using physics_detail::ColliderOf;
-using physics_detail::QueryFixtures;
+using physics_detail::kSweepSlack;
+
+void PhysicsWorld::RefreshSweep() {
+    const auto byMinX = [](const SweepEntry& x, const SweepEntry& y) { return x.minX < y.minX; };
+    const auto fill = [](SweepEntry& e) {
+        const b2AABB& box = e.fixture->GetAABB(0);
+        e.minX = box.lowerBound.x;
+        e.maxX = box.upperBound.x;
+        e.minY = box.lowerBound.y;
+        e.maxY = box.upperBound.y;
+    };
+    if (sweepChanged_) {
+        sweep_.clear();
+        for (Collider* c : colliders_) {
+            for (b2Fixture* f : c->fixtures_) {
+                sweep_.push_back({0, 0, 0, 0, c, f});
+                fill(sweep_.back());
+            }
+        }
+        std::sort(sweep_.begin(), sweep_.end(), byMinX);
+    } else if (sweepMoved_) {
+        // Moved a little since the last refresh: an insertion sort puts the list back in order.
+        for (SweepEntry& e : sweep_) fill(e);
+        for (std::size_t i = 1; i < sweep_.size(); ++i) {
+            if (!byMinX(sweep_[i], sweep_[i - 1])) continue;
+            SweepEntry moving = sweep_[i];
+            std::size_t j = i;
+            for (; j > 0 && byMinX(moving, sweep_[j - 1]); --j) sweep_[j] = sweep_[j - 1];
+            sweep_[j] = moving;
+        }
+    }
+    sweepChanged_ = sweepMoved_ = false;
+}
 
 std::vector<PhysicsWorld::TriggerPair> PhysicsWorld::FindTriggerPairs() {
     std::vector<TriggerPair> found;
-    for (Collider* t : colliders_) {
-        if (!t->builtTrigger_ || t->destroying()) continue;
-        for (b2Fixture* f : t->fixtures_) {
-            QueryFixtures(*world_, f->GetAABB(0), [&](b2Fixture* g) {
-                Collider* o = ColliderOf(g);
-                if (o == t || o->destroying()) return;
-                if (!t->owner_ && !o->owner_) return;  // scenery never triggers scenery
-                if (t->owner_ && t->owner_ == o->owner_) return;
-                // Trigger-trigger pairs are seen from both sides; keep one.
-                if (o->builtTrigger_ && o->physicsId_ < t->physicsId_) return;
-                if (!LayersCollide(t->gameObject().layer, o->gameObject().layer)) return;
-                if (!b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, f->GetBody()->GetTransform(),
-                                   g->GetBody()->GetTransform()))
-                    return;
-                if (t->physicsId_ < o->physicsId_) {
-                    found.push_back({t->physicsId_, o->physicsId_, t, o, false, false});
-                } else {
-                    found.push_back({o->physicsId_, t->physicsId_, o, t, false, false});
-                }
-            });
+    RefreshSweep();
+    // Every pair of boxes that meet, once; a pair needs a trigger on one side. The trigger (of
+    // two, the earlier one) is the side the shapes are tested from.
+    for (std::size_t i = 0; i < sweep_.size(); ++i) {
+        const SweepEntry& x = sweep_[i];
+        const float maxX = x.maxX + kSweepSlack;
+        for (std::size_t j = i + 1; j < sweep_.size() && sweep_[j].minX <= maxX; ++j) {
+            const SweepEntry& y = sweep_[j];
+            if (y.minY > x.maxY + kSweepSlack || y.maxY < x.minY - kSweepSlack ||
+                y.maxX < x.minX - kSweepSlack)
+                continue;
+            if (x.collider == y.collider) continue;
+            const bool xTrigger = x.collider->builtTrigger_, yTrigger = y.collider->builtTrigger_;
+            if (!xTrigger && !yTrigger) continue;
+            const bool xSide = xTrigger && (!yTrigger || x.collider->physicsId_ < y.collider->physicsId_);
+            const SweepEntry& te = xSide ? x : y;
+            const SweepEntry& oe = xSide ? y : x;
+            Collider* t = te.collider;
+            Collider* o = oe.collider;
+            if (t->destroying() || o->destroying()) continue;
+            if (!t->owner_ && !o->owner_) continue;  // scenery never triggers scenery
+            if (t->owner_ && t->owner_ == o->owner_) continue;
+            if (!LayersCollide(t->gameObject().layer, o->gameObject().layer)) continue;
+            b2Fixture* f = te.fixture;
+            b2Fixture* g = oe.fixture;
+            if (!b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, f->GetBody()->GetTransform(),
+                               g->GetBody()->GetTransform()))
+                continue;
+            if (t->physicsId_ < o->physicsId_) {
+                found.push_back({t->physicsId_, o->physicsId_, t, o, false, false});
+            } else {
+                found.push_back({o->physicsId_, t->physicsId_, o, t, false, false});
+            }
         }
     }
     std::sort(found.begin(), found.end(), [](const TriggerPair& x, const TriggerPair& y) {

@@ -21,6 +21,7 @@ void Rigidbody::SetKinematic(bool kinematic) {
     if (body_) {
         body_->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
         massDirty_ = true;
+        physics_->sweepMoved_ = true;
         physics_->pending_ = true;
     }
 }
