@@ -15,8 +15,10 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace kestrel {
@@ -51,6 +53,13 @@ constexpr std::uint8_t PhasesOf() {
     }
     return phases;
 }
+
+// dynamic_cast<T*>(component), remembered per concrete class: component lookups run every
+// frame, and a failing dynamic_cast compares type names all the way up the class tree. For
+// one concrete class the answer is always the same (no T, or the T at a fixed offset), so each
+// thread keeps the last few classes it cast to T.
+template <class T>
+T* ComponentCast(Component* component);
 }  // namespace detail
 class GameObject;
 class Transform;
@@ -118,5 +127,27 @@ private:
     bool doomed_ = false;  // collected by the destruction pass
     int routineCount_ = 0;
 };
+
+template <class T>
+T* detail::ComponentCast(Component* component) {
+    if (!component) return nullptr;
+    struct Entry {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+        bool isT = false;
+    };
+    constexpr unsigned kEntries = 16;
+    thread_local Entry entries[kEntries];
+    thread_local unsigned next = 0;
+    const std::type_info* type = &typeid(*component);
+    char* base = reinterpret_cast<char*>(component);
+    for (const Entry& e : entries) {
+        if (e.type == type) return e.isT ? reinterpret_cast<T*>(base + e.offset) : nullptr;
+    }
+    T* cast = dynamic_cast<T*>(component);
+    entries[next] = {type, cast ? reinterpret_cast<char*>(cast) - base : 0, cast != nullptr};
+    next = (next + 1) % kEntries;
+    return cast;
+}
 
 }  // namespace kestrel

@@ -58,7 +58,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : components_) {
             if (c->destroying_) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::ComponentCast<T>(c.get())) return t;
         }
         return nullptr;
     }
@@ -67,7 +67,7 @@ public:
         std::vector<T*> out;
         for (const auto& c : components_) {
             if (c->destroying_) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentCast<T>(c.get())) out.push_back(t);
         }
         return out;
     }

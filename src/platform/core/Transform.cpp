@@ -62,7 +62,13 @@ Transform::Transform(GameObject& owner) : gameObject_(&owner) {
 }
 
 void Transform::Touch() {
-    stamp_ = ++gameObject_->world_->transformEdits_;
+    World& world = *gameObject_->world_;
+    stamp_ = ++world.transformEdits_;
+    if (watchers_ > 0) world.watchedEdits_ = stamp_;
+}
+
+void Transform::Watch(int delta) {
+    for (Transform* t = this; t; t = t->parent_) t->watchers_ += delta;
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
@@ -168,6 +174,10 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 worldScale = lossyScale();
 
     if (parent_) std::erase(parent_->children_, this);
+    if (watchers_ != 0) {
+        for (Transform* t = parent_; t; t = t->parent_) t->watchers_ -= watchers_;
+        for (Transform* t = parent; t; t = t->parent_) t->watchers_ += watchers_;
+    }
     parent_ = parent;
     Touch();
     if (parent_) parent_->children_.push_back(this);

@@ -26,6 +26,11 @@ public:
     // since it looked. Every change of a transform's local pose or parent takes the next number
     // of its World's edit count (World::transformEdits); a new transform takes one too.
     std::uint64_t editStamp() const { return stamp_; }
+    // Such a cache watches the transforms whose world pose it keeps: Watch(+1) on one of them
+    // counts it on the whole chain up to the root (reparenting carries the count along), and
+    // World::watchedEdits tells the stamp of the latest edit of any watched transform. Each
+    // Watch(+1) needs its Watch(-1).
+    void Watch(int delta);
     // The newest stamp from here up to the root: it changes whenever this transform's world
     // pose may have (itself or an ancestor edited, or reparented).
     std::uint64_t ChainStamp() const {
@@ -99,6 +104,7 @@ private:
     GameObject* gameObject_;
     void Touch();
     std::uint64_t stamp_ = 0;
+    int watchers_ = 0;  // watches on this transform and its descendants
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

@@ -300,7 +300,9 @@ void World::RunDestruction() {
         if (t.parent_ && !t.parent_->gameObject_->finalized_) std::erase(t.parent_->children_, &t);
         for (Transform* child : t.children_) {
             if (!child->gameObject_->finalized_) {
-                child->parent_ = nullptr;  // reparented here mid-pass: keep it
+                // Reparented here mid-pass: keep it, at the root.
+                for (Transform* a = &t; a; a = a->parent_) a->watchers_ -= child->watchers_;
+                child->parent_ = nullptr;
                 child->Touch();
             }
         }

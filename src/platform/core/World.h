@@ -53,8 +53,10 @@ public:
     void Step(float frameSeconds);
     bool stepping() const { return stepping_; }
 
-    // Changes of this world's transforms so far (see Transform::editStamp).
+    // Changes of this world's transforms so far (see Transform::editStamp), and the stamp of
+    // the latest change of a watched one (Transform::Watch).
     std::uint64_t transformEdits() const { return transformEdits_; }
+    std::uint64_t watchedEdits() const { return watchedEdits_; }
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
@@ -78,7 +80,7 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_) {
             if (c->destroying_ || (!includeInactive && !c->gameObject().activeInHierarchy())) continue;
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = detail::ComponentCast<T>(c)) return t;
         }
         return nullptr;
     }
@@ -150,6 +152,7 @@ private:
     bool stepping_ = false;
     std::uint64_t nextObjectId_ = 1;
     std::uint64_t transformEdits_ = 0;
+    std::uint64_t watchedEdits_ = 0;
 
     // Declaration order matters for teardown: objects go first (in ~World), then these.
     using ServicePtr = std::unique_ptr<void, void (*)(void*)>;

@@ -81,6 +81,7 @@ void PhysicsWorld::Forget(Collider& collider) {
     if (collider.staticBody_) world_->DestroyBody(collider.staticBody_);
     collider.staticBody_ = nullptr;
     collider.physics_ = nullptr;
+    collider.transform().Watch(-1);
     std::erase(colliders_, &collider);
     std::erase_if(pairs_, [&](const TriggerPair& p) { return p.ca == &collider || p.cb == &collider; });
     pending_ = true;
@@ -97,6 +98,7 @@ void PhysicsWorld::Forget(Rigidbody& rb) {
     world_->DestroyBody(rb.body_);
     rb.body_ = nullptr;
     rb.physics_ = nullptr;
+    rb.transform().Watch(-1);
     std::erase(bodies_, &rb);
     rehome_ = true;
     pending_ = true;
@@ -109,6 +111,7 @@ void PhysicsWorld::Register(Collider& collider) {
     collider.physics_ = this;
     if (collider.physicsId_ == 0) collider.physicsId_ = nextColliderId_++;
     collider.dirty_ = true;
+    collider.transform().Watch(+1);
     colliders_.push_back(&collider);
     if (!host_) host_ = &collider.world();
     pending_ = true;
@@ -124,6 +127,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
     collider.physics_ = nullptr;
     collider.owner_ = nullptr;
     collider.builtShapes_.clear();
+    collider.transform().Watch(-1);
     std::erase(colliders_, &collider);
     pending_ = true;
 
@@ -159,6 +163,7 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     rb.lastBodyPosition_ = pose.position;
     rb.lastBodyAngle_ = pose.angle;
     rb.massDirty_ = true;
+    rb.transform().Watch(+1);
     bodies_.push_back(&rb);
     rehome_ = true;
     pending_ = true;
@@ -179,6 +184,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     rb.velocity_ = glm::vec3(0.0f);
     rb.angularVelocity_ = 0;
     rb.verticalAcceleration_ = 0;
+    rb.transform().Watch(-1);
     std::erase(bodies_, &rb);
     rehome_ = true;
     pending_ = true;
@@ -188,7 +194,7 @@ Rigidbody* PhysicsWorld::FindOwner(const Collider& collider) {
     for (const Transform* t = &collider.transform(); t; t = t->parent()) {
         const GameObject& object = t->gameObject();
         for (std::size_t i = 0; i < object.componentCount(); ++i) {
-            auto* rb = dynamic_cast<Rigidbody*>(&object.GetComponentAt(i));
+            auto* rb = detail::ComponentCast<Rigidbody>(&object.GetComponentAt(i));
             if (rb && rb->body_) return rb;
         }
     }
@@ -207,7 +213,8 @@ void PhysicsWorld::SyncForQuery() {
 }
 
 bool PhysicsWorld::SyncedUpToDate() const {
-    if (!host_ || pending_ || rehome_ || host_->transformEdits() != syncedEdits_) return false;
+    // Edits of transforms that carry no collider or body, nor any below them, change nothing here.
+    if (!host_ || pending_ || rehome_ || host_->watchedEdits() > syncedEdits_) return false;
     // A layer is a plain field: look at each.
     for (const Collider* c : colliders_) {
         if (c->builtLayer_ != c->gameObject().layer) return false;

@@ -16,8 +16,9 @@
 //
 // Queries see every enabled collider as of now: with autoSyncTransforms (the default) each
 // query first picks up what code moved since the last step. That look is cheap when nothing
-// changed: transforms carry edit stamps (Transform::ChainStamp), and a query finding no edit
-// in the World, no changed collider or body and no changed layer since the last sync skips it. Heights are
+// changed: transforms carry edit stamps (Transform::ChainStamp), the chains of colliders and
+// bodies are watched (Transform::Watch), and a query finding no edit of a watched transform, no
+// changed collider or body and no changed layer since the last sync skips it. Heights are
 // ignored: a query is a circle, rectangle or line on the ground; ray and sphere casts go along the ground
 // projection of their direction and report the distance along the ground. Casts do not
 // report colliders they start inside. Boxes carry a 0.01 skin in overlap tests (Box2D's
@@ -172,7 +173,7 @@ private:
     std::vector<Rigidbody*> bodies_;    // in registration order
     std::vector<TriggerPair> pairs_;    // sorted by (a, b)
     std::uint64_t nextColliderId_ = 1;
-    std::uint64_t syncedEdits_ = ~std::uint64_t{0};  // host_->transformEdits() at the last full sync
+    std::uint64_t syncedEdits_ = 0;  // host_->transformEdits() at the last full sync
     // Something other than a transform changed since the last full sync (a collider came,
     // went or changed, a body's mass or owner, or a collider has no fixtures to compare).
     bool pending_ = true;

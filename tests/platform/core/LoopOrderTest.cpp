@@ -112,6 +112,33 @@ TEST(LoopOrder, PhasesReachEveryClassThatDeclaresThemInCreationOrder) {
                                               "a.LateUpdate", "c.LateUpdate", "e.LateUpdate"}));
 }
 
+// Component lookups remember per concrete class whether (and where) it is a T: lookups by a
+// base, by a second base at an offset, and misses give the same answers the second time.
+class SecondBase {
+public:
+    virtual ~SecondBase() = default;
+    int mark = 7;
+};
+class Mixed : public Component, public SecondBase {};
+class MixedMore : public Mixed {};
+
+TEST(Lookups, RememberedCastsGiveTheSameAnswers) {
+    World world;
+    for (int round = 0; round < 2; ++round) {
+        GameObject& o = world.CreateObject("o");
+        o.AddComponent<NoPhases>();
+        Mixed& mixed = o.AddComponent<Mixed>();
+        MixedMore& more = o.AddComponent<MixedMore>();
+        EXPECT_EQ(o.GetComponent<Mixed>(), &mixed);
+        EXPECT_EQ(o.GetComponent<MixedMore>(), &more);
+        EXPECT_EQ(o.GetComponent<SecondBase>(), static_cast<SecondBase*>(&mixed));
+        EXPECT_EQ(o.GetComponents<SecondBase>(), (std::vector<SecondBase*>{static_cast<SecondBase*>(&mixed),
+                                                                           static_cast<SecondBase*>(&more)}));
+        EXPECT_EQ(o.GetComponent<SecondBase>()->mark, 7);
+        EXPECT_EQ(o.GetComponent<LateOnly>(), nullptr);
+    }
+}
+
 class StepCounter : public Component {
 public:
     void FixedUpdate() override {
