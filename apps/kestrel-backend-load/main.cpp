@@ -1,6 +1,8 @@
 // kestrel-backend-load: requests/s and latency of a running kestrel-backend, and the raw
 // SQLite update rate of this machine for comparison. Prints one JSON object.
 #include "server/backend/SqliteConnection.h"
+#include "server/trust/BattleRecord.h"
+#include "server/trust/SigningKey.h"
 
 #include <httplib.h>
 #include <CLI/CLI.hpp>
@@ -10,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -119,13 +123,28 @@ void Report(const httplib::Result& r) {
     ++failuresByCause[cause];
 }
 
-std::string Auth(httplib::Client& http, const std::string& device) {
+std::string Auth(httplib::Client& http, const std::string& device, std::string* userId = nullptr) {
     auto r = http.Post("/v1/auth/device", nlohmann::json{{"deviceId", device}}.dump(), "application/json");
     if (!r || r->status != 200) {
         Report(r);
         return {};
     }
-    return nlohmann::json::parse(r->body)["authToken"];
+    auto body = nlohmann::json::parse(r->body);
+    if (userId) *userId = body.value("userId", std::string());
+    return body["authToken"];
+}
+
+// A record of one battle of this account, signed as a relay would sign it.
+std::string Record(const kestrel::trust::SigningKey& key, const std::string& battleId, const std::string& userId,
+                   int rank) {
+    kestrel::trust::BattleRecord record;
+    record.battleId = battleId;
+    record.room = "load";
+    record.startedAt = 1;
+    record.endedAt = 2;
+    record.final = true;
+    record.players.push_back({userId, 1, 1, rank});
+    return record.Seal(key);
 }
 
 bool Event(httplib::Client& http, const std::string& token, const nlohmann::json& body) {
@@ -174,7 +193,25 @@ int main(int argc, char** argv) {
     app.add_option("--sync", sync, "synchronous mode of the raw SQLite run: full or normal")
         ->check(CLI::IsMember({"full", "normal"}))
         ->capture_default_str();
+    std::string recordKeyFile;
+    app.add_option("--record-key-file", recordKeyFile,
+                   "the relay key the endgame scenario signs its battle records with (a base64 seed; made when "
+                   "missing); its public key is written to FILE.pub: start the backend under test with "
+                   "--trusted-relay-key-file FILE.pub");
     CLI11_PARSE(app, argc, argv);
+    std::optional<kestrel::trust::SigningKey> recordKey;
+    try {
+        recordKey = recordKeyFile.empty() ? kestrel::trust::SigningKey::Generate()
+                                          : kestrel::trust::SigningKey::LoadOrCreate(recordKeyFile);
+        if (!recordKeyFile.empty()) {
+            std::ofstream pub(recordKeyFile + ".pub", std::ios::trunc);
+            pub << recordKey->PublicKeyBase64() << "\n";
+            if (!pub) throw std::runtime_error("cannot write " + recordKeyFile + ".pub");
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "kestrel-backend-load: " << e.what() << "\n";
+        return 2;
+    }
 
     nlohmann::json out = {{"clients", clients}, {"requests_per_client", requests}};
     if (!url.empty()) {
@@ -198,13 +235,20 @@ int main(int argc, char** argv) {
             auto f = Run(
                 host, port, clients, requests,
                 [&](httplib::Client& http, int c) {
-                    std::string token = Auth(http, "load-" + run + "-player-" + std::to_string(c));
+                    std::string userId;
+                    std::string token = Auth(http, "load-" + run + "-player-" + std::to_string(c), &userId);
                     Event(http, token, {{"eventKey", "REGISTER"}, {"attributes", {{"heroId", 1}}}});
-                    return token;
+                    return token + " " + userId;
                 },
-                [](httplib::Client& http, const std::string& token, int, int i) {
+                [&](httplib::Client& http, const std::string& session, int c, int i) {
+                    const auto space = session.find(' ');
+                    const std::string token = session.substr(0, space);
+                    const std::string userId = space == std::string::npos ? "" : session.substr(space + 1);
+                    const int rank = 1 + i % 15;
+                    const std::string battle = "load-" + run + "-" + std::to_string(c) + "-" + std::to_string(i);
                     return Event(http, token,
-                                 {{"eventKey", "ENDGAME"}, {"attributes", {{"rank", 1 + i % 15}}}});
+                                 {{"eventKey", "ENDGAME"},
+                                  {"attributes", {{"rank", rank}, {"record", Record(*recordKey, battle, userId, rank)}}}});
                 });
             out["endgame"] = f.ToJson();
         }

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace kestrel;
 using namespace kestrel::backend;
@@ -113,12 +114,32 @@ int main(int argc, char** argv) {
                    "the store's Ed25519 public key (base64) for receipt checks");
     app.add_option("--store-public-key-file", keyFile, "file holding the store's public key (base64)");
     app.add_option("--seed", config.seed, "seed of the box and drop draws (0 = random)");
+    std::string ticketKeyFile, relayKeyFile, offlineResults = "pay";
+    std::vector<std::string> relayKeys;
+    app.add_option(
+        "--ticket-key-file", ticketKeyFile,
+        "this backend's Ed25519 key for signing join tickets (a base64 seed; made, mode 0600, when "
+        "the file does not exist); its public key is printed at start for the relay's "
+        "--ticket-public-key (default: no tickets)");
+    app.add_option("--ticket-ttl", config.ticketTtlSeconds, "join ticket lifetime in seconds")
+        ->check(CLI::Range(60, 7 * 24 * 3600))
+        ->capture_default_str();
+    app.add_option("--trusted-relay-key", relayKeys,
+                   "a relay's battle-record public key (base64; repeat or separate by commas); \"ENDGAME\" "
+                   "of an online battle pays only with a record signed by one of them");
+    app.add_option("--trusted-relay-key-file", relayKeyFile,
+                   "a file of trusted relay public keys, one per line");
+    app.add_option("--offline-results", offlineResults,
+                   "offline battles (no relay record): pay (as claimed, unverified) or refuse")
+        ->check(CLI::IsMember({"pay", "refuse"}))
+        ->capture_default_str();
     app.allow_config_extras(CLI::config_extras_mode::error);
     app.set_config("--config", "",
                    "read options from this file (one `name = value` a line, names as the long options "
                    "without dashes; the command line wins)");
     CLI11_PARSE(app, argc, argv);
     log_json::SetLines(logJson);
+    config.payUnverifiedOffline = offlineResults == "pay";
 
     if (!SplitListen(listen, config.host, config.port)) {
         std::cerr << "kestrel-backend: --listen must be HOST:PORT, got \"" << listen << "\"\n";
@@ -136,6 +157,11 @@ int main(int argc, char** argv) {
 
     try {
         if (!keyFile.empty()) config.storePublicKey = ReadKeyFile(keyFile);
+        if (!ticketKeyFile.empty())
+            config.ticketKey =
+                std::make_shared<trust::SigningKey>(trust::SigningKey::LoadOrCreate(ticketKeyFile));
+        for (const auto& k : relayKeys) config.relayKeys.AddList(k);
+        if (!relayKeyFile.empty()) config.relayKeys.AddFile(relayKeyFile);
         if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
         if (config.seed == 0) randombytes_buf(&config.seed, sizeof config.seed);
         GameContent content = GameContent::Load(config.contentDir);
@@ -146,12 +172,16 @@ int main(int argc, char** argv) {
         BackendServer server(service);
         server.Bind();
         std::printf("kestrel-backend: listening on %s\n", server.Url().c_str());
+        if (config.ticketKey)
+            std::printf("kestrel-backend: join tickets signed with key %s\n",
+                        config.ticketKey->PublicKeyBase64().c_str());
         std::fflush(stdout);
         Log::Info(
             "kestrel-backend: listening on {0} (storage {1}, {2} workers, store key {3}, developer requests "
-            "{4})",
+            "{4}, "
+            "{5} trusted relay keys, offline results {6})",
             server.Url(), db->Describe(), config.workers, config.storePublicKey.empty() ? "not set" : "set",
-            config.devRequests ? "on" : "off");
+            config.devRequests ? "on" : "off", config.relayKeys.size(), offlineResults);
         std::thread waiter([&] {
             int sig = 0;
             sigwait(&signals, &sig);

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -66,12 +68,37 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(std::size_t(0), std::size_t(64) << 20));
     app.add_option("--app-version", options.config.requiredAppVersion,
                    "refuse clients of any other application version (default: any, kept apart)");
+    std::vector<std::string> ticketKeys;
+    std::string ticketKeyFile, recordKeyFile;
+    app.add_option(
+        "--ticket-public-key", ticketKeys,
+        "the backend's join-ticket public key (base64; repeat or separate by commas for several); "
+        "with one, every create or join must carry a valid ticket (default: none, joins as before)");
+    app.add_option("--ticket-public-key-file", ticketKeyFile,
+                   "a file of join-ticket public keys, one per line");
+    app.add_option("--record-key-file", recordKeyFile,
+                   "the relay's own Ed25519 key for signing battle records (a base64 seed; made, mode 0600, "
+                   "when the file does not exist); its public key is printed at start for the backend's "
+                   "--trusted-relay-key (default: no records)");
     app.add_option("--stats-interval", statsInterval, "seconds between stats lines (0: only at shutdown)")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 86400.0));
     CLI11_PARSE(app, argc, argv);
     options.config.maxActorsPerRoom = maxActors;
     options.config.maxRooms = maxRooms;
+    if (!ticketKeys.empty() || !ticketKeyFile.empty() || !recordKeyFile.empty()) {
+        relay::RelayTrust::Options trust;
+        try {
+            for (const auto& k : ticketKeys) trust.ticketKeys.AddList(k);
+            if (!ticketKeyFile.empty()) trust.ticketKeys.AddFile(ticketKeyFile);
+            if (!recordKeyFile.empty())
+                trust.recordKey = kestrel::trust::SigningKey::LoadOrCreate(recordKeyFile);
+        } catch (const std::exception& e) {
+            std::cerr << "kestrel-relay: " << e.what() << "\n";
+            return 1;
+        }
+        options.trust = std::move(trust);
+    }
 
     relay::EnetRelayServer server;
     std::string error;
@@ -83,6 +110,14 @@ int main(int argc, char** argv) {
                 static_cast<unsigned>(server.port()));
     std::fflush(stdout);
     Log::Info("kestrel-relay listening on udp://{0}:{1}", server.host(), server.port());
+    if (options.trust) {
+        if (options.trust->recordKey)
+            std::printf("kestrel-relay: battle records signed with key %s\n",
+                        options.trust->recordKey->PublicKeyBase64().c_str());
+        std::printf("kestrel-relay: join tickets %s\n",
+                    options.trust->ticketKeys.empty() ? "not checked" : "checked");
+        std::fflush(stdout);
+    }
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -92,14 +127,17 @@ int main(int argc, char** argv) {
         if (statsInterval > 0 && std::chrono::steady_clock::now() >= nextStats) {
             nextStats += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(statsInterval));
-            std::printf("kestrel-relay: stats %s refused %llu too many, %llu too fast\n",
-                        server.stats().ToJson().c_str(),
-                        static_cast<unsigned long long>(server.refusedPeers()),
-                        static_cast<unsigned long long>(server.refusedConnects()));
+            std::printf(
+                "kestrel-relay: stats %s refused %llu too many, %llu too fast%s%s\n",
+                server.stats().ToJson().c_str(), static_cast<unsigned long long>(server.refusedPeers()),
+                static_cast<unsigned long long>(server.refusedConnects()), server.trust() ? " trust " : "",
+                server.trust() ? server.trust()->stats().ToJson().c_str() : "");
             std::fflush(stdout);
         }
     }
-    std::printf("kestrel-relay: stopped; stats %s\n", server.stats().ToJson().c_str());
+    std::printf("kestrel-relay: stopped; stats %s%s%s\n", server.stats().ToJson().c_str(),
+                server.trust() ? " trust " : "",
+                server.trust() ? server.trust()->stats().ToJson().c_str() : "");
     std::fflush(stdout);
     return 0;
 }

@@ -9,10 +9,12 @@ std::optional<std::string> AccountStore::FindUserByDevice(const std::string& dev
     return q.ColumnText(0);
 }
 
-void AccountStore::CreateAccount(const std::string& userId, const std::string& deviceHash, const std::string& displayName,
-                                 const std::string& stateJson, std::int64_t now) {
+void AccountStore::CreateAccount(const std::string& userId, const std::string& deviceHash,
+                                 const std::string& displayName, const std::string& stateJson,
+                                 std::int64_t now) {
     auto& q = db_.Prepare(
-        "INSERT INTO accounts (user_id, device_hash, display_name, state, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)");
+        "INSERT INTO accounts (user_id, device_hash, display_name, state, created_at, updated_at) VALUES (?, "
+        "?, ?, ?, ?, ?)");
     q.Bind(1, userId).Bind(2, deviceHash).Bind(3, displayName).Bind(4, stateJson).Bind(5, now).Bind(6, now);
     q.Step();
 }
@@ -25,12 +27,16 @@ std::optional<AccountStore::Row> AccountStore::Load(const std::string& userId) {
 }
 
 void AccountStore::Save(const std::string& userId, const std::string& displayName, const std::string& country,
-                        std::int32_t trophies, bool initiated, std::int64_t trophiesAt, const std::string& stateJson,
-                        std::int64_t now) {
+                        std::int32_t trophies, bool initiated, std::int64_t trophiesAt,
+                        const std::string& stateJson, std::int64_t now) {
     auto& q = db_.Prepare(
-        "UPDATE accounts SET display_name = ?, country = ?, trophies = ?, initiated = ?, trophies_at = ?, state = ?, "
+        "UPDATE accounts SET display_name = ?, country = ?, trophies = ?, initiated = ?, trophies_at = ?, "
+        "state = ?, "
         "updated_at = ? WHERE user_id = ?");
-    q.Bind(1, displayName).Bind(2, country).Bind(3, std::int64_t{trophies}).Bind(4, std::int64_t{initiated ? 1 : 0});
+    q.Bind(1, displayName)
+        .Bind(2, country)
+        .Bind(3, std::int64_t{trophies})
+        .Bind(4, std::int64_t{initiated ? 1 : 0});
     q.Bind(5, trophiesAt).Bind(6, stateJson).Bind(7, now).Bind(8, userId);
     q.Step();
 }
@@ -41,7 +47,8 @@ void AccountStore::Delete(const std::string& userId) {
     db_.Prepare("DELETE FROM accounts WHERE user_id = ?").Bind(1, userId).Step();
 }
 
-void AccountStore::AddSession(const std::string& tokenHash, const std::string& userId, std::int64_t expiresAt) {
+void AccountStore::AddSession(const std::string& tokenHash, const std::string& userId,
+                              std::int64_t expiresAt) {
     db_.Prepare("INSERT INTO sessions (token_hash, user_id, expires_at) VALUES (?, ?, ?)")
         .Bind(1, tokenHash)
         .Bind(2, userId)
@@ -64,8 +71,15 @@ void AccountStore::AddLedger(const std::string& userId, const std::string& curre
                              std::int64_t balance, const std::string& reason, const std::string& requestKey,
                              std::int64_t now) {
     auto& q = db_.Prepare(
-        "INSERT INTO ledger (user_id, currency, delta, balance, reason, request_key, at) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    q.Bind(1, userId).Bind(2, currency).Bind(3, delta).Bind(4, balance).Bind(5, reason).Bind(6, requestKey).Bind(7, now);
+        "INSERT INTO ledger (user_id, currency, delta, balance, reason, request_key, at) VALUES (?, ?, ?, ?, "
+        "?, ?, ?)");
+    q.Bind(1, userId)
+        .Bind(2, currency)
+        .Bind(3, delta)
+        .Bind(4, balance)
+        .Bind(5, reason)
+        .Bind(6, requestKey)
+        .Bind(7, now);
     q.Step();
 }
 
@@ -76,14 +90,32 @@ std::optional<AccountStore::Receipt> AccountStore::FindReceipt(const std::string
     return Receipt{q.ColumnText(0), q.ColumnText(1)};
 }
 
-void AccountStore::AddReceipt(const std::string& orderId, const std::string& dataHash, const std::string& userId,
-                              const std::string& productId, std::int64_t now) {
-    auto& q = db_.Prepare("INSERT INTO receipts (order_id, data_hash, user_id, product_id, at) VALUES (?, ?, ?, ?, ?)");
+void AccountStore::AddReceipt(const std::string& orderId, const std::string& dataHash,
+                              const std::string& userId, const std::string& productId, std::int64_t now) {
+    auto& q = db_.Prepare(
+        "INSERT INTO receipts (order_id, data_hash, user_id, product_id, at) VALUES (?, ?, ?, ?, ?)");
     q.Bind(1, orderId).Bind(2, dataHash).Bind(3, userId).Bind(4, productId).Bind(5, now);
     q.Step();
 }
 
-std::optional<AccountStore::SavedReply> AccountStore::FindReply(const std::string& userId, const std::string& requestKey) {
+std::optional<std::string> AccountStore::FindBattlePayment(const std::string& battleId,
+                                                           const std::string& userId) {
+    auto& q = db_.Prepare("SELECT body FROM battle_payments WHERE battle_id = ? AND user_id = ?");
+    q.Bind(1, battleId).Bind(2, userId);
+    if (!q.Step()) return std::nullopt;
+    return q.ColumnText(0);
+}
+
+void AccountStore::SaveBattlePayment(const std::string& battleId, const std::string& userId, int rank,
+                                     const std::string& body, std::int64_t now) {
+    auto& q = db_.Prepare(
+        "INSERT INTO battle_payments (battle_id, user_id, rank, body, at) VALUES (?, ?, ?, ?, ?)");
+    q.Bind(1, battleId).Bind(2, userId).Bind(3, std::int64_t{rank}).Bind(4, body).Bind(5, now);
+    q.Step();
+}
+
+std::optional<AccountStore::SavedReply> AccountStore::FindReply(const std::string& userId,
+                                                                const std::string& requestKey) {
     auto& q = db_.Prepare("SELECT status, body FROM requests WHERE user_id = ? AND request_key = ?");
     q.Bind(1, userId).Bind(2, requestKey);
     if (!q.Step()) return std::nullopt;
@@ -92,7 +124,8 @@ std::optional<AccountStore::SavedReply> AccountStore::FindReply(const std::strin
 
 void AccountStore::SaveReply(const std::string& userId, const std::string& requestKey, int status,
                              const std::string& body, std::int64_t now) {
-    auto& q = db_.Prepare("INSERT INTO requests (user_id, request_key, status, body, at) VALUES (?, ?, ?, ?, ?)");
+    auto& q =
+        db_.Prepare("INSERT INTO requests (user_id, request_key, status, body, at) VALUES (?, ?, ?, ?, ?)");
     q.Bind(1, userId).Bind(2, requestKey).Bind(3, std::int64_t{status}).Bind(4, body).Bind(5, now);
     q.Step();
 }
@@ -100,17 +133,21 @@ void AccountStore::SaveReply(const std::string& userId, const std::string& reque
 std::vector<AccountStore::BoardRow> AccountStore::Leaderboard(const std::string& country, int limit) {
     SqlStatement& q =
         country.empty()
-            ? db_.Prepare("SELECT user_id, display_name, country, trophies, trophies_at FROM accounts WHERE initiated = 1 "
-                          "ORDER BY trophies DESC, trophies_at ASC, user_id ASC LIMIT ?")
-            : db_.Prepare("SELECT user_id, display_name, country, trophies, trophies_at FROM accounts WHERE country = ? "
-                          "AND initiated = 1 ORDER BY trophies DESC, trophies_at ASC, user_id ASC LIMIT ?");
+            ? db_.Prepare(
+                  "SELECT user_id, display_name, country, trophies, trophies_at FROM accounts WHERE "
+                  "initiated = 1 "
+                  "ORDER BY trophies DESC, trophies_at ASC, user_id ASC LIMIT ?")
+            : db_.Prepare(
+                  "SELECT user_id, display_name, country, trophies, trophies_at FROM accounts WHERE country "
+                  "= ? "
+                  "AND initiated = 1 ORDER BY trophies DESC, trophies_at ASC, user_id ASC LIMIT ?");
     int i = 1;
     if (!country.empty()) q.Bind(i++, country);
     q.Bind(i, std::int64_t{limit});
     std::vector<BoardRow> rows;
     while (q.Step())
-        rows.push_back(BoardRow{q.ColumnText(0), q.ColumnText(1), q.ColumnText(2), static_cast<std::int32_t>(q.ColumnInt(3)),
-                                q.ColumnInt(4)});
+        rows.push_back(BoardRow{q.ColumnText(0), q.ColumnText(1), q.ColumnText(2),
+                                static_cast<std::int32_t>(q.ColumnInt(3)), q.ColumnInt(4)});
     return rows;
 }
 

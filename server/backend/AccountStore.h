@@ -35,27 +35,33 @@ public:
     explicit AccountStore(SqlConnection& db) : db_(db) {}
 
     std::optional<std::string> FindUserByDevice(const std::string& deviceHash);
-    void CreateAccount(const std::string& userId, const std::string& deviceHash, const std::string& displayName,
-                       const std::string& stateJson, std::int64_t now);
+    void CreateAccount(const std::string& userId, const std::string& deviceHash,
+                       const std::string& displayName, const std::string& stateJson, std::int64_t now);
     std::optional<Row> Load(const std::string& userId);
-    void Save(const std::string& userId, const std::string& displayName, const std::string& country, std::int32_t trophies,
-              bool initiated, std::int64_t trophiesAt, const std::string& stateJson, std::int64_t now);
+    void Save(const std::string& userId, const std::string& displayName, const std::string& country,
+              std::int32_t trophies, bool initiated, std::int64_t trophiesAt, const std::string& stateJson,
+              std::int64_t now);
     void Delete(const std::string& userId);
 
     void AddSession(const std::string& tokenHash, const std::string& userId, std::int64_t expiresAt);
     std::optional<std::string> UserForToken(const std::string& tokenHash, std::int64_t now);
     void DeleteExpiredSessions(std::int64_t now);
 
-    void AddLedger(const std::string& userId, const std::string& currency, std::int64_t delta, std::int64_t balance,
-                   const std::string& reason, const std::string& requestKey, std::int64_t now);
+    void AddLedger(const std::string& userId, const std::string& currency, std::int64_t delta,
+                   std::int64_t balance, const std::string& reason, const std::string& requestKey,
+                   std::int64_t now);
 
     std::optional<Receipt> FindReceipt(const std::string& orderId);
     void AddReceipt(const std::string& orderId, const std::string& dataHash, const std::string& userId,
                     const std::string& productId, std::int64_t now);
 
+    // The reply given when this account was paid for this battle.
+    std::optional<std::string> FindBattlePayment(const std::string& battleId, const std::string& userId);
+    void SaveBattlePayment(const std::string& battleId, const std::string& userId, int rank,
+                           const std::string& body, std::int64_t now);
     std::optional<SavedReply> FindReply(const std::string& userId, const std::string& requestKey);
-    void SaveReply(const std::string& userId, const std::string& requestKey, int status, const std::string& body,
-                   std::int64_t now);
+    void SaveReply(const std::string& userId, const std::string& requestKey, int status,
+                   const std::string& body, std::int64_t now);
 
     // Created accounts by trophies (then by who got there first); country "" means everyone.
     std::vector<BoardRow> Leaderboard(const std::string& country, int limit);

@@ -1,7 +1,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "server/trust/SigningKey.h"
+#include "server/trust/TrustedKeys.h"
+
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace kestrel::backend {
@@ -30,6 +34,15 @@ struct BackendConfig {
     bool metrics = false;  // answer GET /metrics (Prometheus text)
     std::string storePublicKey;  // base64 Ed25519 key; empty = purchases cannot be verified
     std::uint64_t seed = 0;      // 0 = a random seed
+    // Signs the join tickets given at sign-in (null: no tickets; a relay that checks them
+    // then admits nobody from this backend).
+    std::shared_ptr<const trust::SigningKey> ticketKey;
+    std::int64_t ticketTtlSeconds = 3600;
+    // Relays whose battle records "ENDGAME" accepts (none: online battles cannot be paid).
+    trust::TrustedKeys relayKeys;
+    // Offline battles carry no record. true: paid as claimed (unverified; the default until a
+    // battle log can be replayed here); false: refused with OFFLINE_UNVERIFIED.
+    bool payUnverifiedOffline = true;
 };
 
 }  // namespace kestrel::backend

@@ -6,6 +6,8 @@
 #include "server/backend/Schema.h"
 #include "server/backend/Secrets.h"
 #include "server/backend/SqlError.h"
+#include "server/trust/BattleRecord.h"
+#include "server/trust/JoinTicket.h"
 
 #include <fmt/format.h>
 
@@ -121,7 +123,7 @@ HttpReply BackendService::Handle(const HttpRequest& request) {
             if (request.method != "GET") throw ApiError{405, "METHOD_NOT_ALLOWED", "use GET"};
             return Health();
         }
-        static const char* routes[] = {"/v1/auth/device", "/v1/event", "/v1/leaderboard",
+        static const char* routes[] = {"/v1/auth/device", "/v1/auth/ticket", "/v1/event", "/v1/leaderboard",
                                        "/v1/purchase/verify"};
         bool known = false;
         for (const char* r : routes) known = known || request.path == r;
@@ -133,6 +135,7 @@ HttpReply BackendService::Handle(const HttpRequest& request) {
         if (body.is_discarded() || !body.is_object())
             throw ApiError{400, "BAD_JSON", "the body must be a JSON object"};
         if (request.path == "/v1/auth/device") return AuthDevice(body, request.remoteAddress);
+        if (request.path == "/v1/auth/ticket") return Ticket(request);
         if (request.path == "/v1/event") return Event(request, body);
         if (request.path == "/v1/leaderboard") return Leaderboard(request, body);
         return VerifyPurchase(request, body);
@@ -237,8 +240,64 @@ HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std::stri
             {"expiresAt", now + config_.tokenTtlSeconds},
             {"scriptData",
              {{"authenticateData", state.Snapshot()}, {"IsInitiateAccount", state.user.IsInitiateAccount}}}};
+        if (config_.ticketKey) {
+            reply["joinTicket"] =
+                trust::JoinTicket::Issue(*config_.ticketKey, userId, now, config_.ticketTtlSeconds);
+            reply["joinTicketExpiresAt"] = now + config_.ticketTtlSeconds;
+        }
         return Reply(200, reply);
     });
+}
+
+HttpReply BackendService::Ticket(const HttpRequest& request) {
+    std::int64_t now = clock_.NowSeconds();
+    return InReadTransaction(pool_, [&](AccountStore& store) {
+        auto userId = Caller(store, request.authorization, now);
+        if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
+        if (!accountLimiter_.Allow(*userId, now))
+            throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+        if (!config_.ticketKey)
+            throw ApiError{503, "TICKETS_NOT_CONFIGURED", "this server has no join-ticket key"};
+        return Reply(200, {{"error", nullptr},
+                           {"joinTicket", trust::JoinTicket::Issue(*config_.ticketKey, *userId, now,
+                                                                   config_.ticketTtlSeconds)},
+                           {"expiresAt", now + config_.ticketTtlSeconds}});
+    });
+}
+
+std::optional<BackendService::PaidBattle> BackendService::CheckBattle(nlohmann::json& attributes,
+                                                                      const std::string& userId) const {
+    auto record = attributes.find("record");
+    if (record == attributes.end()) {
+        const bool offline = attributes.contains("offline") && attributes["offline"].is_number_integer() &&
+                             attributes["offline"].get<std::int64_t>() == 1;
+        if (!offline)
+            throw ApiError{403, "RECORD_MISSING",
+                           "an online battle is paid only with the relay's signed record"};
+        if (!config_.payUnverifiedOffline)
+            throw ApiError{403, "OFFLINE_UNVERIFIED",
+                           "this server does not pay offline battles it cannot verify"};
+        Log::Info("unverified offline battle result of {0}, rank {1}", userId, attributes.value("rank", 0));
+        return std::nullopt;
+    }
+    if (!record->is_string()) throw ApiError{400, "BAD_ATTRIBUTE", "attribute \"record\" must be a text"};
+    if (config_.relayKeys.empty())
+        throw ApiError{503, "RECORDS_NOT_CONFIGURED", "this server trusts no relay's battle records"};
+    trust::BattleRecord::Verdict verdict;
+    auto opened = trust::BattleRecord::Open(config_.relayKeys, record->get<std::string>(), verdict);
+    if (!opened)
+        throw ApiError{400, "RECORD_INVALID",
+                       verdict == trust::BattleRecord::Verdict::Forged
+                           ? "the battle record is not signed by a relay this server trusts"
+                           : "the battle record cannot be read"};
+    const trust::BattleRecord::Player* mine = opened->ForAccount(userId);
+    if (!mine) throw ApiError{403, "RECORD_WRONG_ACCOUNT", "the battle record does not name this account"};
+    if (mine->rank < 1)
+        throw ApiError{403, "RECORD_UNRANKED", "the battle record holds no rank for this account"};
+    // The record's rank is paid, whatever the request claims.
+    attributes["rank"] = mine->rank;
+    attributes.erase("record");
+    return PaidBattle{opened->battleId, mine->rank};
 }
 
 HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json& body) {
@@ -251,7 +310,11 @@ HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json
             if (a.key().size() > config_.maxStringLength)
                 throw ApiError{400, "STRING_TOO_LONG", "an attribute name is too long"};
             if (a->is_string()) {
-                if (a->get_ref<const std::string&>().size() > config_.maxStringLength)
+                // A battle record is a signed document, longer than the other texts.
+                const std::size_t limit = eventKey == "ENDGAME" && a.key() == "record"
+                                              ? trust::BattleRecord::kMaxSealedLength
+                                              : config_.maxStringLength;
+                if (a->get_ref<const std::string&>().size() > limit)
                     throw ApiError{400, "STRING_TOO_LONG",
                                    fmt::format("attribute \"{0}\" is too long", a.key())};
             } else if (!a->is_number_integer()) {
@@ -276,6 +339,14 @@ HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json
         auto row = store.Load(*userId);
         if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
         AccountState state = json::FromJsonText<AccountState>(row->stateJson);
+        std::optional<PaidBattle> battle;
+        if (eventKey == "ENDGAME") {
+            battle = CheckBattle(attributes, *userId);
+            // Paid before (a retry, or the same record again): the same answer, nothing more.
+            if (battle)
+                if (auto paid = store.FindBattlePayment(battle->battleId, *userId))
+                    return HttpReply{200, *paid};
+        }
         GSUserData before = state.user;
         EventOutcome outcome = rules_.Handle(eventKey, attributes, state, *userId, now);
         nlohmann::json reply = {{"error", outcome.error}, {"scriptData", outcome.scriptData}};
@@ -287,6 +358,7 @@ HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json
         RecordLedger(store, *userId, before, state.user, eventKey, request.idempotencyKey, now);
         SaveState(store, *userId, state, now);
         std::string text = reply.dump();
+        if (battle) store.SaveBattlePayment(battle->battleId, *userId, battle->rank, text, now);
         if (!request.idempotencyKey.empty()) store.SaveReply(*userId, request.idempotencyKey, 200, text, now);
         return HttpReply{200, text};
     });

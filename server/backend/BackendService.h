@@ -21,8 +21,8 @@ namespace kestrel::backend {
 class BackendService {
 public:
     // Migrates the schema; throws SqlError or std::invalid_argument (a bad store key) on failure.
-    BackendService(const BackendConfig& config, const GameContent& content, SqlDatabase& db, const Clock& clock,
-                   RandomSource& random);
+    BackendService(const BackendConfig& config, const GameContent& content, SqlDatabase& db,
+                   const Clock& clock, RandomSource& random);
 
     HttpReply Handle(const HttpRequest& request);
 
@@ -32,15 +32,26 @@ public:
 private:
     HttpReply Health();
     HttpReply AuthDevice(const nlohmann::json& body, const std::string& address);
+    HttpReply Ticket(const HttpRequest& request);
     HttpReply Event(const HttpRequest& request, const nlohmann::json& body);
+    struct PaidBattle {
+        std::string battleId;
+        int rank = 0;
+    };
+    // The battle an "ENDGAME" is paid for, from its record (its rank replaces the claimed
+    // one); nullopt for an unverified offline result this server pays; throws the refusal.
+    std::optional<PaidBattle> CheckBattle(nlohmann::json& attributes, const std::string& userId) const;
     HttpReply Leaderboard(const HttpRequest& request, const nlohmann::json& body);
     HttpReply VerifyPurchase(const HttpRequest& request, const nlohmann::json& body);
 
     // The signed-in user of a bearer token, or nullopt.
-    std::optional<std::string> Caller(AccountStore& store, const std::string& authorization, std::int64_t now);
-    void RecordLedger(AccountStore& store, const std::string& userId, const GSUserData& before, const GSUserData& after,
-                      const std::string& reason, const std::string& requestKey, std::int64_t now);
-    void SaveState(AccountStore& store, const std::string& userId, const AccountState& state, std::int64_t now);
+    std::optional<std::string> Caller(AccountStore& store, const std::string& authorization,
+                                      std::int64_t now);
+    void RecordLedger(AccountStore& store, const std::string& userId, const GSUserData& before,
+                      const GSUserData& after, const std::string& reason, const std::string& requestKey,
+                      std::int64_t now);
+    void SaveState(AccountStore& store, const std::string& userId, const AccountState& state,
+                   std::int64_t now);
 
     BackendConfig config_;
     const GameContent& content_;

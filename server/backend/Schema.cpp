@@ -57,12 +57,25 @@ CREATE TABLE requests (
   PRIMARY KEY (user_id, request_key)
 );
 )sql",
+        // 2: battles paid, once per battle and account, with the reply that was given.
+        R"sql(
+CREATE TABLE battle_payments (
+  battle_id TEXT NOT NULL,
+  user_id   TEXT NOT NULL,
+  rank      INTEGER NOT NULL,
+  body      TEXT NOT NULL,
+  at        INTEGER NOT NULL,
+  PRIMARY KEY (battle_id, user_id)
+);
+)sql",
     };
     return steps;
 }
 }  // namespace
 
-int Schema::LatestVersion() { return static_cast<int>(Migrations().size()); }
+int Schema::LatestVersion() {
+    return static_cast<int>(Migrations().size());
+}
 
 int Schema::Migrate(SqlConnection& db) {
     db.Begin();
@@ -75,7 +88,9 @@ int Schema::Migrate(SqlConnection& db) {
         const auto& steps = Migrations();
         for (int v = version; v < static_cast<int>(steps.size()); ++v) db.ExecuteScript(steps[v]);
         if (!hasRow) {
-            db.Prepare("INSERT INTO schema_version (version) VALUES (?)").Bind(1, std::int64_t{LatestVersion()}).Step();
+            db.Prepare("INSERT INTO schema_version (version) VALUES (?)")
+                .Bind(1, std::int64_t{LatestVersion()})
+                .Step();
         } else if (version < LatestVersion()) {
             db.Prepare("UPDATE schema_version SET version = ?").Bind(1, std::int64_t{LatestVersion()}).Step();
         }

@@ -8,6 +8,7 @@
 #include "server/backend/SqlDatabase.h"
 #include "server/backend/SystemClock.h"
 #include "server/relay/EnetRelayServer.h"
+#include "server/trust/SigningKey.h"
 
 #include <httplib.h>
 #include <sodium.h>
@@ -105,6 +106,18 @@ std::unique_ptr<EmbeddedServers> EmbeddedServers::StartOrFind(const Options& opt
 }
 
 bool EmbeddedServers::Start(const Options& options, std::string& error) {
+    // This folder's own keys: the backend signs join tickets the relay checks, the relay signs
+    // battle records the backend pays by. Neither trusts anyone else's.
+    std::shared_ptr<trust::SigningKey> ticketKey;
+    std::optional<trust::SigningKey> recordKey;
+    try {
+        ticketKey = std::make_shared<trust::SigningKey>(
+            trust::SigningKey::LoadOrCreate(options.dataFolder / kTicketKeyFile));
+        recordKey = trust::SigningKey::LoadOrCreate(options.dataFolder / kRecordKeyFile);
+    } catch (const std::exception& e) {
+        error = std::string("embedded servers' keys: ") + e.what();
+        return false;
+    }
     try {
         if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
         backend::BackendConfig config;
@@ -114,6 +127,8 @@ bool EmbeddedServers::Start(const Options& options, std::string& error) {
         config.contentDir = options.contentDir;
         config.workers = 2;
         config.storePublicKey = options.storePublicKey;
+        config.ticketKey = ticketKey;
+        config.relayKeys.Add(recordKey->PublicKeyBase64());
         randombytes_buf(&config.seed, sizeof config.seed);
         content_ = std::make_unique<backend::GameContent>(backend::GameContent::Load(options.contentDir));
         db_ = backend::SqlDatabase::Open(config.db, config.syncFull);
@@ -132,6 +147,10 @@ bool EmbeddedServers::Start(const Options& options, std::string& error) {
     relay::EnetRelayServer::Options relayOptions;
     relayOptions.host = "127.0.0.1";
     relayOptions.port = 0;
+    relay::RelayTrust::Options trustOptions;
+    trustOptions.ticketKeys.Add(ticketKey->PublicKeyBase64());
+    trustOptions.recordKey = std::move(recordKey);
+    relayOptions.trust = std::move(trustOptions);
     std::string relayError;
     if (!relay_->Start(relayOptions, relayError)) {
         error = "embedded relay: " + relayError;

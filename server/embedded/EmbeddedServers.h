@@ -40,6 +40,9 @@ public:
     static constexpr const char* kLockFile = "servers.lock";
     static constexpr const char* kAddressFile = "servers.json";
     static constexpr const char* kDatabaseFile = "backend.db";
+    // The backend's join-ticket key and the relay's battle-record key (mode 0600).
+    static constexpr const char* kTicketKeyFile = "ticket.key";
+    static constexpr const char* kRecordKeyFile = "relay-record.key";
 
     struct Options {
         std::filesystem::path dataFolder;

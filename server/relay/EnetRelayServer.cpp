@@ -95,6 +95,10 @@ bool EnetRelayServer::Start(const Options& options, std::string& error) {
     };
     sink.disconnect = [this](PeerId id) { Drop(id); };
     core_ = std::make_unique<RelayCore>(options.config, std::move(sink));
+    if (options.trust) {
+        trust_ = std::make_unique<RelayTrust>(*options.trust, *core_);
+        core_->SetHooks(trust_.get());
+    }
     return true;
 }
 

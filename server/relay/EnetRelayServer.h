@@ -11,9 +11,11 @@
 // announces such a message is counted as oversized and disconnected with the reason.
 #include "platform/relaycore/RelayCore.h"
 #include "server/relay/AddressGate.h"
+#include "server/relay/RelayTrust.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -36,6 +38,8 @@ public:
         // 0: 16 of the largest messages.
         std::size_t maxWaitingBytes = 0;
         RelayConfig config;
+        // Join tickets and battle records (none: joins as before, no records).
+        std::optional<RelayTrust::Options> trust;
     };
 
     EnetRelayServer();
@@ -53,6 +57,8 @@ public:
     void Poll(int timeoutMs);
     const RelayStats& stats() const { return core_->stats(); }
     const RelayCore& core() const { return *core_; }
+    // Null when started without trust options.
+    const RelayTrust* trust() const { return trust_.get(); }
     // Connections the address gate turned away.
     std::uint64_t refusedPeers() const { return refusedPeers_; }
     std::uint64_t refusedConnects() const { return refusedConnects_; }
@@ -69,6 +75,7 @@ private:
 
     ENetHost* enet_ = nullptr;
     std::unique_ptr<RelayCore> core_;
+    std::unique_ptr<RelayTrust> trust_;
     std::unordered_map<PeerId, ENetPeer*> peers_;
     PeerId nextId_ = 1;
     std::string host_;

@@ -1,11 +1,13 @@
 #include "flow/BattleResults.h"
 
+#include "flow/BattleRecordKeeper.h"
 #include "flow/FlowLinks.h"
 #include "foundation/KestrelConfig.h"
 #include "gameserver/GSPlayerMgrAPI.h"
 #include "platform/base/Log.h"
 #include "platform/base/SettingsStore.h"
 #include "platform/core/World.h"
+#include "platform/realtime/RealtimeSystem.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -33,29 +35,55 @@ std::vector<BattleResults::Pending> BattleResults::pending() const {
     for (const auto& entry : list) {
         if (!entry.is_object() || !entry.contains("rank") || !entry.contains("key")) continue;
         if (!entry["rank"].is_number_integer() || !entry["key"].is_string()) continue;
-        out.push_back(Pending{entry["rank"].get<int>(), entry["key"].get<std::string>()});
+        Pending p;
+        p.rank = entry["rank"].get<int>();
+        p.key = entry["key"].get<std::string>();
+        p.record = entry.value("record", std::string());
+        p.room = entry.value("room", std::string());
+        p.offline = entry.value("offline", false);
+        out.push_back(std::move(p));
     }
     return out;
 }
+
+namespace {
+nlohmann::json PendingList(const std::vector<BattleResults::Pending>& list) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& p : list)
+        out.push_back({{"rank", p.rank},
+                       {"key", p.key},
+                       {"record", p.record},
+                       {"room", p.room},
+                       {"offline", p.offline}});
+    return out;
+}
+}  // namespace
 
 void BattleResults::AddPending(int rank, const std::string& key) {
     std::vector<Pending> list = pending();
     for (const Pending& p : list)
         if (p.key == key) return;
-    list.push_back(Pending{rank, key});
-    nlohmann::json out = nlohmann::json::array();
-    for (const Pending& p : list) out.push_back({{"rank", p.rank}, {"key", p.key}});
+    Pending added;
+    added.rank = rank;
+    added.key = key;
+    const RealtimeSystem* realtime = world_.GetSystem<RealtimeSystem>();
+    added.offline = realtime && realtime->client().offlineMode();
+    if (realtime && !added.offline) {
+        const BattleRecordKeeper& keeper = BattleRecordKeeper::Of(world_);
+        added.record = keeper.record();
+        added.room = keeper.room();
+    }
+    list.push_back(std::move(added));
     SettingsStore& store = world_.GetOrAddService<SettingsStore>();
-    store.SetString(kPendingKey, out.dump());
+    store.SetString(kPendingKey, PendingList(list).dump());
     store.Save();
 }
 
 void BattleResults::RemovePending(const std::string& key) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const Pending& p : pending())
-        if (p.key != key) out.push_back({{"rank", p.rank}, {"key", p.key}});
+    std::vector<Pending> list = pending();
+    std::erase_if(list, [&](const Pending& p) { return p.key == key; });
     SettingsStore& store = world_.GetOrAddService<SettingsStore>();
-    store.SetString(kPendingKey, out.dump());
+    store.SetString(kPendingKey, PendingList(list).dump());
     store.Save();
 }
 
@@ -69,7 +97,8 @@ std::shared_ptr<GSBattleEnd> BattleResults::Store(const std::string& key,
     auto [it, added] = answered_.emplace(key, record);
     // Handed to the lobby once, whichever send was answered first.
     if (added)
-        if (KestrelConfig* settings = KestrelConfig::Of(world_)) HandToLobby(settings->BATTLE_END_DATA, *record);
+        if (KestrelConfig* settings = KestrelConfig::Of(world_))
+            HandToLobby(settings->BATTLE_END_DATA, *record);
     return it->second;
 }
 
@@ -97,7 +126,7 @@ void BattleResults::Send(int rank, const std::string& key,
     inFlight_.insert(key);
     World* w = &world_;
     api->EndGame(
-        rank, key,
+        rank, key, Proof(key),
         [w, key, done](const GSBattleEnd& result) {
             BattleResults& self = BattleResults::Of(*w);
             self.inFlight_.erase(key);
@@ -106,10 +135,32 @@ void BattleResults::Send(int rank, const std::string& key,
             if (done) done(record);
         },
         [w, key, failed](const std::string& reason) {
-            BattleResults::Of(*w).inFlight_.erase(key);
+            BattleResults& self = BattleResults::Of(*w);
+            self.inFlight_.erase(key);
+            // The backend will never pay a battle it cannot verify: sending it again is no use.
+            for (const char* refusal : {"RECORD_MISSING", "RECORD_INVALID", "RECORD_WRONG_ACCOUNT",
+                                        "RECORD_UNRANKED", "OFFLINE_UNVERIFIED"})
+                if (reason.find(refusal) != std::string::npos) self.RemovePending(key);
             Log::Error("ENDGAME failed: {0}", reason);
             if (failed) failed(reason);
         });
+}
+
+nlohmann::json BattleResults::Proof(const std::string& key) {
+    std::vector<Pending> list = pending();
+    auto it = std::find_if(list.begin(), list.end(), [&](const Pending& p) { return p.key == key; });
+    if (it == list.end()) return nlohmann::json::object();
+    if (it->offline) return {{"offline", 1}};
+    // A record that came after the result was added, while the client is still in that room.
+    const BattleRecordKeeper& keeper = BattleRecordKeeper::Of(world_);
+    if (!keeper.record().empty() && keeper.room() == it->room && keeper.record() != it->record) {
+        it->record = keeper.record();
+        SettingsStore& store = world_.GetOrAddService<SettingsStore>();
+        store.SetString(kPendingKey, PendingList(list).dump());
+        store.Save();
+    }
+    if (it->record.empty()) return nlohmann::json::object();
+    return {{"record", it->record}};
 }
 
 void BattleResults::SendPending() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ public:
     struct Pending {
         int rank = 0;
         std::string key;
+        // The battle's proof for the backend: the relay's sealed record of an online battle
+        // (taken when the result is added, or at a send while still in its room), or offline.
+        std::string record;
+        std::string room;
+        bool offline = false;
     };
 
     explicit BattleResults(World& world);
@@ -49,6 +55,8 @@ public:
 
 private:
     void RemovePending(const std::string& key);
+    // The attributes that prove the battle of the pending result `key`.
+    nlohmann::json Proof(const std::string& key);
     std::shared_ptr<GSBattleEnd> Store(const std::string& key, const std::shared_ptr<GSBattleEnd>& record);
     World& world_;
     Random rng_;

@@ -1,5 +1,6 @@
 #include "flow/LoadingScene.h"
 
+#include "flow/BattleRecordKeeper.h"
 #include "flow/FlowLinks.h"
 #include "foundation/KestrelConfig.h"
 #include "flow/LoadingMgr.h"
@@ -15,6 +16,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
+#include "platform/realtime/RealtimeSystem.h"
 #include "platform/ui/UISystem.h"
 
 namespace kestrel {
@@ -127,6 +129,9 @@ Routine LoadingScene::ConnectGameServer() {
     auto signedIn = [&sessionRef] { return !sessionRef || sessionRef->AttemptSignedIn(); };
     co_await Until(signedIn);
     ClearTimeOut();
+    // Every join from now on shows the relay this sign-in's ticket.
+    if (sessionRef) RealtimeSystem::Of(w).client().SetJoinTicket(sessionRef->joinTicket);
+    BattleRecordKeeper::Of(w);  // listening before any battle, for the relay's records
     UIGameOver::SendPendingResults(w);
 }
 

@@ -13,6 +13,12 @@ void GSPlayerMgrAPI::EndGame(std::int32_t rank, GSRequest::Callback<GSBattleEnd>
 void GSPlayerMgrAPI::EndGame(std::int32_t rank, const std::string& idempotencyKey,
                              GSRequest::Callback<GSBattleEnd> callback,
                              std::function<void(const std::string&)> failed) {
+    EndGame(rank, idempotencyKey, nlohmann::json::object(), std::move(callback), std::move(failed));
+}
+
+void GSPlayerMgrAPI::EndGame(std::int32_t rank, const std::string& idempotencyKey,
+                             const nlohmann::json& proof, GSRequest::Callback<GSBattleEnd> callback,
+                             std::function<void(const std::string&)> failed) {
     IBackendClient* client = GSRequest::Client(world());
     if (!client) {
         if (failed) failed("no backend");
@@ -38,10 +44,12 @@ void GSPlayerMgrAPI::EndGame(std::int32_t rank, const std::string& idempotencyKe
             if (failed) failed(e.what());
         }
     };
+    nlohmann::json attributes = proof.is_object() ? proof : nlohmann::json::object();
+    attributes["rank"] = rank;
     if (idempotencyKey.empty())
-        client->LogEvent("ENDGAME", {{"rank", rank}}, std::move(answer));
+        client->LogEvent("ENDGAME", attributes, std::move(answer));
     else
-        client->LogEventOnce("ENDGAME", {{"rank", rank}}, idempotencyKey, std::move(answer));
+        client->LogEventOnce("ENDGAME", attributes, idempotencyKey, std::move(answer));
 }
 
 void GSPlayerMgrAPI::AddCoin(const RequestAddCoin& request, GSRequest::Callback<ResponseAddCoin> callback) {

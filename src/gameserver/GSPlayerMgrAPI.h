@@ -30,6 +30,9 @@ public:
     // `failed` runs when the reply has errors, no "data" or a "data" that cannot be read.
     void EndGame(std::int32_t rank, const std::string& idempotencyKey,
                  GSRequest::Callback<GSBattleEnd> callback, std::function<void(const std::string&)> failed);
+    // With the battle's proof: the relay's sealed record (online) or "offline" 1.
+    void EndGame(std::int32_t rank, const std::string& idempotencyKey, const nlohmann::json& proof,
+                 GSRequest::Callback<GSBattleEnd> callback, std::function<void(const std::string&)> failed);
 
     // Developer requests.
     void AddCoin(const RequestAddCoin& request,

@@ -63,6 +63,7 @@ Routine GameServerMgr::DoAuthenticate(int attempt) {
 
 bool GameServerMgr::OnAuthenticated(const BackendReply& reply) {
     if (reply.HasErrors()) return false;  // the loading scene's time-out reports it
+    joinTicket = reply.GetString("joinTicket").value_or("");
     const std::int64_t initiated = reply.GetScriptDataInt("IsInitiateAccount").value_or(0);
     Log::Info("Account Initiate :{0}", initiated);
     if (initiated == 1) {
@@ -119,7 +120,8 @@ Routine GameServerMgr::IRegister(std::string displayName, std::function<void()> 
         });
 }
 
-void GameServerMgr::InitiateAccount(std::uint8_t heroUsing, std::function<void(bool, const std::string&)> OnSuccess) {
+void GameServerMgr::InitiateAccount(std::uint8_t heroUsing,
+                                    std::function<void(bool, const std::string&)> OnSuccess) {
     IBackendClient* client = GSRequest::Client(world());
     if (!client) return;
     client->LogEvent("REGISTER", {{"heroId", heroUsing}}, [OnSuccess](const BackendReply& reply) {

@@ -26,6 +26,8 @@ public:
     static constexpr int kAccountExistsErrorCode = 101;
 
     std::string localUserId;
+    // The backend's join ticket from the last sign-in (empty: it gives none), for the relay.
+    std::string joinTicket;
     GSDataConfig gsDataConfig;
     bool hasConfig = false;
 

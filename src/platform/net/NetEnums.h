@@ -24,6 +24,7 @@ enum class ErrorCode : std::int32_t {
     LimitReached = 9,  // too many rooms, properties too large
     InvalidArgument = 10,
     RejoinRefused = 11,  // no place kept for that actor and ticket (the window passed, or a wrong ticket)
+    NotAuthorized = 12,      // signed-in players only: no, a forged or an expired join ticket
 };
 
 // The relay's wire protocol version, checked on Connect.

@@ -44,6 +44,7 @@ enum class ParamKey : std::uint8_t {
     RejoinToken = 70,         // byte array: the secret that gives a member its place back
     RejoinWindowMs = 71,      // int32: how long a lost member's place is kept
     MaxMessageBytes = 72,     // int32: the largest message the relay accepts
+    JoinTicket = 80,          // string: the backend's signed word naming the joining account
 };
 
 }  // namespace kestrel

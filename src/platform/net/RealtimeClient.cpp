@@ -695,16 +695,23 @@ bool RealtimeClient::CreateRoom(const std::string& name, const RoomOptions& opti
         .Set(ParamKey::LobbyProperties, std::move(listed))
         .Set(ParamKey::PlayerProperties, localProperties_);
     if (lobby) m = LobbyParams(std::move(m), *lobby);
+    WithTicket(m);
     if (!SendMessage(m)) return false;
     creating_ = true;
     state_ = ClientState::Joining;
     return true;
 }
 
+void RealtimeClient::WithTicket(Message& m) const {
+    // The offline relay admits its one player without one.
+    if (!joinTicket_.empty() && !offline_) m.Set(ParamKey::JoinTicket, joinTicket_);
+}
+
 bool RealtimeClient::JoinRoom(const std::string& name) {
     if (state_ != ClientState::ConnectedToMaster) return false;
     Message m(OpCode::JoinRoom);
     m.Set(ParamKey::RoomName, name).Set(ParamKey::PlayerProperties, localProperties_);
+    WithTicket(m);
     if (!SendMessage(m)) return false;
     state_ = ClientState::Joining;
     return true;
@@ -719,6 +726,7 @@ bool RealtimeClient::JoinRandomRoom(const std::string& sqlFilter, int expectedMa
         .Set(ParamKey::MatchmakingMode, static_cast<std::uint8_t>(mode))
         .Set(ParamKey::PlayerProperties, localProperties_);
     if (lobby) m = LobbyParams(std::move(m), *lobby);
+    WithTicket(m);
     if (!SendMessage(m)) return false;
     state_ = ClientState::Joining;
     return true;

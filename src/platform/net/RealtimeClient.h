@@ -76,6 +76,9 @@ public:
     RpcRegistry& rpcs() { return rpcs_; }
     int sendRate() const { return sendRate_; }
     void SetSendRate(int perSecond) { sendRate_ = perSecond > 0 ? perSecond : 1; }
+    // The backend's join ticket, shown to the relay with every create or join (empty: none).
+    void SetJoinTicket(std::string ticket) { joinTicket_ = std::move(ticket); }
+    const std::string& joinTicket() const { return joinTicket_; }
 
     // --- connection
     bool Connect(const std::string& host, std::uint16_t port, std::int64_t nowMs);
@@ -194,6 +197,7 @@ private:
     };
 
     bool SendMessage(const Message& m, bool reliable = true);
+    void WithTicket(Message& m) const;
     bool SetRoomFlag(ParamKey key, bool value);
     void Deliver(const Message& m, std::int64_t now);
     void OnTransport(TransportEvent ev, std::span<const std::uint8_t> bytes, std::int64_t now);
@@ -233,6 +237,7 @@ private:
     std::map<int, int> nextViewId_;  // per actor
     std::map<int, int> viewOwners_;  // view id -> actor, for views handed over from their range's actor
     Properties localProperties_;
+    std::string joinTicket_;
     std::map<int, View> views_;
     int rpcSender_ = 0;
     int sendRate_ = 10;

@@ -294,7 +294,7 @@ RelayCore::Verdict RelayCore::OnCreateRoom(Peer& peer, const Message& m) {
     }
     bool ok = true;
     if (!TakePlayerProperties(peer, m, OpCode::CreateRoom, ok)) return Verdict::Malformed;
-    if (ok) MakeRoom(peer, OpCode::CreateRoom, std::move(wanted));
+    if (ok && Admitted(peer, m, OpCode::CreateRoom)) MakeRoom(peer, OpCode::CreateRoom, std::move(wanted));
     return Verdict::Ok;
 }
 
@@ -349,7 +349,7 @@ RelayCore::Verdict RelayCore::OnJoinRoom(Peer& peer, const Message& m) {
     if (!m.Get(ParamKey::RoomName, name)) return Verdict::Malformed;
     bool ok = true;
     if (!TakePlayerProperties(peer, m, OpCode::JoinRoom, ok)) return Verdict::Malformed;
-    if (!ok) return Verdict::Ok;
+    if (!ok || !Admitted(peer, m, OpCode::JoinRoom)) return Verdict::Ok;
     auto fail = [&](ErrorCode code, const std::string& text) {
         SendError(peer, OpCode::JoinRoom, code, text);
         return Verdict::Ok;
@@ -391,7 +391,7 @@ RelayCore::Verdict RelayCore::OnJoinRandomRoom(Peer& peer, const Message& m) {
         return Verdict::Malformed;
     bool ok = true;
     if (!TakePlayerProperties(peer, m, OpCode::JoinRandomRoom, ok)) return Verdict::Malformed;
-    if (!ok) return Verdict::Ok;
+    if (!ok || !Admitted(peer, m, OpCode::JoinRandomRoom)) return Verdict::Ok;
     auto fail = [&](ErrorCode code, const std::string& text) {
         SendError(peer, OpCode::JoinRandomRoom, code, text);
         return Verdict::Ok;
@@ -444,6 +444,21 @@ RelayCore::Verdict RelayCore::OnJoinRandomRoom(Peer& peer, const Message& m) {
     return Verdict::Ok;
 }
 
+bool RelayCore::Admitted(Peer& peer, const Message& m, OpCode op) {
+    if (!hooks_ || !peer.roomKey.empty()) return true;  // "already in a room" is answered as before
+    const std::string refusal = hooks_->AdmitToRoom(peer.id, m);
+    if (refusal.empty()) return true;
+    SendError(peer, op, ErrorCode::NotAuthorized, refusal);
+    return false;
+}
+
+void RelayCore::SendToActors(const Room& room, std::span<const int> actors, const Message& m) {
+    std::vector<PeerId> to;
+    for (int a : actors)
+        if (auto it = room.actors.find(a); it != room.actors.end()) to.push_back(it->second);
+    Send(to, m);
+}
+
 void RelayCore::EnterRoom(Peer& peer, Room& room, std::int64_t now) {
     LeaveLobby(peer);
     int actor = room.nextActor;
@@ -488,6 +503,7 @@ void RelayCore::EnterRoom(Peer& peer, Room& room, std::int64_t now) {
     auto others = RoomPeers(room, peer.id);
     Send(others, entered);
     MarkDirty(room);
+    if (hooks_) hooks_->OnEntered(room, actor, peer.id, peer.properties);
 }
 
 void RelayCore::LeaveRoom(Peer& peer) {
@@ -499,6 +515,7 @@ void RelayCore::LeaveRoom(Peer& peer) {
     if (it == rooms_.end()) return;
     Room& room = it->second;
     room.actors.erase(actor);
+    if (hooks_) hooks_->OnLeft(room, actor);
     if (room.actors.empty()) {
         if (room.away.empty()) {
             DeleteRoom(it);
@@ -538,6 +555,7 @@ void RelayCore::RemovePeer(PeerId id) {
     LeaveRoom(it->second);
     LeaveLobby(it->second);
     peers_.erase(it);
+    if (hooks_) hooks_->OnPeerGone(id);
     stats_.peers = peers_.size();
 }
 
@@ -640,6 +658,8 @@ RelayCore::Verdict RelayCore::OnRaiseEvent(Peer& peer, const Message& m) {
                 break;
         }
     }
+    // The hooks see it first, so what they send in answer arrives before it.
+    if (hooks_) hooks_->OnRoomEvent(room, peer.actor, code, m.Find(ParamKey::Data));
     Message out(OpCode::EventData);
     out.Set(ParamKey::EventCode, code).Set(ParamKey::Sender, static_cast<std::int32_t>(peer.actor));
     if (const Value* data = m.Find(ParamKey::Data)) out.Set(ParamKey::Data, *data);

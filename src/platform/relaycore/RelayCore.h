@@ -10,6 +10,7 @@
 #include "platform/relaycore/Filter.h"
 #include "platform/relaycore/Lobby.h"
 #include "platform/relaycore/Peer.h"
+#include "platform/relaycore/RelayHooks.h"
 #include "platform/relaycore/RelayConfig.h"
 #include "platform/relaycore/RelayStats.h"
 #include "platform/relaycore/Room.h"
@@ -52,6 +53,10 @@ public:
     const RelayConfig& config() const { return config_; }
     const Room* FindRoom(const std::string& appVersion, const std::string& name) const;
     bool HasPeer(PeerId peer) const { return peers_.count(peer) != 0; }
+    // Hooks of the relay program (not owned; null: none).
+    void SetHooks(RelayHooks* hooks) { hooks_ = hooks; }
+    // Sends to the listed actors of a room (actors not in it are skipped).
+    void SendToActors(const Room& room, std::span<const int> actors, const Message& m);
 
 private:
     enum class Verdict { Ok, Malformed, Unknown };
@@ -73,6 +78,8 @@ private:
     bool MakeRoom(Peer& peer, OpCode op, NewRoom wanted);
     Verdict OnJoinRoom(Peer& peer, const Message& m);
     Verdict OnJoinRandomRoom(Peer& peer, const Message& m);
+    // The hooks' say on a room request; false with the refusal sent as error `op`.
+    bool Admitted(Peer& peer, const Message& m, OpCode op);
     Verdict OnSetPlayerProperties(Peer& peer, const Message& m);
     Verdict OnSetRoomProperties(Peer& peer, const Message& m);
     Verdict OnRaiseEvent(Peer& peer, const Message& m);
@@ -125,6 +132,7 @@ private:
     std::map<std::string, Lobby> lobbies_;  // key: version + type + name
     std::vector<PeerId> scratch_;
     std::size_t awayCount_ = 0;
+    RelayHooks* hooks_ = nullptr;
 };
 
 }  // namespace kestrel::relay

@@ -193,6 +193,7 @@ void RelayCore::AppendAwayPlayers(const Room& room, Value::Array& players) const
 }
 
 void RelayCore::DeleteRoom(std::map<std::string, Room>::iterator it) {
+    if (hooks_) hooks_->OnRoomClosed(it->second);
     if (it == rooms_.end()) return;
     Room& room = it->second;
     MarkDirty(room);

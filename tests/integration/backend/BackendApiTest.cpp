@@ -64,7 +64,7 @@ TEST(BackendApi, BattleEndRewardsReachTheAccount) {
     BackendHarness h;
     BackendClient c = h.Client();
     auto before = json::FromJson<GSAuthenticateData>(c.NewPlayer("dev-battle"));
-    JsonReply end = c.Event("ENDGAME", {{"rank", 2}});
+    JsonReply end = c.Event("ENDGAME", h.Battle(c, 2));
     ASSERT_EQ(end.status, 200);
     auto data = json::FromJson<GSBattleEnd>(end.body["scriptData"]["data"]);
     EXPECT_EQ(data.coin, h.content->battle.CoinsForRank(2));
@@ -91,7 +91,7 @@ TEST(BackendApi, BoxCountedDownAndOpenedByTimeAndByGems) {
     // Win boxes until two slots hold one.
     std::vector<GSBoxData> boxes;
     for (int i = 0; i < 40 && boxes.size() < 2; ++i) {
-        c.Event("ENDGAME", {{"rank", 1}});
+        c.Event("ENDGAME", h.Battle(c, 1));
         boxes.clear();
         for (const auto& b : json::FromJson<GSAuthenticateData>(c.Snapshot("dev-box")).boxesData)
             if (b.boxId != 0) boxes.push_back(b);
@@ -350,8 +350,9 @@ TEST(BackendApi, ARepeatedRequestKeyIsAnsweredAgainAndAppliedOnce) {
     BackendHarness h;
     BackendClient c = h.Client();
     int coins = json::FromJson<GSAuthenticateData>(c.NewPlayer("dev-idem")).userData.coin;
-    JsonReply first = c.Event("ENDGAME", {{"rank", 1}}, "battle-1");
-    JsonReply second = c.Event("ENDGAME", {{"rank", 1}}, "battle-1");
+    const nlohmann::json battle = h.Battle(c, 1);
+    JsonReply first = c.Event("ENDGAME", battle, "battle-1");
+    JsonReply second = c.Event("ENDGAME", battle, "battle-1");
     ASSERT_EQ(first.status, 200);
     EXPECT_EQ(second.body, first.body);
     EXPECT_EQ(json::FromJson<GSAuthenticateData>(c.Snapshot("dev-idem")).userData.coin,
@@ -369,7 +370,8 @@ TEST(BackendApi, ConcurrentRequestsOfOneAccountAllCount) {
         workers.emplace_back([&] {
             BackendClient c = h.Client();
             c.token = setup.token;
-            for (int i = 0; i < each; ++i) ok += c.Event("ENDGAME", {{"rank", 3}}).status == 200;
+            c.userId = setup.userId;
+            for (int i = 0; i < each; ++i) ok += c.Event("ENDGAME", h.Battle(c, 3)).status == 200;
         });
     for (auto& w : workers) w.join();
     EXPECT_EQ(ok.load(), threads * each);

@@ -2,14 +2,15 @@
 
 #include "data/ContentLoader.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+#include <condition_variable>
 #include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kestrel::test {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 // The real kestrel-backend as a child process; its first output line gives the address.
 class BackendProcess {
 public:
-    explicit BackendProcess(const std::string& dbPath) {
+    BackendProcess(const std::string& dbPath, const std::string& relayKey) {
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe");
         pid_ = fork();
@@ -27,8 +28,9 @@ public:
             close(out[1]);
             std::string content = ContentLoader::DefaultDir().string();
             std::string db = "sqlite:" + dbPath;
-            execl(KESTREL_BACKEND_BIN, KESTREL_BACKEND_BIN, "--listen", "127.0.0.1:0", "--db", db.c_str(), "--content",
-                  content.c_str(), "--rate-limit", "0", "--sync", "full", static_cast<char*>(nullptr));
+            execl(KESTREL_BACKEND_BIN, KESTREL_BACKEND_BIN, "--listen", "127.0.0.1:0", "--db", db.c_str(),
+                  "--content", content.c_str(), "--rate-limit", "0", "--sync", "full", "--trusted-relay-key",
+                  relayKey.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -60,7 +62,8 @@ private:
 };
 
 TEST(BackendCrash, KillDuringABurstLosesNoAcknowledgedChangeAndAppliesNoneTwice) {
-    auto dir = std::filesystem::temp_directory_path() / ("kestrel-backend-crash-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("kestrel-backend-crash-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string dbPath = (dir / "backend.db").string();
@@ -70,9 +73,11 @@ TEST(BackendCrash, KillDuringABurstLosesNoAcknowledgedChangeAndAppliesNoneTwice)
     std::condition_variable enough;
     std::set<std::string> acknowledged;
     std::map<std::string, nlohmann::json> replies;
+    std::map<std::string, std::string> records;  // by request key, sent or in flight at the kill
     std::string userId;
+    const trust::SigningKey relayKey = trust::SigningKey::Generate();
     {
-        BackendProcess server(dbPath);
+        BackendProcess server(dbPath, relayKey.PublicKeyBase64());
         BackendClient setup = server.Client();
         setup.NewPlayer(device);
         userId = setup.userId;
@@ -84,7 +89,15 @@ TEST(BackendCrash, KillDuringABurstLosesNoAcknowledgedChangeAndAppliesNoneTwice)
                 c.token = setup.token;
                 for (int i = 0; !failed; ++i) {
                     std::string key = "t" + std::to_string(t) + "-" + std::to_string(i);
-                    JsonReply r = c.Event("ENDGAME", {{"rank", 1 + (i % 15)}}, key);
+                    trust::BattleRecord record;
+                    record.battleId = key;
+                    record.players.push_back({setup.userId, 1, 1, 1 + (i % 15)});
+                    const std::string sealed = record.Seal(relayKey);
+                    {
+                        std::lock_guard lock(mutex);
+                        records[key] = sealed;
+                    }
+                    JsonReply r = c.Event("ENDGAME", {{"rank", 1 + (i % 15)}, {"record", sealed}}, key);
                     if (r.status != 200) {
                         failed = true;
                         break;
@@ -104,21 +117,37 @@ TEST(BackendCrash, KillDuringABurstLosesNoAcknowledgedChangeAndAppliesNoneTwice)
     }
     ASSERT_GE(acknowledged.size(), 150u);
 
-    BackendProcess restarted(dbPath);
+    BackendProcess restarted(dbPath, relayKey.PublicKeyBase64());
     BackendClient c = restarted.Client();
     auto snapshot = json::FromJson<GSAuthenticateData>(c.Snapshot(device));
     EXPECT_EQ(c.userId, userId);
+    // Every battle sent again after the crash under a new request key (answers lost, or never
+    // given for those in flight): an applied one answers what it answered, none is paid twice.
+    for (const auto& [key, sealed] : records) {
+        JsonReply again = c.Event("ENDGAME", {{"rank", 1}, {"record", sealed}}, "again-" + key);
+        ASSERT_EQ(again.status, 200) << key;
+        if (replies.count(key)) {
+            EXPECT_EQ(again.body, replies[key]) << key;
+        }
+    }
+    snapshot = json::FromJson<GSAuthenticateData>(c.Snapshot(device));
 
     backend::SqliteDatabase db(dbPath, false);
     auto conn = db.Connect();
     std::map<std::string, int> applied;
-    auto& q = conn->Prepare("SELECT request_key, COUNT(*) FROM ledger WHERE user_id = ? AND reason = 'ENDGAME' AND currency = 'coin' GROUP BY request_key");
+    auto& q = conn->Prepare(
+        "SELECT request_key, COUNT(*) FROM ledger WHERE user_id = ? AND reason = 'ENDGAME' AND currency = "
+        "'coin' GROUP BY request_key");
     q.Bind(1, userId);
     while (q.Step()) applied[q.ColumnText(0)] = static_cast<int>(q.ColumnInt(1));
     for (const auto& [key, count] : applied) EXPECT_EQ(count, 1) << key << " applied more than once";
-    for (const auto& key : acknowledged) EXPECT_EQ(applied.count(key), 1u) << key << " was acknowledged but is lost";
+    for (const auto& key : acknowledged) {
+        EXPECT_EQ(applied.count(key), 1u) << key << " was acknowledged but is lost";
+        EXPECT_EQ(applied.count("again-" + key), 0u) << key << " was paid again when sent again";
+    }
 
-    auto& sum = conn->Prepare("SELECT COALESCE(SUM(delta), 0) FROM ledger WHERE user_id = ? AND currency = ?");
+    auto& sum =
+        conn->Prepare("SELECT COALESCE(SUM(delta), 0) FROM ledger WHERE user_id = ? AND currency = ?");
     sum.Bind(1, userId).Bind(2, std::string_view("coin"));
     ASSERT_TRUE(sum.Step());
     EXPECT_EQ(sum.ColumnInt(0), snapshot.userData.coin);  // the balance is exactly its recorded changes

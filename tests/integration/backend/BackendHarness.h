@@ -8,16 +8,21 @@
 #include "server/backend/ManualClock.h"
 #include "server/backend/SeededRandom.h"
 #include "server/backend/SqliteDatabase.h"
+#include "server/trust/BattleRecord.h"
+#include "server/trust/SigningKey.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sodium.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kestrel::test {
 
@@ -42,7 +47,9 @@ public:
         if (!res) return JsonReply{-1, nullptr};
         return JsonReply{res->status, nlohmann::json::parse(res->body, nullptr, false)};
     }
-    JsonReply Post(const std::string& path, const nlohmann::json& body, const std::string& key = "") { return Post(path, body.dump(), key); }
+    JsonReply Post(const std::string& path, const nlohmann::json& body, const std::string& key = "") {
+        return Post(path, body.dump(), key);
+    }
 
     JsonReply Auth(const std::string& deviceId, const std::string& displayName = "") {
         nlohmann::json body = {{"deviceId", deviceId}};
@@ -54,7 +61,8 @@ public:
         }
         return r;
     }
-    JsonReply Event(const std::string& key, nlohmann::json attributes = nlohmann::json::object(), const std::string& idem = "") {
+    JsonReply Event(const std::string& key, nlohmann::json attributes = nlohmann::json::object(),
+                    const std::string& idem = "") {
         return Post("/v1/event", nlohmann::json{{"eventKey", key}, {"attributes", attributes}}, idem);
     }
     // The "response" member of an event reply.
@@ -70,7 +78,9 @@ public:
         JsonReply again = Auth(deviceId);
         return again.body["scriptData"]["authenticateData"];
     }
-    nlohmann::json Snapshot(const std::string& deviceId) { return Auth(deviceId).body["scriptData"]["authenticateData"]; }
+    nlohmann::json Snapshot(const std::string& deviceId) {
+        return Auth(deviceId).body["scriptData"]["authenticateData"];
+    }
 
     std::string token;
     std::string userId;
@@ -94,10 +104,17 @@ struct TestStore {
         return out;
     }
     std::string PublicKey() const { return Base64(pk, sizeof pk); }
-    nlohmann::json Receipt(const std::string& orderId, const std::string& productId, const std::string& accountId) const {
-        std::string data = nlohmann::json{{"orderId", orderId}, {"productId", productId}, {"accountId", accountId}, {"purchaseTime", 1}}.dump();
+    nlohmann::json Receipt(const std::string& orderId, const std::string& productId,
+                           const std::string& accountId) const {
+        std::string data = nlohmann::json{
+            {"orderId", orderId},
+            {"productId", productId},
+            {"accountId", accountId},
+            {"purchaseTime",
+             1}}.dump();
         unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(data.data()), data.size(), sk);
+        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                             sk);
         return {{"signedData", data}, {"signature", Base64(sig, sizeof sig)}};
     }
 };
@@ -106,7 +123,8 @@ class BackendHarness {
 public:
     static constexpr std::int64_t kStart = 1'700'000'000;
 
-    explicit BackendHarness(const std::function<void(backend::BackendConfig&)>& tune = {}) : clock(kStart), random(7) {
+    explicit BackendHarness(const std::function<void(backend::BackendConfig&)>& tune = {})
+        : clock(kStart), random(7) {
         static int counter = 0;
         dir = std::filesystem::temp_directory_path() /
               ("kestrel-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -122,8 +140,10 @@ public:
         config.authPerAddressPerMinute = 0;  // every test client comes from 127.0.0.1
         config.newAccountsPerAddressPerMinute = 0;
         config.storePublicKey = store.PublicKey();
+        config.relayKeys.Add(relayKey.PublicKeyBase64());
         if (tune) tune(config);
-        content = std::make_unique<backend::GameContent>(backend::GameContent::Load(ContentLoader::DefaultDir()));
+        content =
+            std::make_unique<backend::GameContent>(backend::GameContent::Load(ContentLoader::DefaultDir()));
         db = std::make_unique<backend::SqliteDatabase>(dbPath, false);
         service = std::make_unique<backend::BackendService>(config, *content, *db, clock, random);
         server = std::make_unique<backend::BackendServer>(*service);
@@ -141,12 +161,33 @@ public:
     }
     BackendClient Client() { return BackendClient("127.0.0.1", port); }
 
+    // A battle record the trusted relay signed: `players` as {account, rank}.
+    std::string Record(const std::string& battleId, const std::vector<std::pair<std::string, int>>& players,
+                       const trust::SigningKey* key = nullptr) const {
+        trust::BattleRecord record;
+        record.battleId = battleId;
+        record.room = "room-" + battleId;
+        record.startedAt = kStart * 1000;
+        record.endedAt = kStart * 1000 + 90'000;
+        record.final = true;
+        int actor = 0;
+        for (const auto& [account, rank] : players) record.players.push_back({account, ++actor, 1, rank});
+        return record.Seal(key ? *key : relayKey);
+    }
+    // "ENDGAME" attributes of a battle of its own in which `c` took `rank`.
+    nlohmann::json Battle(const BackendClient& c, int rank) {
+        return {{"rank", rank},
+                {"record", Record("battle-" + std::to_string(++battles), {{c.userId, rank}})}};
+    }
+
     std::filesystem::path dir;
     std::string dbPath;
     backend::BackendConfig config;
     backend::ManualClock clock;
     backend::SeededRandom random;
     TestStore store;
+    trust::SigningKey relayKey = trust::SigningKey::Generate();
+    std::atomic<int> battles{0};
     std::unique_ptr<backend::GameContent> content;
     std::unique_ptr<backend::SqliteDatabase> db;
     std::unique_ptr<backend::BackendService> service;

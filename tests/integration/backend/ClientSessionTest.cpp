@@ -165,7 +165,10 @@ TEST(ClientSession, BattleEndBoxAndUpgradesReachTheMirror) {
 
     // A battle end, applied in the menu after the next sign-in.
     std::optional<GSBattleEnd> result;
-    player.EndGame(1, [&](const GSBattleEnd& r) { result = r; });
+    ASSERT_FALSE(client.session.localUserId.empty());
+    const nlohmann::json proof = {
+        {"record", backend.Record("client-battle", {{client.session.localUserId, 1}})}};
+    player.EndGame(1, "", proof, [&](const GSBattleEnd& r) { result = r; }, {});
     ASSERT_TRUE(client.StepUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(result->isEmpty);
     EXPECT_GT(result->trophies, 0);

@@ -4,6 +4,7 @@
 // machine allows except while they wait for a server's answer.
 #include "GameProcess.h"
 #include "data/BoxConfigs.h"
+#include "flow/BattleRecordKeeper.h"
 #include "flow/BattleResults.h"
 #include "flow/FlowLinks.h"
 #include "flow/HeadlessPlay.h"
@@ -12,6 +13,7 @@
 #include "flow/NetworkMgr.h"
 #include "foundation/Constant.h"
 #include "foundation/ContentFiles.h"
+#include "gameserver/GameServerMgr.h"
 #include "gameserver/UIDataMgr.h"
 #include "integration/backend/BackendHarness.h"
 #include "platform/backend/BackendClient.h"
@@ -20,7 +22,9 @@
 #include "platform/base/Log.h"
 #include "platform/core/World.h"
 #include "platform/realtime/RealtimeSystem.h"
+#include "server/embedded/EmbeddedServers.h"
 #include "server/relay/EnetRelayServer.h"
+#include "server/trust/BattleRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +268,19 @@ TEST(PlayerSession, ARetriedResultIsPaidOnce) {
     const GSAuthenticateData before = BackendAccount(*game);
     World& world = game->world();
     BattleResults& results = BattleResults::Of(world);
+    // The relay's record of a battle in which this account took rank 3, signed with the key of
+    // the data folder's embedded relay.
+    trust::BattleRecord record;
+    record.battleId = "retried-battle";
+    record.final = true;
+    auto* session = static_cast<GameServerMgr*>(world.SingletonSlot(typeid(GameServerMgr)).get());
+    ASSERT_TRUE(session);
+    record.players.push_back({session->localUserId, 1, 1, 3});
+    const auto relayKey = trust::SigningKey::Load(data.path / EmbeddedServers::kRecordKeyFile);
+    EventData delivered;
+    delivered.code = BattleRecordKeeper::kRecordEvent;
+    delivered.content = Value(record.Seal(relayKey));
+    BattleRecordKeeper::Of(world).OnEvent(delivered);
     const std::string key = results.NewKey("123456");
     results.AddPending(3, key);
     std::vector<std::shared_ptr<GSBattleEnd>> answers;
