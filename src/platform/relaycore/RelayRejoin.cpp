@@ -193,8 +193,8 @@ void RelayCore::AppendAwayPlayers(const Room& room, Value::Array& players) const
 }
 
 void RelayCore::DeleteRoom(std::map<std::string, Room>::iterator it) {
-    if (hooks_) hooks_->OnRoomClosed(it->second);
     if (it == rooms_.end()) return;
+    if (hooks_) hooks_->OnRoomClosed(it->second);
     Room& room = it->second;
     MarkDirty(room);
     awayCount_ -= room.away.size();
