@@ -30,10 +30,18 @@ struct TempDir {
 };
 
 TEST(ScriptedSession, ABoxCountsDownAndIsFinishedForFewerGemsAndTheBackendAgreesAfterEveryStep) {
-    BackendHarness backend;
+    // The backend signs join tickets the relay checks, so the relay knows whose rank it signs.
+    auto ticketKey = std::make_shared<trust::SigningKey>(trust::SigningKey::Generate());
+    BackendHarness backend([&](backend::BackendConfig& config) { config.ticketKey = ticketKey; });
     relay::EnetRelayServer relayServer;
     relay::EnetRelayServer::Options relayOptions;
     relayOptions.port = 0;
+    // The relay signs battle records with the key the backend trusts, so the battle is paid.
+    relay::RelayTrust::Options trust;
+    trust.recordKey = backend.relayKey;
+    trust.ticketKeys.Add(ticketKey->PublicKeyBase64());
+    trust.wallClockMs = [&backend] { return backend.clock.NowSeconds() * 1000; };  // the tickets' clock
+    relayOptions.trust = std::move(trust);
     std::string error;
     ASSERT_TRUE(relayServer.Start(relayOptions, error)) << error;
     TempDir data;

@@ -26,12 +26,15 @@
 #include "server/relay/EnetRelayServer.h"
 #include "server/trust/BattleRecord.h"
 
+#include "server/backend/GameContent.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -186,6 +189,49 @@ TEST(PlayerSession, TwoSessionsMeetInOneRoomAndBothGetTheirRewards) {
     EXPECT_NE(outcomes[0].document["account"]["userId"], outcomes[1].document["account"]["userId"]);
     ExpectFinalIs(outcomes[0].document["final"], BackendAccount(*first));
     ExpectFinalIs(outcomes[1].document["final"], BackendAccount(*second));
+}
+
+// Three games and the bots in one battle through the embedded relay, which checks their join
+// tickets and signs the ranks, and the backend, which pays by the relay's record: each
+// account's trophies and coins change by exactly its rank's reward of the content tables, once.
+TEST(PlayerSession, ThreeSessionsInOneBattleArePaidEachExactlyItsRanksReward) {
+    Log::SetEnabled(false);
+    TempDir data;
+    std::vector<std::unique_ptr<GameProcess>> games;
+    for (std::uint64_t seed : {51, 52, 53}) {
+        games.push_back(Open(Game(data.path, seed, 20)));
+        ASSERT_TRUE(games.back() && games.back()->embedded());
+    }
+    const backend::GameContent content = backend::GameContent::Load(ContentLoader::DefaultDir());
+    World& a = games[0]->world();
+    auto roomOpen = [&a] {
+        const Room* room = RealtimeSystem::Of(a).client().currentRoom();
+        return room && room->isOpen && a.scenes().activeScene().name() == Constant::SCENE_GAME;
+    };
+    std::vector<World*> worlds;
+    for (auto& g : games) worlds.push_back(&g->world());
+    const auto outcomes = HeadlessPlay::RunTogether(worlds, {Play(1), Play(1), Play(1)},
+                                                    [&](std::size_t i) { return i == 0 || roomOpen(); });
+    ASSERT_EQ(outcomes.size(), 3u);
+    std::set<int> ranks;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& outcome = outcomes[i];
+        ASSERT_EQ(outcome.status, HeadlessPlay::kOk) << outcome.problem << "\n" << outcome.document.dump();
+        const nlohmann::json& battle = outcome.document["battles"][0];
+        EXPECT_EQ(battle["players"], 3);
+        EXPECT_EQ(battle["room"], outcomes[0].document["battles"][0]["room"]);
+        const int rank = battle["rank"];
+        ranks.insert(rank);
+        // The backend's account now against the account the session saw before its battle.
+        const GSAuthenticateData after = BackendAccount(*games[i]);
+        const int hero = after.userData.heroSelectedId;
+        const int trophies = std::max(0, battle["trophies"]["before"].get<int>() +
+                                             content.battleRewards.GetRewardForHero(hero, rank).trophies);
+        EXPECT_EQ(after.userData.trophies, trophies) << "session " << i << " rank " << rank;
+        EXPECT_EQ(after.userData.coin, battle["coins"]["before"].get<int>() + content.battle.CoinsForRank(rank))
+            << "session " << i << " rank " << rank;
+    }
+    EXPECT_EQ(ranks.size(), 3u) << "three players, three ranks";
 }
 
 // Steps the world one frame; while a backend call is out, first waits for its answer, so the
