@@ -249,6 +249,25 @@ TEST_F(RelayTrustTest, FalseRanksFromTheMasterAreLeftOutAndCounted) {
     EXPECT_EQ(hooks->stats().referee.falseWinners, 1u);
 }
 
+TEST_F(RelayTrustTest, TheMastersOwnHeroIsCountedFromItsWordAndWinsASoloBattle) {
+    Room(1);
+    // The master's hero is in no list it sends; only its own word says it is in the battle.
+    Raise(0, relay::BattleReferee::kInstantiated, Value(std::int32_t(1)), ReceiverGroup::MasterClient);
+    nlohmann::json bots = {{"Items", {{{"viewId", 1002}, {"actorNumber", 4}, {"heroLevel", 1}},
+                                      {{"viewId", 1003}, {"actorNumber", 5}, {"heroLevel", 1}}}}};
+    Raise(0, relay::BattleReferee::kSpawnBots, Value(bots.dump()), ReceiverGroup::Others);
+    Start();
+    Announce(1003, 3);
+    Announce(1002, 2);
+    const auto got = Records(0);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].final);
+    EXPECT_EQ(RankIn(got[0], "acct-1"), 1);
+    EXPECT_EQ(hooks->stats().referee.refused(), 0u);
+    Raise(0, relay::BattleReferee::kEnd, Value(std::int16_t(1001)));
+    EXPECT_EQ(hooks->stats().referee.falseWinners, 0u) << "the winner's view id is bound when it is named";
+}
+
 TEST_F(RelayTrustTest, ALeaverIsRankedOutByTheMasterWithoutAReport) {
     Room(3);
     ListCharacters(0);
