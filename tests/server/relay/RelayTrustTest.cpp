@@ -253,8 +253,9 @@ TEST_F(RelayTrustTest, TheMastersOwnHeroIsCountedFromItsWordAndWinsASoloBattle) 
     Room(1);
     // The master's hero is in no list it sends; only its own word says it is in the battle.
     Raise(0, relay::BattleReferee::kInstantiated, Value(std::int32_t(1)), ReceiverGroup::MasterClient);
-    nlohmann::json bots = {{"Items", {{{"viewId", 1002}, {"actorNumber", 4}, {"heroLevel", 1}},
-                                      {{"viewId", 1003}, {"actorNumber", 5}, {"heroLevel", 1}}}}};
+    nlohmann::json bots = {{"Items",
+                            {{{"viewId", 1002}, {"actorNumber", 4}, {"heroLevel", 1}},
+                             {{"viewId", 1003}, {"actorNumber", 5}, {"heroLevel", 1}}}}};
     Raise(0, relay::BattleReferee::kSpawnBots, Value(bots.dump()), ReceiverGroup::Others);
     Start();
     Announce(1003, 3);
