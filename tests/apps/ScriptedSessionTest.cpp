@@ -1,6 +1,7 @@
 // A scripted headless session end to end: the game process on a real backend (in this process,
 // on a hand-driven clock) and a real relay, the lobby's box actions run through the home screen,
 // and after every action the backend's own account matches the client's mirror.
+#include "support/TempDir.h"
 #include "tests/integration/backend/BackendHarness.h"
 
 #include "GameProcess.h"
@@ -19,15 +20,6 @@
 
 namespace kestrel::test {
 namespace {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-script-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 TEST(ScriptedSession, ABoxCountsDownAndIsFinishedForFewerGemsAndTheBackendAgreesAfterEveryStep) {
     // The backend signs join tickets the relay checks, so the relay knows whose rank it signs.

@@ -22,6 +22,7 @@
 #include "platform/core/World.h"
 #include "platform/store/LocalStore.h"
 #include "platform/ui/UISystem.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,9 @@
 namespace kestrel::test {
 
 namespace {
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-client-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Folder() { std::filesystem::remove_all(path); }
+// A fresh folder of this test's own, removed with it.
+struct Folder : TempDir {
+    Folder() : TempDir("kestrel-client") {}
 };
 
 // One game client: its world, backend client, local store and managers.

@@ -25,6 +25,7 @@
 #include "server/embedded/EmbeddedServers.h"
 #include "server/relay/EnetRelayServer.h"
 #include "server/trust/BattleRecord.h"
+#include "support/TempDir.h"
 
 #include "server/backend/GameContent.h"
 
@@ -40,15 +41,6 @@
 
 namespace kestrel::test {
 namespace {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-session-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 GameProcessOptions Game(const std::filesystem::path& data, std::uint64_t seed, float startPhase = 3) {
     GameProcessOptions o;
@@ -113,7 +105,8 @@ void ExpectBattleRewarded(const nlohmann::json& battle) {
     EXPECT_FALSE(battle["room"].get<std::string>().empty());
     EXPECT_GE(battle["rank"].get<int>(), 1);
     // A room holds its players and the bots, so there are as many places as both.
-    EXPECT_LE(battle["rank"].get<int>(), battle["players"].get<int>() + battle["bots"].get<int>()) << battle.dump();
+    EXPECT_LE(battle["rank"].get<int>(), battle["players"].get<int>() + battle["bots"].get<int>())
+        << battle.dump();
     EXPECT_TRUE(battle["trophies"]["after"].is_number()) << battle.dump();
     EXPECT_TRUE(battle["coins"]["after"].is_number()) << battle.dump();
     EXPECT_GE(battle["coins"]["after"].get<int>(), battle["coins"]["before"].get<int>());
@@ -228,7 +221,8 @@ TEST(PlayerSession, ThreeSessionsInOneBattleArePaidEachExactlyItsRanksReward) {
         const int trophies = std::max(0, battle["trophies"]["before"].get<int>() +
                                              content.battleRewards.GetRewardForHero(hero, rank).trophies);
         EXPECT_EQ(after.userData.trophies, trophies) << "session " << i << " rank " << rank;
-        EXPECT_EQ(after.userData.coin, battle["coins"]["before"].get<int>() + content.battle.CoinsForRank(rank))
+        EXPECT_EQ(after.userData.coin,
+                  battle["coins"]["before"].get<int>() + content.battle.CoinsForRank(rank))
             << "session " << i << " rank " << rank;
     }
     EXPECT_EQ(ranks.size(), 3u) << "three players, three ranks";

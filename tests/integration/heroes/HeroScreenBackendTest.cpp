@@ -19,6 +19,7 @@
 #include "platform/base/SettingsStore.h"
 #include "platform/core/World.h"
 #include "platform/ui/UISystem.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,9 @@
 namespace kestrel::test {
 
 namespace {
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-heroes-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Folder() { std::filesystem::remove_all(path); }
+// A fresh folder of this test's own, removed with it.
+struct Folder : TempDir {
+    Folder() : TempDir("kestrel-heroes") {}
 };
 
 struct Player {

@@ -1,4 +1,5 @@
 #include "platform/backend/DeviceIdentity.h"
+#include "support/TempDir.h"
 
 #include "platform/base/Log.h"
 
@@ -11,13 +12,9 @@
 namespace kestrel::test {
 
 namespace {
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-device-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Folder() { std::filesystem::remove_all(path); }
+// A fresh folder of this test's own, removed with it.
+struct Folder : TempDir {
+    Folder() : TempDir("kestrel-device") {}
 };
 }  // namespace
 
