@@ -451,6 +451,8 @@ HeadlessBattle::Outcome HeadlessBattle::RunRelay(std::shared_ptr<const BattleCon
         c.transport = transport.get();
         auto realtime = std::make_unique<RealtimeClient>(std::move(transport));
         realtime->SetAutoRejoin(true);
+        // Over a real network, paced faster than real time: the relay's limits are real seconds.
+        if (!relay.transport && relay.speed > 1) realtime->SetClockRate(relay.speed);
         c.world->AddSystem<RealtimeSystem>(std::move(realtime));
         c.session = std::make_unique<BattleSession>(*c.world, content, options, i);
         RealtimeSystem& system = RealtimeSystem::Of(*c.world);

@@ -163,7 +163,7 @@ void RealtimeClient::Service(std::int64_t nowMs) {
         if (state_ == ClientState::Disconnected) return;
     }
     if (IsConnected() && !disconnecting_ && !offline_ && lastHeardMs_ >= 0 &&
-        nowMs - lastHeardMs_ > kRelaySilenceMs) {
+        nowMs - lastHeardMs_ > Scaled(kRelaySilenceMs)) {
         const std::string reason = fmt::format("the relay was silent for {0} ms", nowMs - lastHeardMs_);
         Log::Warning("realtime: {0}", reason);
         transport_->Abandon();
@@ -546,9 +546,9 @@ bool RealtimeClient::BeginRejoin(const std::string& reason, std::int64_t now) {
         return false;
     state_ = ClientState::Reconnecting;
     interruption_ = reason;
-    rejoinDeadlineMs_ = now + ticket_->windowMs;
+    rejoinDeadlineMs_ = now + Scaled(ticket_->windowMs);
     nextAttemptMs_ = now;
-    rejoinWaitMs_ = kRejoinFirstWaitMs;
+    rejoinWaitMs_ = Scaled(kRejoinFirstWaitMs);
     attemptStartMs_ = -1;
     rejoinAttempts_ = 0;
     Log::Warning("realtime: {0}; rejoining room '{1}' as actor {2} (for up to {3} ms)", reason, room_->name,
@@ -558,7 +558,7 @@ bool RealtimeClient::BeginRejoin(const std::string& reason, std::int64_t now) {
 }
 
 void RealtimeClient::ServiceRejoin(std::int64_t now) {
-    if (attemptStartMs_ >= 0 && now - attemptStartMs_ >= kRejoinAttemptMs) {
+    if (attemptStartMs_ >= 0 && now - attemptStartMs_ >= Scaled(kRejoinAttemptMs)) {
         transport_->Disconnect();  // this attempt took too long
         attemptStartMs_ = -1;
     }
@@ -572,7 +572,7 @@ void RealtimeClient::ServiceRejoin(std::int64_t now) {
     ++rejoinAttempts_;
     attemptStartMs_ = now;
     nextAttemptMs_ = now + rejoinWaitMs_;
-    rejoinWaitMs_ = std::min(rejoinWaitMs_ * 2, kRejoinMaxWaitMs);
+    rejoinWaitMs_ = std::min(rejoinWaitMs_ * 2, Scaled(kRejoinMaxWaitMs));
     if (!transport_->Connect(host_, port_)) attemptStartMs_ = -1;
 }
 

@@ -113,6 +113,10 @@ public:
     int rejoins() const { return rejoins_; }
     // The rejoin window the relay keeps a lost member's place (0: no ticket).
     int rejoinWindowMs() const { return ticket_ ? ticket_->windowMs : 0; }
+    // Game milliseconds per real millisecond of the clock given to Service (1 for a game at
+    // real time). The relay's silence limit, the rejoin window and the rejoin waits are real
+    // durations: a client run faster than real time measures them scaled by this rate.
+    void SetClockRate(double gameMsPerRealMs) { clockRate_ = gameMsPerRealMs > 1 ? gameMsPerRealMs : 1.0; }
 
     // The largest message the relay accepts (told at the welcome).
     std::size_t maxMessageBytes() const { return maxMessageBytes_; }
@@ -267,6 +271,9 @@ private:
     int rejoins_ = 0;
     std::string interruption_;       // why the connection went
     std::int64_t lastHeardMs_ = -1;  // when the relay last said something (-1: not yet)
+    double clockRate_ = 1.0;         // game ms per real ms of the Service clock
+    // A real duration on the Service clock.
+    std::int64_t Scaled(std::int64_t realMs) const { return static_cast<std::int64_t>(realMs * clockRate_); }
     std::size_t maxMessageBytes_ = kDefaultMaxMessageBytes;
     std::string lastSendError_;
 };
