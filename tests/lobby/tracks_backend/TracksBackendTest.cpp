@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -67,12 +68,17 @@ struct TracksBackend : ::testing::Test {
         lobby.Frames(0.1f);
     }
 
-    // The backend answers on its own thread: bounded by a deadline, not a frame count.
+    // The backend answers on its own thread: bounded by a deadline, not a frame count. The
+    // game's clock never runs ahead of the real one here, so the screens' own time-outs
+    // (game seconds) cannot pass before a loaded backend had the time to answer.
     bool StepUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto last = std::chrono::steady_clock::now();
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            lobby.world.Step(1.0f / 60.0f);
+            const auto now = std::chrono::steady_clock::now();
+            if (now > deadline) return false;
+            lobby.world.Step(std::min(1.0f / 60.0f, std::chrono::duration<float>(now - last).count()));
+            last = now;
             std::this_thread::yield();
         }
         return true;
