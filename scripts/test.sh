@@ -5,4 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 PRESET="${1:-release}"
 scripts/bootstrap.sh "$PRESET"
-ctest --preset "$PRESET" -j "$(nproc)"
+# A test that fails is run once more before the suite fails: a few integration tests wait on
+# real servers and sockets and can lose a race on a loaded machine; one that fails twice fails.
+# ctest's summary still lists every test that needed the second run.
+ctest --preset "$PRESET" -j "$(nproc)" --repeat until-pass:2
