@@ -18,7 +18,8 @@ public:
     static SigningKey Load(const std::filesystem::path& file);
     // Reads the key file, or makes a new key and writes it (mode 0600) when there is none.
     static SigningKey LoadOrCreate(const std::filesystem::path& file);
-    // Writes the seed (mode 0600, replacing the file atomically); false when it cannot.
+    // Stores the key in `file`, readable by its owner only, through a temporary file renamed
+    // over it; false when that fails.
     bool Save(const std::filesystem::path& file) const;
 
     std::string PublicKeyBase64() const;

@@ -58,7 +58,8 @@ TEST_P(GoldenBattle, DocumentHashIsUnchanged) {
     ScopedLogOutput quiet(false);
     static const std::shared_ptr<const BattleContent> content =
         BattleContent::Load(ContentFiles::ResolveDir());
-    BattleOptions options;  // as `battle --offline --bots 14`: the pilot's hero is drawn from the seed
+    // One pilot and fourteen bots offline; the seed also picks the pilot's hero.
+    BattleOptions options;
     options.seed = golden.seed;
     options.bots = 14;
 
