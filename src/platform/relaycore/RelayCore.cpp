@@ -13,9 +13,6 @@ constexpr std::size_t kMaxNameLength = 128;
 constexpr std::size_t kMaxMethodLength = 128;
 constexpr char kSep = '\x1f';
 
-std::string RoomKey(const std::string& version, const std::string& name) {
-    return version + kSep + name;
-}
 std::string LobbyKey(const std::string& version, LobbyType type, const std::string& name) {
     return version + kSep + static_cast<char>('0' + static_cast<int>(type)) + kSep + name;
 }
@@ -474,27 +471,7 @@ void RelayCore::EnterRoom(Peer& peer, Room& room, std::int64_t now) {
     peer.roomKey = RoomKey(room.appVersion, room.name);
     peer.actor = actor;
 
-    Value::Array players;
-    for (const auto& [a, pid] : room.actors) {
-        players.push_back(
-            Value(Value::Array{Value(static_cast<std::int32_t>(a)), Value(peers_.at(pid).properties)}));
-    }
-    AppendAwayPlayers(room, players);
-    Value::Array lobbyProps;
-    for (const auto& k : room.lobbyProperties) lobbyProps.push_back(Value(k));
-    Message joined(OpCode::RoomJoined);
-    joined.Set(ParamKey::RoomName, room.name)
-        .Set(ParamKey::MaxPlayers, static_cast<std::int32_t>(room.maxPlayers))
-        .Set(ParamKey::IsOpen, room.isOpen)
-        .Set(ParamKey::IsVisible, room.isVisible)
-        .Set(ParamKey::CleanupCache, room.cleanupCache)
-        .Set(ParamKey::RoomProperties, room.properties)
-        .Set(ParamKey::LobbyProperties, std::move(lobbyProps))
-        .Set(ParamKey::Players, std::move(players))
-        .Set(ParamKey::MasterClient, static_cast<std::int32_t>(room.masterActor))
-        .Set(ParamKey::ActorNumber, static_cast<std::int32_t>(actor))
-        .Set(ParamKey::ServerTime, now);
-    SendTo(peer.id, joined);
+    SendRoomJoined(peer.id, room, actor, now);
     SendRejoinTicket(peer, room);
 
     Message entered(OpCode::PlayerJoined);
@@ -646,17 +623,7 @@ RelayCore::Verdict RelayCore::OnRaiseEvent(Peer& peer, const Message& m) {
             if (it != room.actors.end()) scratch_.push_back(it->second);
         }
     } else {
-        switch (static_cast<ReceiverGroup>(receivers)) {
-            case ReceiverGroup::All:
-                scratch_ = RoomPeers(room);
-                break;
-            case ReceiverGroup::Others:
-                scratch_ = RoomPeers(room, peer.id);
-                break;
-            case ReceiverGroup::MasterClient:
-                scratch_.push_back(room.actors.at(room.masterActor));
-                break;
-        }
+        SelectReceivers(room, peer.id, static_cast<ReceiverGroup>(receivers));
     }
     // The hooks see it first, so what they send in answer arrives before it.
     if (hooks_) hooks_->OnRoomEvent(room, peer.actor, code, m.Find(ParamKey::Data));
@@ -681,17 +648,7 @@ RelayCore::Verdict RelayCore::OnRpc(Peer& peer, const Message& m) {
         return Verdict::Ok;
     }
     const Room& room = rooms_.at(peer.roomKey);
-    switch (static_cast<ReceiverGroup>(receivers)) {
-        case ReceiverGroup::All:
-            scratch_ = RoomPeers(room);
-            break;
-        case ReceiverGroup::Others:
-            scratch_ = RoomPeers(room, peer.id);
-            break;
-        case ReceiverGroup::MasterClient:
-            scratch_.assign(1, room.actors.at(room.masterActor));
-            break;
-    }
+    SelectReceivers(room, peer.id, static_cast<ReceiverGroup>(receivers));
     Message out(OpCode::RpcData);
     out.Set(ParamKey::Sender, static_cast<std::int32_t>(peer.actor))
         .Set(ParamKey::ViewId, viewId)
@@ -811,6 +768,48 @@ std::size_t RelayCore::EncodedSize(const Properties& props) const {
 const Room* RelayCore::FindRoom(const std::string& appVersion, const std::string& name) const {
     auto it = rooms_.find(RoomKey(appVersion, name));
     return it == rooms_.end() ? nullptr : &it->second;
+}
+
+std::string RelayCore::RoomKey(const std::string& version, const std::string& name) {
+    return version + kSep + name;
+}
+
+void RelayCore::SendRoomJoined(PeerId to, const Room& room, int actor, std::int64_t now) {
+    Value::Array players;
+    for (const auto& [a, pid] : room.actors) {
+        players.push_back(
+            Value(Value::Array{Value(static_cast<std::int32_t>(a)), Value(peers_.at(pid).properties)}));
+    }
+    AppendAwayPlayers(room, players);
+    Value::Array lobbyProps;
+    for (const auto& k : room.lobbyProperties) lobbyProps.push_back(Value(k));
+    Message joined(OpCode::RoomJoined);
+    joined.Set(ParamKey::RoomName, room.name)
+        .Set(ParamKey::MaxPlayers, static_cast<std::int32_t>(room.maxPlayers))
+        .Set(ParamKey::IsOpen, room.isOpen)
+        .Set(ParamKey::IsVisible, room.isVisible)
+        .Set(ParamKey::CleanupCache, room.cleanupCache)
+        .Set(ParamKey::RoomProperties, room.properties)
+        .Set(ParamKey::LobbyProperties, std::move(lobbyProps))
+        .Set(ParamKey::Players, std::move(players))
+        .Set(ParamKey::MasterClient, static_cast<std::int32_t>(room.masterActor))
+        .Set(ParamKey::ActorNumber, static_cast<std::int32_t>(actor))
+        .Set(ParamKey::ServerTime, now);
+    SendTo(to, joined);
+}
+
+void RelayCore::SelectReceivers(const Room& room, PeerId sender, ReceiverGroup group) {
+    switch (group) {
+        case ReceiverGroup::All:
+            scratch_ = RoomPeers(room);
+            break;
+        case ReceiverGroup::Others:
+            scratch_ = RoomPeers(room, sender);
+            break;
+        case ReceiverGroup::MasterClient:
+            scratch_.assign(1, room.actors.at(room.masterActor));
+            break;
+    }
 }
 
 }  // namespace kestrel::relay

@@ -10,8 +10,8 @@
 #include "platform/relaycore/Filter.h"
 #include "platform/relaycore/Lobby.h"
 #include "platform/relaycore/Peer.h"
-#include "platform/relaycore/RelayHooks.h"
 #include "platform/relaycore/RelayConfig.h"
+#include "platform/relaycore/RelayHooks.h"
 #include "platform/relaycore/RelayStats.h"
 #include "platform/relaycore/Room.h"
 
@@ -103,6 +103,13 @@ private:
     // Rejoining (RelayRejoin.cpp). A member whose connection goes without a goodbye is
     // parked: its place waits `rejoinWindowMs` for a connection that brings its ticket.
     void SendRejoinTicket(Peer& peer, const Room& room);
+    // The key of a room in `rooms_`: the application version and the room's name.
+    static std::string RoomKey(const std::string& version, const std::string& name);
+    // Tells `to` it is in `room` as `actor`: the room's state, its members (away ones marked) and
+    // the master.
+    void SendRoomJoined(PeerId to, const Room& room, int actor, std::int64_t now);
+    // `scratch_` := the peers of `room` a message from `sender` to `group` goes to.
+    void SelectReceivers(const Room& room, PeerId sender, ReceiverGroup group);
     // True when the peer was in a room and its place is now kept (the peer is out of it).
     bool ParkMember(Peer& peer, std::int64_t now);
     Verdict OnRejoinRoom(Peer& peer, const Message& m);

@@ -14,7 +14,6 @@ namespace kestrel::relay {
 namespace {
 
 constexpr std::size_t kTokenBytes = 16;
-constexpr char kSep = '\x1f';
 
 bool SameToken(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     return a.size() == kTokenBytes && b.size() == kTokenBytes &&
@@ -86,7 +85,7 @@ RelayCore::Verdict RelayCore::OnRejoinRoom(Peer& peer, const Message& m) {
         return Verdict::Ok;
     };
     if (!peer.roomKey.empty()) return refuse(ErrorCode::InvalidOperation, "already in a room");
-    const std::string key = peer.appVersion + kSep + name;
+    const std::string key = RoomKey(peer.appVersion, name);
     auto it = rooms_.find(key);
     if (it == rooms_.end())
         return refuse(ErrorCode::GameDoesNotExist, fmt::format("room '{0}' is gone", name));
@@ -125,31 +124,11 @@ void RelayCore::ReturnMember(Peer& peer, Room& room, int actor, Properties prope
     ++stats_.rejoins;
     room.actors[actor] = peer.id;
     if (room.masterActor == 0) room.masterActor = actor;
-    peer.roomKey = room.appVersion + kSep + room.name;
+    peer.roomKey = RoomKey(room.appVersion, room.name);
     peer.actor = actor;
     peer.properties = std::move(properties);
 
-    Value::Array players;
-    for (const auto& [a, pid] : room.actors) {
-        players.push_back(
-            Value(Value::Array{Value(static_cast<std::int32_t>(a)), Value(peers_.at(pid).properties)}));
-    }
-    AppendAwayPlayers(room, players);
-    Value::Array lobbyProps;
-    for (const auto& k : room.lobbyProperties) lobbyProps.push_back(Value(k));
-    Message joined(OpCode::RoomJoined);
-    joined.Set(ParamKey::RoomName, room.name)
-        .Set(ParamKey::MaxPlayers, static_cast<std::int32_t>(room.maxPlayers))
-        .Set(ParamKey::IsOpen, room.isOpen)
-        .Set(ParamKey::IsVisible, room.isVisible)
-        .Set(ParamKey::CleanupCache, room.cleanupCache)
-        .Set(ParamKey::RoomProperties, room.properties)
-        .Set(ParamKey::LobbyProperties, std::move(lobbyProps))
-        .Set(ParamKey::Players, std::move(players))
-        .Set(ParamKey::MasterClient, static_cast<std::int32_t>(room.masterActor))
-        .Set(ParamKey::ActorNumber, static_cast<std::int32_t>(actor))
-        .Set(ParamKey::ServerTime, now_);
-    SendTo(peer.id, joined);
+    SendRoomJoined(peer.id, room, actor, now_);
     SendRejoinTicket(peer, room);
     Log::Info("relay: actor {0} is back in room '{1}'", actor, room.name);
 
