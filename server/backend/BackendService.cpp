@@ -163,6 +163,15 @@ HttpReply BackendService::Health() {
     }
 }
 
+std::string BackendService::SignedInCaller(AccountStore& store, const HttpRequest& request,
+                                           std::int64_t now) {
+    auto userId = Caller(store, request.authorization, now);
+    if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
+    if (!accountLimiter_.Allow(*userId, now))
+        throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+    return *userId;
+}
+
 std::optional<std::string> BackendService::Caller(AccountStore& store, const std::string& authorization,
                                                   std::int64_t now) {
     const std::string prefix = "Bearer ";
@@ -252,14 +261,11 @@ HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std::stri
 HttpReply BackendService::Ticket(const HttpRequest& request) {
     std::int64_t now = clock_.NowSeconds();
     return InReadTransaction(pool_, [&](AccountStore& store) {
-        auto userId = Caller(store, request.authorization, now);
-        if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
-        if (!accountLimiter_.Allow(*userId, now))
-            throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+        const std::string userId = SignedInCaller(store, request, now);
         if (!config_.ticketKey)
             throw ApiError{503, "TICKETS_NOT_CONFIGURED", "this server has no join-ticket key"};
         return Reply(200, {{"error", nullptr},
-                           {"joinTicket", trust::JoinTicket::Issue(*config_.ticketKey, *userId, now,
+                           {"joinTicket", trust::JoinTicket::Issue(*config_.ticketKey, userId, now,
                                                                    config_.ticketTtlSeconds)},
                            {"expiresAt", now + config_.ticketTtlSeconds}});
     });
@@ -329,37 +335,34 @@ HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json
     std::int64_t now = clock_.NowSeconds();
 
     return InTransaction(writer_, [&](AccountStore& store) -> HttpReply {
-        auto userId = Caller(store, request.authorization, now);
-        if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
-        if (!accountLimiter_.Allow(*userId, now))
-            throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+        const std::string userId = SignedInCaller(store, request, now);
         if (!request.idempotencyKey.empty())
-            if (auto saved = store.FindReply(*userId, request.idempotencyKey))
+            if (auto saved = store.FindReply(userId, request.idempotencyKey))
                 return HttpReply{saved->status, saved->body};
-        auto row = store.Load(*userId);
+        auto row = store.Load(userId);
         if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
         AccountState state = json::FromJsonText<AccountState>(row->stateJson);
         std::optional<PaidBattle> battle;
         if (eventKey == "ENDGAME") {
-            battle = CheckBattle(attributes, *userId);
+            battle = CheckBattle(attributes, userId);
             // Paid before (a retry, or the same record again): the same answer, nothing more.
             if (battle)
-                if (auto paid = store.FindBattlePayment(battle->battleId, *userId))
+                if (auto paid = store.FindBattlePayment(battle->battleId, userId))
                     return HttpReply{200, *paid};
         }
         GSUserData before = state.user;
-        EventOutcome outcome = rules_.Handle(eventKey, attributes, state, *userId, now);
+        EventOutcome outcome = rules_.Handle(eventKey, attributes, state, userId, now);
         nlohmann::json reply = {{"error", outcome.error}, {"scriptData", outcome.scriptData}};
         if (!outcome.ok()) return Reply(outcome.httpStatus, reply);
         if (outcome.deleteAccount) {
-            store.Delete(*userId);
+            store.Delete(userId);
             return Reply(200, reply);
         }
-        RecordLedger(store, *userId, before, state.user, eventKey, request.idempotencyKey, now);
-        SaveState(store, *userId, state, now);
+        RecordLedger(store, userId, before, state.user, eventKey, request.idempotencyKey, now);
+        SaveState(store, userId, state, now);
         std::string text = reply.dump();
-        if (battle) store.SaveBattlePayment(battle->battleId, *userId, battle->rank, text, now);
-        if (!request.idempotencyKey.empty()) store.SaveReply(*userId, request.idempotencyKey, 200, text, now);
+        if (battle) store.SaveBattlePayment(battle->battleId, userId, battle->rank, text, now);
+        if (!request.idempotencyKey.empty()) store.SaveReply(userId, request.idempotencyKey, 200, text, now);
         return HttpReply{200, text};
     });
 }
@@ -383,10 +386,7 @@ HttpReply BackendService::Leaderboard(const HttpRequest& request, const nlohmann
     }
     std::int64_t now = clock_.NowSeconds();
     return InReadTransaction(pool_, [&](AccountStore& store) {
-        auto userId = Caller(store, request.authorization, now);
-        if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
-        if (!accountLimiter_.Allow(*userId, now))
-            throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+        const std::string userId = SignedInCaller(store, request, now);
         nlohmann::json data = nlohmann::json::array();
         int rank = 0;
         for (const auto& row : store.Leaderboard(country, count))
@@ -406,25 +406,22 @@ HttpReply BackendService::VerifyPurchase(const HttpRequest& request, const nlohm
         return Reply(status, b);
     };
     return InTransaction(writer_, [&](AccountStore& store) {
-        auto userId = Caller(store, request.authorization, now);
-        if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
-        if (!accountLimiter_.Allow(*userId, now))
-            throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+        const std::string userId = SignedInCaller(store, request, now);
         if (!verifier_) return refuse(503, "STORE_NOT_CONFIGURED", "this server has no store public key");
         auto purchase = verifier_->Verify(signedData, signature);
         if (!purchase) return refuse(400, "RECEIPT_INVALID", "the receipt's signature does not check");
-        if (purchase->accountId != *userId)
+        if (purchase->accountId != userId)
             return refuse(403, "RECEIPT_WRONG_ACCOUNT", "the receipt belongs to another account");
         const StoreCatalog::Product* product = content_.store.Find(purchase->productId);
         if (!product) return refuse(400, "UNKNOWN_PRODUCT", "the receipt's product is not sold here");
-        auto row = store.Load(*userId);
+        auto row = store.Load(userId);
         if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
         AccountState state = json::FromJsonText<AccountState>(row->stateJson);
         if (auto used = store.FindReceipt(purchase->orderId)) {
             // A client that lost the first answer learns that it was credited, and its balance.
             nlohmann::json b = ErrorBody("RECEIPT_USED", "the receipt was already used");
             b["boughtItems"] = nlohmann::json::array();
-            if (used->userId == *userId) b["gem"] = state.user.gem;
+            if (used->userId == userId) b["gem"] = state.user.gem;
             return Reply(409, b);
         }
         GSUserData before = state.user;
@@ -433,11 +430,11 @@ HttpReply BackendService::VerifyPurchase(const HttpRequest& request, const nlohm
             if (pack.iapProductId == product->iapProductId) gems = pack.gem;
         state.user.gem =
             static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{state.user.gem} + gems, INT32_MAX));
-        store.AddReceipt(purchase->orderId, Secrets::Hash("receipt", signedData), *userId,
-                         purchase->productId, now);
-        RecordLedger(store, *userId, before, state.user, "PURCHASE:" + product->shortCode, purchase->orderId,
+        store.AddReceipt(purchase->orderId, Secrets::Hash("receipt", signedData), userId, purchase->productId,
+                         now);
+        RecordLedger(store, userId, before, state.user, "PURCHASE:" + product->shortCode, purchase->orderId,
                      now);
-        SaveState(store, *userId, state, now);
+        SaveState(store, userId, state, now);
         nlohmann::json items = nlohmann::json::array({{{"shortCode", product->shortCode}, {"quantity", 1}}});
         return Reply(200, {{"error", nullptr}, {"boughtItems", items}, {"gem", state.user.gem}});
     });

@@ -45,6 +45,9 @@ private:
     HttpReply VerifyPurchase(const HttpRequest& request, const nlohmann::json& body);
 
     // The signed-in user of a bearer token, or nullopt.
+    // The account of a request's session token, within its rate limit; throws the 401 or 429
+    // the caller is answered with otherwise.
+    std::string SignedInCaller(AccountStore& store, const HttpRequest& request, std::int64_t now);
     std::optional<std::string> Caller(AccountStore& store, const std::string& authorization,
                                       std::int64_t now);
     void RecordLedger(AccountStore& store, const std::string& userId, const GSUserData& before,
