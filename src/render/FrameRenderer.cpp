@@ -71,6 +71,7 @@ void FrameRenderer::Render(World& world) {
     };
     stats_.uiGraphics = ui_.Draw(world, output);
     ui_.sceneView = nullptr;
+    scene_.EndFrame();
     fonts_.EndFrame();
 }
 

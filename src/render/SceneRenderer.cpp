@@ -54,17 +54,23 @@ std::vector<Renderer*> SceneRenderer::Drawn(World& world) {
 
 bool SceneRenderer::Draw(World& world, glm::ivec2 outputSize) {
     stats_ = {};
+    frameDrawn_.clear();
     std::vector<Camera*> cameras = Camera::AllCameras(world);
     if (cameras.empty() || outputSize.x <= 0 || outputSize.y <= 0) return false;
-    std::vector<Renderer*> renderers = Drawn(world);
-    for (const Camera* camera : cameras) DrawCamera(*camera, renderers, outputSize);
+    frameDrawn_ = Drawn(world);
+    for (const Camera* camera : cameras) DrawCamera(*camera, frameDrawn_, outputSize);
     SDL_RenderSetClipRect(renderer_, nullptr);
     return true;
 }
 
 void SceneRenderer::DrawView(World& world, const Camera& camera, const SDL_FRect& viewport) {
     if (viewport.w < 1 || viewport.h < 1) return;
-    DrawInViewport(camera, Drawn(world), viewport, false);
+    // The views of a frame draw what its scene pass gathered and posed, not all of it again.
+    if (frameDrawn_.empty()) {
+        DrawInViewport(camera, Drawn(world), viewport, false);
+    } else {
+        DrawInViewport(camera, frameDrawn_, viewport, false);
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 

@@ -53,6 +53,8 @@ public:
     // One camera's picture inside `viewport` (drawing coordinates, y down), whether or not the
     // camera is enabled: what a UI scene view shows. Leaves the clip rect reset.
     void DrawView(World& world, const Camera& camera, const SDL_FRect& viewport);
+    // Ends a frame: the renderers gathered (and posed) by Draw served the frame's views too.
+    void EndFrame() { frameDrawn_.clear(); }
     const SceneStats& stats() const { return stats_; }
 
 private:
@@ -97,6 +99,7 @@ private:
     FontCache& fonts_;
     SpriteTextures& sprites_;
     SceneStats stats_;
+    std::vector<Renderer*> frameDrawn_;  // what this frame's Draw gathered, until EndFrame
 
     MeshBuilder builder_;
     std::vector<Item> items_;
