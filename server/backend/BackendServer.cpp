@@ -1,8 +1,8 @@
 #include "server/backend/BackendServer.h"
 
-#include "server/backend/HttpServer.h"
-#include "server/backend/HttpWire.h"
 #include "server/backend/Metrics.h"
+#include "server/http/HttpServer.h"
+#include "server/http/HttpWire.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +12,8 @@
 namespace kestrel::backend {
 
 namespace {
-HttpServerLimits LimitsOf(const BackendConfig& config) {
-    HttpServerLimits limits;
+http::HttpServerLimits LimitsOf(const BackendConfig& config) {
+    http::HttpServerLimits limits;
     limits.workers = std::max(1, config.workers);
     limits.maxBodyBytes = config.maxBodyBytes;
     limits.requestDeadline = std::chrono::seconds(std::max(1, config.requestDeadlineSeconds));
@@ -26,44 +26,40 @@ HttpServerLimits LimitsOf(const BackendConfig& config) {
 BackendServer::BackendServer(BackendService& service)
     : service_(service),
       requests_(std::make_unique<RequestMetrics>()),
-      http_(std::make_unique<HttpServer>(LimitsOf(service.config()), [this](const HttpRequest& req) {
+      http_(std::make_unique<http::HttpServer>(LimitsOf(service.config()), [this](
+                                                                               const http::HttpRequest& req) {
           const auto start = std::chrono::steady_clock::now();
-          HttpReply reply =
+          http::HttpReply reply =
               req.path == "/metrics" && service_.config().metrics ? Metrics(req) : service_.Handle(req);
           requests_->Record(req.path, reply.status,
                             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
           return reply;
       })) {}
 
-HttpReply BackendServer::Metrics(const HttpRequest& req) const {
-    if (req.method != "GET") return {405, http_wire::ErrorBody("METHOD_NOT_ALLOWED", "use GET")};
-    const HttpServerStats& s = http_->stats();
+http::HttpReply BackendServer::Metrics(const http::HttpRequest& req) const {
+    if (req.method != "GET") return {405, http::wire::ErrorBody("METHOD_NOT_ALLOWED", "use GET")};
+    const http::HttpServerStats& s = http_->stats();
     std::string out;
-    auto counter = [&out](const char* name, const char* help, std::uint64_t value) {
-        out += fmt::format("# HELP {0} {1}\n# TYPE {0} counter\n{0} {2}\n", name, help, value);
-    };
-    auto gauge = [&out](const char* name, const char* help, std::uint64_t value) {
-        out += fmt::format("# HELP {0} {1}\n# TYPE {0} gauge\n{0} {2}\n", name, help, value);
-    };
-    gauge("kestrel_http_connections_open", "Connections open now.", s.open.load());
-    counter("kestrel_http_connections_accepted_total", "Connections accepted.", s.accepted.load());
-    counter("kestrel_http_connections_timed_out_total",
-            "Connections closed at a request, idle or write deadline.", s.timedOut.load());
-    counter("kestrel_http_connections_evicted_total", "Idle connections closed to make room at the cap.",
-            s.evicted.load());
-    counter("kestrel_http_connections_refused_total", "Connections closed at the cap with nothing to evict.",
-            s.refused.load());
-    counter("kestrel_http_bad_requests_total", "Malformed, too large or unsupported requests.",
-            s.badRequests.load());
+    http::AppendGauge(out, "kestrel_http_connections_open", "Connections open now.", s.open.load());
+    http::AppendCounter(out, "kestrel_http_connections_accepted_total", "Connections accepted.",
+                        s.accepted.load());
+    http::AppendCounter(out, "kestrel_http_connections_timed_out_total",
+                        "Connections closed at a request, idle or write deadline.", s.timedOut.load());
+    http::AppendCounter(out, "kestrel_http_connections_evicted_total",
+                        "Idle connections closed to make room at the cap.", s.evicted.load());
+    http::AppendCounter(out, "kestrel_http_connections_refused_total",
+                        "Connections closed at the cap with nothing to evict.", s.refused.load());
+    http::AppendCounter(out, "kestrel_http_bad_requests_total",
+                        "Malformed, too large or unsupported requests.", s.badRequests.load());
     requests_->Render(out);
     const GroupCommitter& writer = service_.writer();
-    counter("kestrel_db_commits_total", "Transactions committed by the writer.", writer.commits());
-    counter("kestrel_db_writes_total", "Requests applied by the writer.", writer.applied());
-    gauge("kestrel_db_writes_waiting", "Requests waiting for the writer.", writer.waiting());
-    out += "# HELP kestrel_db_commit_duration_seconds Time of each commit, with its fsync.\n";
-    out += "# TYPE kestrel_db_commit_duration_seconds histogram\n";
-    writer.commitTimes().Render(out, "kestrel_db_commit_duration_seconds", "");
-    return {200, std::move(out), "text/plain; version=0.0.4"};
+    http::AppendCounter(out, "kestrel_db_commits_total", "Transactions committed by the writer.",
+                        writer.commits());
+    http::AppendCounter(out, "kestrel_db_writes_total", "Requests applied by the writer.", writer.applied());
+    http::AppendGauge(out, "kestrel_db_writes_waiting", "Requests waiting for the writer.", writer.waiting());
+    writer.commitTimes().RenderWithHelp(out, "kestrel_db_commit_duration_seconds",
+                                        "Time of each commit, with its fsync.");
+    return {200, std::move(out), std::string(http::kPrometheusContentType)};
 }
 
 BackendServer::~BackendServer() {
@@ -88,7 +84,7 @@ bool BackendServer::IsRunning() const {
     return http_ && http_->IsRunning();
 }
 
-const HttpServerStats& BackendServer::stats() const {
+const http::HttpServerStats& BackendServer::stats() const {
     return http_->stats();
 }
 

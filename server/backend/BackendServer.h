@@ -4,13 +4,16 @@
 #include <memory>
 #include <string>
 
+namespace kestrel::http {
+class HttpServer;
+struct HttpServerStats;
+}  // namespace kestrel::http
+
 namespace kestrel::backend {
 
-class HttpServer;
 class RequestMetrics;
-struct HttpServerStats;
 
-// The HTTP front of BackendService: the event-driven HttpServer with config.workers worker
+// The HTTP front of BackendService: the event-driven HTTP server with config.workers worker
 // threads, the body limit and deadlines of the config, and a JSON body on every error reply.
 class BackendServer {
 public:
@@ -28,15 +31,15 @@ public:
     bool IsRunning() const;
     int port() const { return port_; }
     std::string Url() const;
-    const HttpServerStats& stats() const;
+    const http::HttpServerStats& stats() const;
 
 private:
     // The /metrics page: connections, requests by path and status, latencies, the writer's commits.
-    HttpReply Metrics(const HttpRequest& req) const;
+    http::HttpReply Metrics(const http::HttpRequest& req) const;
 
     BackendService& service_;
     std::unique_ptr<RequestMetrics> requests_;
-    std::unique_ptr<HttpServer> http_;
+    std::unique_ptr<http::HttpServer> http_;
     int port_ = 0;
 };
 

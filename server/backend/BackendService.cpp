@@ -26,15 +26,15 @@ struct ApiError {
     std::string message;
 };
 
-HttpReply Reply(int status, const nlohmann::json& body) {
-    return HttpReply{status, body.dump()};
+http::HttpReply Reply(int status, const nlohmann::json& body) {
+    return http::HttpReply{status, body.dump()};
 }
 
 nlohmann::json ErrorBody(const std::string& code, const std::string& message) {
     return {{"error", {{"code", code}, {"message", message}}}};
 }
 
-HttpReply ErrorReply(const ApiError& e) {
+http::HttpReply ErrorReply(const ApiError& e) {
     return Reply(e.status, ErrorBody(e.code, e.message));
 }
 
@@ -117,7 +117,7 @@ BackendService::BackendService(const BackendConfig& config, const GameContent& c
         Log::Info("database schema migrated from version {0} to {1}", before, Schema::LatestVersion());
 }
 
-HttpReply BackendService::Handle(const HttpRequest& request) {
+http::HttpReply BackendService::Handle(const http::HttpRequest& request) {
     try {
         if (request.path == "/healthz") {
             if (request.method != "GET") throw ApiError{405, "METHOD_NOT_ALLOWED", "use GET"};
@@ -151,7 +151,7 @@ HttpReply BackendService::Handle(const HttpRequest& request) {
     }
 }
 
-HttpReply BackendService::Health() {
+http::HttpReply BackendService::Health() {
     try {
         auto lease = pool_.Acquire();
         auto& q = lease->Prepare("SELECT 1");
@@ -163,7 +163,7 @@ HttpReply BackendService::Health() {
     }
 }
 
-std::string BackendService::SignedInCaller(AccountStore& store, const HttpRequest& request,
+std::string BackendService::SignedInCaller(AccountStore& store, const http::HttpRequest& request,
                                            std::int64_t now) {
     auto userId = Caller(store, request.authorization, now);
     if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
@@ -201,7 +201,7 @@ void BackendService::SaveState(AccountStore& store, const std::string& userId, c
                state.user.IsInitiateAccount == 1, state.trophiesChangedAt, j.dump(), now);
 }
 
-HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std::string& address) {
+http::HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std::string& address) {
     std::string deviceId = *TextMember(body, "deviceId", config_.maxDeviceIdLength, true);
     if (deviceId.empty()) throw ApiError{400, "BAD_FIELD", "\"deviceId\" must not be empty"};
     std::optional<std::string> name = TextMember(body, "displayName", config_.maxStringLength, false);
@@ -258,7 +258,7 @@ HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std::stri
     });
 }
 
-HttpReply BackendService::Ticket(const HttpRequest& request) {
+http::HttpReply BackendService::Ticket(const http::HttpRequest& request) {
     std::int64_t now = clock_.NowSeconds();
     return InReadTransaction(pool_, [&](AccountStore& store) {
         const std::string userId = SignedInCaller(store, request, now);
@@ -306,7 +306,7 @@ std::optional<BackendService::PaidBattle> BackendService::CheckBattle(nlohmann::
     return PaidBattle{opened->battleId, mine->rank};
 }
 
-HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json& body) {
+http::HttpReply BackendService::Event(const http::HttpRequest& request, const nlohmann::json& body) {
     std::string eventKey = *TextMember(body, "eventKey", config_.maxStringLength, true);
     nlohmann::json attributes = nlohmann::json::object();
     if (auto it = body.find("attributes"); it != body.end() && !it->is_null()) {
@@ -334,11 +334,11 @@ HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json
         throw ApiError{400, "STRING_TOO_LONG", "Idempotency-Key is too long"};
     std::int64_t now = clock_.NowSeconds();
 
-    return InTransaction(writer_, [&](AccountStore& store) -> HttpReply {
+    return InTransaction(writer_, [&](AccountStore& store) -> http::HttpReply {
         const std::string userId = SignedInCaller(store, request, now);
         if (!request.idempotencyKey.empty())
             if (auto saved = store.FindReply(userId, request.idempotencyKey))
-                return HttpReply{saved->status, saved->body};
+                return http::HttpReply{saved->status, saved->body};
         auto row = store.Load(userId);
         if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
         AccountState state = json::FromJsonText<AccountState>(row->stateJson);
@@ -348,7 +348,7 @@ HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json
             // Paid before (a retry, or the same record again): the same answer, nothing more.
             if (battle)
                 if (auto paid = store.FindBattlePayment(battle->battleId, userId))
-                    return HttpReply{200, *paid};
+                    return http::HttpReply{200, *paid};
         }
         GSUserData before = state.user;
         EventOutcome outcome = rules_.Handle(eventKey, attributes, state, userId, now);
@@ -363,11 +363,11 @@ HttpReply BackendService::Event(const HttpRequest& request, const nlohmann::json
         std::string text = reply.dump();
         if (battle) store.SaveBattlePayment(battle->battleId, userId, battle->rank, text, now);
         if (!request.idempotencyKey.empty()) store.SaveReply(userId, request.idempotencyKey, 200, text, now);
-        return HttpReply{200, text};
+        return http::HttpReply{200, text};
     });
 }
 
-HttpReply BackendService::Leaderboard(const HttpRequest& request, const nlohmann::json& body) {
+http::HttpReply BackendService::Leaderboard(const http::HttpRequest& request, const nlohmann::json& body) {
     std::string shortCode = *TextMember(body, "shortCode", config_.maxStringLength, true);
     int count = 100;
     if (auto it = body.find("entryCount"); it != body.end()) {
@@ -396,7 +396,7 @@ HttpReply BackendService::Leaderboard(const HttpRequest& request, const nlohmann
     });
 }
 
-HttpReply BackendService::VerifyPurchase(const HttpRequest& request, const nlohmann::json& body) {
+http::HttpReply BackendService::VerifyPurchase(const http::HttpRequest& request, const nlohmann::json& body) {
     std::string signature = *TextMember(body, "signature", config_.maxReceiptLength, true);
     std::string signedData = *TextMember(body, "signedData", config_.maxReceiptLength, true);
     std::int64_t now = clock_.NowSeconds();

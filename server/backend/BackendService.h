@@ -6,10 +6,10 @@
 #include "server/backend/GameContent.h"
 #include "server/backend/GameRules.h"
 #include "server/backend/GroupCommit.h"
-#include "server/backend/HttpExchange.h"
 #include "server/backend/RandomSource.h"
 #include "server/backend/RateLimiter.h"
 #include "server/backend/ReceiptVerifier.h"
+#include "server/http/HttpExchange.h"
 
 #include <memory>
 #include <optional>
@@ -24,16 +24,16 @@ public:
     BackendService(const BackendConfig& config, const GameContent& content, SqlDatabase& db,
                    const Clock& clock, RandomSource& random);
 
-    HttpReply Handle(const HttpRequest& request);
+    http::HttpReply Handle(const http::HttpRequest& request);
 
     const BackendConfig& config() const { return config_; }
     const GroupCommitter& writer() const { return writer_; }
 
 private:
-    HttpReply Health();
-    HttpReply AuthDevice(const nlohmann::json& body, const std::string& address);
-    HttpReply Ticket(const HttpRequest& request);
-    HttpReply Event(const HttpRequest& request, const nlohmann::json& body);
+    http::HttpReply Health();
+    http::HttpReply AuthDevice(const nlohmann::json& body, const std::string& address);
+    http::HttpReply Ticket(const http::HttpRequest& request);
+    http::HttpReply Event(const http::HttpRequest& request, const nlohmann::json& body);
     struct PaidBattle {
         std::string battleId;
         int rank = 0;
@@ -41,13 +41,13 @@ private:
     // The battle an "ENDGAME" is paid for, from its record (its rank replaces the claimed
     // one); nullopt for an unverified offline result this server pays; throws the refusal.
     std::optional<PaidBattle> CheckBattle(nlohmann::json& attributes, const std::string& userId) const;
-    HttpReply Leaderboard(const HttpRequest& request, const nlohmann::json& body);
-    HttpReply VerifyPurchase(const HttpRequest& request, const nlohmann::json& body);
+    http::HttpReply Leaderboard(const http::HttpRequest& request, const nlohmann::json& body);
+    http::HttpReply VerifyPurchase(const http::HttpRequest& request, const nlohmann::json& body);
 
     // The signed-in user of a bearer token, or nullopt.
     // The account of a request's session token, within its rate limit; throws the 401 or 429
     // the caller is answered with otherwise.
-    std::string SignedInCaller(AccountStore& store, const HttpRequest& request, std::int64_t now);
+    std::string SignedInCaller(AccountStore& store, const http::HttpRequest& request, std::int64_t now);
     std::optional<std::string> Caller(AccountStore& store, const std::string& authorization,
                                       std::int64_t now);
     void RecordLedger(AccountStore& store, const std::string& userId, const GSUserData& before,

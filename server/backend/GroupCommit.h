@@ -33,7 +33,7 @@ public:
     // Requests waiting for the writer (not yet in a batch).
     std::size_t waiting() const;
     // How long each commit (with its fsync) took.
-    const Histogram& commitTimes() const { return commitTimes_; }
+    const http::Histogram& commitTimes() const { return commitTimes_; }
 
 private:
     struct Item;
@@ -48,7 +48,7 @@ private:
     bool stop_ = false;
     std::size_t commits_ = 0;
     std::size_t applied_ = 0;
-    Histogram commitTimes_;
+    http::Histogram commitTimes_;
     std::thread thread_;
 };
 

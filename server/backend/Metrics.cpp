@@ -4,29 +4,6 @@
 
 namespace kestrel::backend {
 
-void Histogram::Observe(double seconds) {
-    std::lock_guard lock(mutex_);
-    std::size_t i = 0;
-    while (i < kBounds.size() && seconds > kBounds[i]) ++i;
-    ++counts_[i];
-    sum_ += seconds;
-    ++total_;
-}
-
-void Histogram::Render(std::string& out, std::string_view name, std::string_view labels) const {
-    std::lock_guard lock(mutex_);
-    const std::string sep = labels.empty() ? "" : ",";
-    std::uint64_t cumulative = 0;
-    for (std::size_t i = 0; i < kBounds.size(); ++i) {
-        cumulative += counts_[i];
-        out += fmt::format("{}_bucket{{{}{}le=\"{}\"}} {}\n", name, labels, sep, kBounds[i], cumulative);
-    }
-    cumulative += counts_[kBounds.size()];
-    out += fmt::format("{}_bucket{{{}{}le=\"+Inf\"}} {}\n", name, labels, sep, cumulative);
-    const std::string braces = labels.empty() ? "" : fmt::format("{{{}}}", labels);
-    out += fmt::format("{}_sum{} {}\n{}_count{} {}\n", name, braces, sum_, name, braces, total_);
-}
-
 std::string_view RequestMetrics::Known(std::string_view path) {
     for (std::string_view p :
          {"/healthz", "/metrics", "/v1/auth/device", "/v1/event", "/v1/leaderboard", "/v1/purchase/verify"})

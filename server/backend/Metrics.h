@@ -1,4 +1,6 @@
 #pragma once
+#include "server/http/Prometheus.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -8,22 +10,6 @@
 #include <utility>
 
 namespace kestrel::backend {
-
-// A latency histogram in the Prometheus style: counts per upper bound (seconds), their sum.
-class Histogram {
-public:
-    static constexpr std::array<double, 12> kBounds = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
-                                                       0.05,   0.1,   0.25,   0.5,   1.0,  2.5};
-    void Observe(double seconds);
-    // Appends the _bucket, _sum and _count lines of `name` with `labels` ("" or `a="b",...`).
-    void Render(std::string& out, std::string_view name, std::string_view labels) const;
-
-private:
-    mutable std::mutex mutex_;
-    std::array<std::uint64_t, kBounds.size() + 1> counts_{};  // the last is +Inf
-    double sum_ = 0;
-    std::uint64_t total_ = 0;
-};
 
 // Requests by path and status, and their latency, for the /metrics page.
 class RequestMetrics {
@@ -36,7 +22,7 @@ private:
     static std::string_view Known(std::string_view path);
     mutable std::mutex mutex_;
     std::map<std::pair<std::string, int>, std::uint64_t> counts_;
-    std::map<std::string, Histogram> latency_;
+    std::map<std::string, http::Histogram> latency_;
 };
 
 }  // namespace kestrel::backend

@@ -4,7 +4,7 @@
 #include <string_view>
 
 // Reading request heads and writing replies in HTTP/1.1, without sockets.
-namespace kestrel::backend::http_wire {
+namespace kestrel::http::wire {
 
 enum class HeadResult { Incomplete, Complete, Malformed, TooLarge, Chunked };
 
@@ -30,4 +30,4 @@ std::string Response(int status, std::string_view body, bool keepAlive,
 // {"error":{"code":..,"message":..}}
 std::string ErrorBody(std::string_view code, std::string_view message);
 
-}  // namespace kestrel::backend::http_wire
+}  // namespace kestrel::http::wire

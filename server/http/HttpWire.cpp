@@ -1,4 +1,4 @@
-#include "server/backend/HttpWire.h"
+#include "server/http/HttpWire.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace kestrel::backend::http_wire {
+namespace kestrel::http::wire {
 
 namespace {
 
@@ -169,4 +169,4 @@ std::string ErrorBody(std::string_view code, std::string_view message) {
     return nlohmann::json{{"error", {{"code", code}, {"message", message}}}}.dump();
 }
 
-}  // namespace kestrel::backend::http_wire
+}  // namespace kestrel::http::wire

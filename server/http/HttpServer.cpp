@@ -1,6 +1,6 @@
-#include "server/backend/HttpServer.h"
+#include "server/http/HttpServer.h"
 
-#include "server/backend/HttpWire.h"
+#include "server/http/HttpWire.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace kestrel::backend {
+namespace kestrel::http {
 
 namespace {
 
@@ -155,7 +155,7 @@ struct HttpServer::Impl {
             } catch (...) {
                 reply = {500, R"({"error":{"code":"INTERNAL","message":"internal error"}})"};
             }
-            std::string bytes = http_wire::Response(reply.status, reply.body, job.keepAlive, reply.contentType);
+            std::string bytes = wire::Response(reply.status, reply.body, job.keepAlive, reply.contentType);
             {
                 std::lock_guard lock(doneMutex);
                 done.push_back({job.id, std::move(bytes), !job.keepAlive});
@@ -248,23 +248,23 @@ struct HttpServer::Impl {
     void Refuse(std::uint64_t id, Connection& c, int status, const char* code, const char* message) {
         ++stats.badRequests;
         c.in.clear();
-        Send(id, c, http_wire::Response(status, http_wire::ErrorBody(code, message), false), true);
+        Send(id, c, wire::Response(status, wire::ErrorBody(code, message), false), true);
     }
 
     void Parse(std::uint64_t id, Connection& c) {
         if (c.phase != Phase::Reading) return;
-        http_wire::ParsedHead head;
-        auto result = http_wire::ParseHead(c.in, limits.maxHeaderBytes, head);
+        wire::ParsedHead head;
+        auto result = wire::ParseHead(c.in, limits.maxHeaderBytes, head);
         switch (result) {
-            case http_wire::HeadResult::Incomplete:
+            case wire::HeadResult::Incomplete:
                 return;
-            case http_wire::HeadResult::TooLarge:
+            case wire::HeadResult::TooLarge:
                 return Refuse(id, c, 431, "HEADERS_TOO_LARGE", "the request headers are too large");
-            case http_wire::HeadResult::Malformed:
+            case wire::HeadResult::Malformed:
                 return Refuse(id, c, 400, "BAD_REQUEST", "the request could not be read");
-            case http_wire::HeadResult::Chunked:
+            case wire::HeadResult::Chunked:
                 return Refuse(id, c, 411, "LENGTH_REQUIRED", "the request body needs a Content-Length");
-            case http_wire::HeadResult::Complete:
+            case wire::HeadResult::Complete:
                 break;
         }
         if (head.contentLength > limits.maxBodyBytes) {
@@ -386,8 +386,8 @@ struct HttpServer::Impl {
             Connection& c = it->second;
             c.in.clear();
             // Told why, then closed even if the reply cannot be written at once.
-            std::string reply = http_wire::Response(
-                408, http_wire::ErrorBody("REQUEST_TIMEOUT", "the request took too long to arrive"), false);
+            std::string reply = wire::Response(
+                408, wire::ErrorBody("REQUEST_TIMEOUT", "the request took too long to arrive"), false);
             send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             Close(it);
         }
@@ -502,4 +502,4 @@ const HttpServerStats& HttpServer::stats() const {
     return impl_->stats;
 }
 
-}  // namespace kestrel::backend
+}  // namespace kestrel::http

@@ -1,5 +1,5 @@
-#include "server/backend/HttpServer.h"
-#include "server/backend/HttpWire.h"
+#include "server/http/HttpServer.h"
+#include "server/http/HttpWire.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-namespace kestrel::backend {
+namespace kestrel::http {
 namespace {
 
 using namespace std::chrono_literals;
-using http_wire::HeadResult;
+using wire::HeadResult;
 
 // ---------- reading heads ----------
 
@@ -59,8 +59,8 @@ TEST(HttpWire, ReadsRequestHeadsAndRefusesWhatItCannotServe) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        http_wire::ParsedHead head;
-        ASSERT_EQ(http_wire::ParseHead(c.data, 128, head), c.result);
+        wire::ParsedHead head;
+        ASSERT_EQ(wire::ParseHead(c.data, 128, head), c.result);
         if (c.result != HeadResult::Complete) continue;
         EXPECT_EQ(head.path, c.path);
         EXPECT_EQ(head.contentLength, c.length);
@@ -70,11 +70,11 @@ TEST(HttpWire, ReadsRequestHeadsAndRefusesWhatItCannotServe) {
 }
 
 TEST(HttpWire, TakesTheHeadersTheServiceNeeds) {
-    http_wire::ParsedHead head;
+    wire::ParsedHead head;
     std::string data =
         "POST /v1/x HTTP/1.1\r\nauthorization:  Bearer abc \r\nIDEMPOTENCY-KEY: k1\r\nExpect: "
         "100-continue\r\n\r\n";
-    ASSERT_EQ(http_wire::ParseHead(data, 1024, head), HeadResult::Complete);
+    ASSERT_EQ(wire::ParseHead(data, 1024, head), HeadResult::Complete);
     EXPECT_EQ(head.method, "POST");
     EXPECT_EQ(head.authorization, "Bearer abc");
     EXPECT_EQ(head.idempotencyKey, "k1");
@@ -351,4 +351,4 @@ TEST(HttpServerLifecycle, StopBeforeRunReturnsAtOnce) {
 }
 
 }  // namespace
-}  // namespace kestrel::backend
+}  // namespace kestrel::http

@@ -1,5 +1,5 @@
 #pragma once
-#include "server/backend/HttpExchange.h"
+#include "server/http/HttpExchange.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace kestrel::backend {
+namespace kestrel::http {
 
 struct HttpServerLimits {
     std::size_t maxHeaderBytes = 16 * 1024;  // request line and headers
@@ -68,4 +68,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace kestrel::backend
+}  // namespace kestrel::http

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-namespace kestrel::backend {
+namespace kestrel::http {
 
 // One request as the service sees it, independent of the HTTP library.
 struct HttpRequest {
@@ -10,7 +10,7 @@ struct HttpRequest {
     std::string authorization;   // the Authorization header
     std::string idempotencyKey;  // the Idempotency-Key header
     std::string body;
-    std::string remoteAddress;   // the peer's IP address as text
+    std::string remoteAddress;  // the peer's IP address as text
 };
 
 struct HttpReply {
@@ -19,4 +19,4 @@ struct HttpReply {
     std::string contentType = "application/json";
 };
 
-}  // namespace kestrel::backend
+}  // namespace kestrel::http
