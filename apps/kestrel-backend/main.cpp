@@ -9,6 +9,7 @@
 #include "server/backend/SeededRandom.h"
 #include "server/backend/SqlDatabase.h"
 #include "server/backend/SystemClock.h"
+#include "server/http/HttpServer.h"
 
 #include <sodium.h>
 #include <CLI/CLI.hpp>
@@ -26,19 +27,6 @@ using namespace kestrel;
 using namespace kestrel::backend;
 
 namespace {
-bool SplitListen(const std::string& listen, std::string& host, int& port) {
-    auto colon = listen.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    host = listen.substr(0, colon);
-    try {
-        std::size_t used = 0;
-        port = std::stoi(listen.substr(colon + 1), &used);
-        return used == listen.size() - colon - 1 && port >= 0 && port <= 65535;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 std::string ReadKeyFile(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read the store public key file " + path);
@@ -141,7 +129,7 @@ int main(int argc, char** argv) {
     log_json::SetLines(logJson);
     config.payUnverifiedOffline = offlineResults == "pay";
 
-    if (!SplitListen(listen, config.host, config.port)) {
+    if (!http::SplitHostPort(listen, config.host, config.port)) {
         std::cerr << "kestrel-backend: --listen must be HOST:PORT, got \"" << listen << "\"\n";
         return 2;
     }

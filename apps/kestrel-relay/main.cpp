@@ -1,6 +1,8 @@
 // kestrel-relay: the realtime room service on UDP.
 #include "platform/base/Log.h"
+#include "server/http/HttpServer.h"
 #include "server/relay/EnetRelayServer.h"
+#include "server/relay/RelayMetrics.h"
 
 #include <CLI/CLI.hpp>
 
@@ -83,7 +85,25 @@ int main(int argc, char** argv) {
     app.add_option("--stats-interval", statsInterval, "seconds between stats lines (0: only at shutdown)")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 86400.0));
+    std::string metricsAddress;
+    app.add_option("--metrics", metricsAddress,
+                   "serve GET /metrics (Prometheus text) on this HOST:PORT over HTTP (default: off)");
+    int stopGraceMs = 2000;
+    app.add_option("--stop-grace-ms", stopGraceMs,
+                   "on SIGTERM or SIGINT, how long to wait for every client to acknowledge being sent away")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 60000));
+    app.allow_config_extras(CLI::config_extras_mode::error);
+    app.set_config("--config", "",
+                   "read options from this file (one `name = value` a line, names as the long options "
+                   "without dashes; the command line wins)");
     CLI11_PARSE(app, argc, argv);
+    std::string metricsHost;
+    int metricsPort = 0;
+    if (!metricsAddress.empty() && !http::SplitHostPort(metricsAddress, metricsHost, metricsPort)) {
+        std::cerr << "kestrel-relay: --metrics must be HOST:PORT, got \"" << metricsAddress << "\"\n";
+        return 2;
+    }
     options.config.maxActorsPerRoom = maxActors;
     options.config.maxRooms = maxRooms;
     if (!ticketKeys.empty() || !ticketKeyFile.empty() || !recordKeyFile.empty()) {
@@ -119,11 +139,35 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
+    relay::RelayMetricsServer metrics;
+    http::Histogram tickWork;
+    if (!metricsAddress.empty()) {
+        try {
+            metrics.Publish(relay::RenderRelayMetrics(server, tickWork));
+            const int port = metrics.Start(metricsHost, metricsPort);
+            std::printf("kestrel-relay: metrics on http://%s:%d/metrics\n", metricsHost.c_str(), port);
+            std::fflush(stdout);
+        } catch (const std::exception& e) {
+            std::cerr << "kestrel-relay: metrics: " << e.what() << "\n";
+            return 1;
+        }
+    }
+
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    // The metrics page is rendered on this thread, at most this often.
+    constexpr auto kMetricsEvery = std::chrono::milliseconds(500);
+    auto nextMetrics = std::chrono::steady_clock::now() + kMetricsEvery;
     auto nextStats = std::chrono::steady_clock::now() + std::chrono::duration<double>(statsInterval);
     while (!g_stop) {
         server.Poll(5);
+        if (!metricsAddress.empty()) {
+            tickWork.Observe(server.lastPollWorkSeconds());
+            if (std::chrono::steady_clock::now() >= nextMetrics) {
+                nextMetrics = std::chrono::steady_clock::now() + kMetricsEvery;
+                metrics.Publish(relay::RenderRelayMetrics(server, tickWork));
+            }
+        }
         if (statsInterval > 0 && std::chrono::steady_clock::now() >= nextStats) {
             nextStats += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(statsInterval));
@@ -135,6 +179,11 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+    const std::size_t peersAtStop = server.stats().peers;
+    const std::size_t unacknowledged = server.Shutdown(stopGraceMs);
+    std::printf("kestrel-relay: stopping; sent %zu clients away, %zu did not acknowledge within %d ms\n",
+                peersAtStop, unacknowledged, stopGraceMs);
+    metrics.Stop();
     std::printf("kestrel-relay: stopped; stats %s%s%s\n", server.stats().ToJson().c_str(),
                 server.trust() ? " trust " : "",
                 server.trust() ? server.trust()->stats().ToJson().c_str() : "");

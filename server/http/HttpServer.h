@@ -11,6 +11,9 @@
 
 namespace kestrel::http {
 
+// Splits "HOST:PORT" (the port 0..65535, the host not empty); false when it is not that.
+bool SplitHostPort(const std::string& text, std::string& host, int& port);
+
 struct HttpServerLimits {
     std::size_t maxHeaderBytes = 16 * 1024;  // request line and headers
     std::size_t maxBodyBytes = 16 * 1024;

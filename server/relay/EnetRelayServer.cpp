@@ -177,10 +177,16 @@ void EnetRelayServer::Poll(int timeoutMs) {
     t_polling = this;
     int r = enet_host_service(enet_, &ev, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs));
     t_polling = nullptr;
+    const std::int64_t workStartNs = SteadyNs();
     std::int64_t now = NowMs();
     while (r > 0) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT: {
+                if (stopping_) {
+                    ev.peer->data = nullptr;
+                    enet_peer_disconnect_now(ev.peer, EnetClientTransport::kRelayStoppingData);
+                    break;
+                }
                 const AddressGate::Verdict verdict = gate_.Admit(AddressOf(ev.peer), now);
                 if (verdict != AddressGate::Verdict::Admit) {
                     const bool tooMany = verdict == AddressGate::Verdict::TooManyPeers;
@@ -246,6 +252,18 @@ void EnetRelayServer::Poll(int timeoutMs) {
     }
 #endif
     enet_host_flush(enet_);
+    lastWorkSeconds_ = static_cast<double>(SteadyNs() - workStartNs) * 1e-9;
+}
+
+std::size_t EnetRelayServer::Shutdown(int graceMs) {
+    if (!enet_) return 0;
+    stopping_ = true;
+    for (const auto& [id, peer] : peers_)
+        enet_peer_disconnect_later(peer, EnetClientTransport::kRelayStoppingData);
+    enet_host_flush(enet_);
+    const std::int64_t deadline = NowMs() + graceMs;
+    while (!peers_.empty() && NowMs() < deadline) Poll(10);
+    return peers_.size();
 }
 
 }  // namespace kestrel::relay

@@ -55,6 +55,12 @@ public:
     // Waits up to `timeoutMs` for traffic, handles everything that arrived, sends the
     // answers in as few datagrams as ENet can pack them.
     void Poll(int timeoutMs);
+    // Seconds the last Poll spent working after its wait (handling and sending).
+    double lastPollWorkSeconds() const { return lastWorkSeconds_; }
+    // Stopping: refuses new connections, sends every client away with
+    // EnetClientTransport::kRelayStoppingData and keeps polling until each has acknowledged it
+    // or `graceMs` has passed. Returns how many had not acknowledged it by then.
+    std::size_t Shutdown(int graceMs);
     const RelayStats& stats() const { return core_->stats(); }
     const RelayCore& core() const { return *core_; }
     // Null when started without trust options.
@@ -87,6 +93,8 @@ private:
     std::uint64_t refusedPeers_ = 0, refusedConnects_ = 0;
     bool peersLeft_ = false;  // since the heap was last trimmed
     std::int64_t lastTrimMs_ = 0;
+    double lastWorkSeconds_ = 0;
+    bool stopping_ = false;
     std::vector<std::pair<PeerId, std::size_t>> oversized_;  // found while polling
 };
 

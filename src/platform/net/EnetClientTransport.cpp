@@ -120,6 +120,7 @@ void EnetClientTransport::Service(const Handler& handler, int waitMs) {
                 enet_packet_destroy(ev.packet);
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
+                lastDisconnectData_ = ev.data;
                 closed = true;
                 break;
             default:

@@ -16,6 +16,8 @@ public:
     // The disconnect data of a client that closes its connection on purpose, so the relay
     // tells it from a connection that was lost (data 0).
     static constexpr std::uint32_t kGoodbyeData = 0x4B42;
+    // The disconnect data of a relay that is stopping and sends every client away.
+    static constexpr std::uint32_t kRelayStoppingData = 0x4B53;
     // `timeoutMs`: how long an unacknowledged message may wait before the connection can
     // count as lost (at most three times that).
     explicit EnetClientTransport(std::uint32_t timeoutMs = 10000);
@@ -31,6 +33,8 @@ public:
     void SetNetworkDown(bool down) override;
     // The UDP socket, for callers that wait on many transports at once; -1 when closed.
     int socketHandle() const;
+    // The data of the last disconnect the other side sent (0: lost, or none yet).
+    std::uint32_t lastDisconnectData() const { return lastDisconnectData_; }
 
 private:
     void Close();
@@ -40,6 +44,7 @@ private:
     ENetPeer* peer_ = nullptr;
     bool connected_ = false;
     std::uint32_t timeoutMs_;
+    std::uint32_t lastDisconnectData_ = 0;
 };
 
 }  // namespace kestrel

@@ -12,9 +12,15 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -470,7 +476,37 @@ TEST_F(RelayUdpTest, ReliableEventsArriveOnceAndInOrderThroughLossDuplicationAnd
 }
 
 #ifdef KESTREL_RELAY_BINARY
-TEST(RelayProcess, PrintsWhereItListensAndStopsCleanlyOnSigterm) {
+// GET path on 127.0.0.1:port over a plain socket; the whole answer, head and body.
+std::string HttpGet(int port, const std::string& path) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+        if (send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+            char buf[4096];
+            ssize_t n;
+            while ((n = recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    return answer;
+}
+
+// The relay started from a config file: it prints where it listens and where its metrics are,
+// serves them, and on SIGTERM sends its clients away with the stopping mark and exits 0.
+TEST(RelayProcess, RunsFromAConfigFileServesMetricsAndSendsClientsAwayOnSigterm) {
+    char dir[] = "/tmp/kestrel-relay-config-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string config = std::string(dir) + "/relay.toml";
+    {
+        std::ofstream f(config);
+        f << "host = \"127.0.0.1\"\nport = 0\nstats-interval = 0\nmetrics = \"127.0.0.1:0\"\n"
+             "stop-grace-ms = 3000\n";
+    }
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();
@@ -478,8 +514,8 @@ TEST(RelayProcess, PrintsWhereItListensAndStopsCleanlyOnSigterm) {
     if (pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
-        execl(KESTREL_RELAY_BINARY, KESTREL_RELAY_BINARY, "--host", "127.0.0.1", "--port", "0",
-              "--stats-interval", "0", static_cast<char*>(nullptr));
+        execl(KESTREL_RELAY_BINARY, KESTREL_RELAY_BINARY, "--config", config.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -489,24 +525,68 @@ TEST(RelayProcess, PrintsWhereItListensAndStopsCleanlyOnSigterm) {
     std::string first(line);
     const std::string prefix = "kestrel-relay: listening on udp://127.0.0.1:";
     ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
-    int port = std::stoi(first.substr(prefix.size()));
+    const int port = std::stoi(first.substr(prefix.size()));
     ASSERT_GT(port, 0);
+    ASSERT_NE(fgets(line, sizeof(line), in), nullptr);
+    const std::string second(line);
+    const std::string metricsPrefix = "kestrel-relay: metrics on http://127.0.0.1:";
+    ASSERT_EQ(second.rfind(metricsPrefix, 0), 0u) << second;
+    const int metricsPort = std::stoi(second.substr(metricsPrefix.size()));
 
-    RealtimeClient client(std::make_unique<EnetClientTransport>());
-    ASSERT_TRUE(client.Connect("127.0.0.1", static_cast<std::uint16_t>(port), NowMs()));
+    EnetLibrary::Ensure();
+    RawPeer peer(static_cast<std::uint16_t>(port));
     auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (!client.IsConnected() && Clock::now() < deadline) client.Service(NowMs());
-    EXPECT_TRUE(client.IsConnected());
+    while (!peer.connected && Clock::now() < deadline) peer.Service();
+    ASSERT_TRUE(peer.connected);
+
+    // The page is republished twice a second: wait until it shows the peer.
+    std::string page;
+    deadline = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < deadline) {
+        page = HttpGet(metricsPort, "/metrics");
+        if (page.find("\nkestrel_relay_peers 1\n") != std::string::npos) break;
+        peer.Service();
+    }
+    EXPECT_NE(page.find("HTTP/1.1 200"), std::string::npos) << page;
+    EXPECT_NE(page.find("text/plain"), std::string::npos) << page;
+    for (const char* want :
+         {"\nkestrel_relay_peers 1\n", "# TYPE kestrel_relay_messages_in_total counter",
+          "kestrel_relay_tick_seconds_bucket{le=\"+Inf\"} ", "kestrel_relay_drops_total 0"})
+        EXPECT_NE(page.find(want), std::string::npos) << want << "\n" << page;
+    EXPECT_NE(HttpGet(metricsPort, "/elsewhere").find("HTTP/1.1 404"), std::string::npos);
 
     kill(pid, SIGTERM);
+    // Acknowledge the relay's goodbye while it waits for it.
+    deadline = Clock::now() + std::chrono::seconds(5);
+    while (!peer.dropped && Clock::now() < deadline) peer.Service();
+    EXPECT_TRUE(peer.dropped);
+    EXPECT_EQ(peer.dropData, EnetClientTransport::kRelayStoppingData);
     std::string rest;
     while (fgets(line, sizeof(line), in)) rest += line;
     fclose(in);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(rest.find("sent 1 clients away, 0 did not acknowledge"), std::string::npos) << rest;
     EXPECT_NE(rest.find("stopped; stats"), std::string::npos) << rest;
-    EXPECT_NE(rest.find("\"peers\": 1"), std::string::npos) << rest;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RelayProcess, RefusesAnUnknownOptionInItsConfigFile) {
+    char dir[] = "/tmp/kestrel-relay-config-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string config = std::string(dir) + "/bad.toml";
+    std::ofstream(config) << "no_such_option = 3\n";
+    const std::string command = std::string(KESTREL_RELAY_BINARY) + " --config " + config + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) output += buf;
+    const int status = pclose(p);
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_NE(output.find("no_such_option"), std::string::npos) << output;
+    std::filesystem::remove_all(dir);
 }
 #endif
 

@@ -69,6 +69,39 @@ TEST(HttpWire, ReadsRequestHeadsAndRefusesWhatItCannotServe) {
     }
 }
 
+TEST(HttpWire, SplitsHostAndPortAndRefusesAnythingElse) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        int port;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.1:8080", true, "127.0.0.1", 8080},
+        {"[::1]:0", true, "[::1]", 0},
+        {"localhost:65535", true, "localhost", 65535},
+        {":80", false, "", 0},
+        {"host:", false, "", 0},
+        {"host", false, "", 0},
+        {"host:65536", false, "", 0},
+        {"host:-1", false, "", 0},
+        {"host:80x", false, "", 0},
+        {"host: 80", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        std::string host = "unchanged";
+        int port = -7;
+        EXPECT_EQ(SplitHostPort(c.text, host, port), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(host, c.host) << c.text;
+            EXPECT_EQ(port, c.port) << c.text;
+        } else {
+            EXPECT_EQ(host, "unchanged") << c.text;
+            EXPECT_EQ(port, -7) << c.text;
+        }
+    }
+}
+
 TEST(HttpWire, TakesTheHeadersTheServiceNeeds) {
     wire::ParsedHead head;
     std::string data =
