@@ -121,6 +121,10 @@ int main(int argc, char** argv) {
                    "offline battles (no relay record): pay (as claimed, unverified) or refuse")
         ->check(CLI::IsMember({"pay", "refuse"}))
         ->capture_default_str();
+    bool printTicketKey = false;
+    app.add_flag("--print-ticket-public-key", printTicketKey,
+                 "print the public key of --ticket-key-file (making the key if the file does not exist) for "
+                 "the relay's --ticket-public-key, and exit");
     app.allow_config_extras(CLI::config_extras_mode::error);
     app.set_config("--config", "",
                    "read options from this file (one `name = value` a line, names as the long options "
@@ -144,6 +148,12 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     try {
+        if (printTicketKey) {
+            if (ticketKeyFile.empty())
+                throw std::runtime_error("--print-ticket-public-key needs --ticket-key-file");
+            std::printf("%s\n", trust::SigningKey::LoadOrCreate(ticketKeyFile).PublicKeyBase64().c_str());
+            return 0;
+        }
         if (!keyFile.empty()) config.storePublicKey = ReadKeyFile(keyFile);
         if (!ticketKeyFile.empty())
             config.ticketKey =

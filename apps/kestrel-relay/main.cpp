@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
     app.add_option("--stats-interval", statsInterval, "seconds between stats lines (0: only at shutdown)")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 86400.0));
+    bool printRecordKey = false;
+    app.add_flag("--print-record-public-key", printRecordKey,
+                 "print the public key of --record-key-file (making the key if the file does not exist) for "
+                 "the backend's --trusted-relay-key, and exit");
     std::string metricsAddress;
     app.add_option("--metrics", metricsAddress,
                    "serve GET /metrics (Prometheus text) on this HOST:PORT over HTTP (default: off)");
@@ -118,6 +122,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         options.trust = std::move(trust);
+    }
+    if (printRecordKey) {
+        if (!options.trust || !options.trust->recordKey) {
+            std::cerr << "kestrel-relay: --print-record-public-key needs --record-key-file\n";
+            return 2;
+        }
+        std::printf("%s\n", options.trust->recordKey->PublicKeyBase64().c_str());
+        return 0;
     }
 
     relay::EnetRelayServer server;
