@@ -48,14 +48,22 @@ int main(int argc, char** argv) {
     std::string keyFile;
     app.add_option("--listen", listen, "HOST:PORT to listen on (port 0 takes a free port)")
         ->capture_default_str();
-    app.add_option("--db", config.db, "storage: sqlite:PATH (postgres://... is not built yet)")
+    app.add_option("--db", config.db,
+                   "storage: sqlite:PATH, or postgres://USER@HOST:PORT/DB (several processes may share one "
+                   "PostgreSQL database)")
         ->capture_default_str();
+    app.add_flag(
+        "--reuse-port", config.reusePort,
+        "let other processes listen on the same port (SO_REUSEPORT; the kernel spreads connections)");
     app.add_option("--content", contentDir, "content directory (default: $KESTREL_CONTENT_DIR or ./content)")
         ->capture_default_str();
     app.add_option("--workers", config.workers, "worker threads, one database connection each")
         ->check(CLI::Range(1, 256))
         ->capture_default_str();
-    app.add_option("--sync", sync, "SQLite commit durability: full (fsync each commit) or normal")
+    app.add_option(
+           "--sync", sync,
+           "commit durability: full (on disk before the answer) or normal (SQLite synchronous=NORMAL, "
+           "PostgreSQL synchronous_commit=off)")
         ->check(CLI::IsMember({"full", "normal"}))
         ->capture_default_str();
     app.add_option("--token-ttl", config.tokenTtlSeconds, "session token lifetime in seconds")

@@ -20,7 +20,12 @@ void AccountStore::CreateAccount(const std::string& userId, const std::string& d
 }
 
 std::optional<AccountStore::Row> AccountStore::Load(const std::string& userId) {
-    auto& q = db_.Prepare("SELECT user_id, display_name, state FROM accounts WHERE user_id = ?");
+    // Where rows are locked (PostgreSQL), the account stays locked until the transaction ends, so
+    // two processes changing one account apply their requests one after the other.
+    auto& q =
+        db_.Prepare(db_.LocksRowsOnRead()
+                        ? "SELECT user_id, display_name, state FROM accounts WHERE user_id = ? FOR UPDATE"
+                        : "SELECT user_id, display_name, state FROM accounts WHERE user_id = ?");
     q.Bind(1, userId);
     if (!q.Step()) return std::nullopt;
     return Row{q.ColumnText(0), q.ColumnText(1), q.ColumnText(2)};
@@ -128,6 +133,24 @@ void AccountStore::SaveReply(const std::string& userId, const std::string& reque
         db_.Prepare("INSERT INTO requests (user_id, request_key, status, body, at) VALUES (?, ?, ?, ?, ?)");
     q.Bind(1, userId).Bind(2, requestKey).Bind(3, std::int64_t{status}).Bind(4, body).Bind(5, now);
     q.Step();
+}
+
+std::int64_t AccountStore::CountRequest(const std::string& key, std::int64_t minute) {
+    auto& q = db_.Prepare(
+        "INSERT INTO rate_limits (key, minute, count) VALUES (?, ?, 1) ON CONFLICT (key) DO UPDATE SET count "
+        "= "
+        "CASE WHEN rate_limits.minute = excluded.minute THEN rate_limits.count + 1 ELSE 1 END, minute = "
+        "excluded.minute RETURNING count");
+    q.Bind(1, key).Bind(2, minute);
+    if (!q.Step()) return 0;
+    std::int64_t count = q.ColumnInt(0);
+    while (q.Step()) {
+    }
+    return count;
+}
+
+void AccountStore::DeleteRequestCountsBefore(std::int64_t minute) {
+    db_.Prepare("DELETE FROM rate_limits WHERE minute < ?").Bind(1, minute).Step();
 }
 
 std::vector<AccountStore::BoardRow> AccountStore::Leaderboard(const std::string& country, int limit) {

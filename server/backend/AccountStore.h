@@ -37,6 +37,7 @@ public:
     std::optional<std::string> FindUserByDevice(const std::string& deviceHash);
     void CreateAccount(const std::string& userId, const std::string& deviceHash,
                        const std::string& displayName, const std::string& stateJson, std::int64_t now);
+    // In a writing transaction on PostgreSQL the row stays locked until the transaction ends.
     std::optional<Row> Load(const std::string& userId);
     void Save(const std::string& userId, const std::string& displayName, const std::string& country,
               std::int32_t trophies, bool initiated, std::int64_t trophiesAt, const std::string& stateJson,
@@ -62,6 +63,10 @@ public:
     std::optional<SavedReply> FindReply(const std::string& userId, const std::string& requestKey);
     void SaveReply(const std::string& userId, const std::string& requestKey, int status,
                    const std::string& body, std::int64_t now);
+
+    // Counts one request for `key` in clock minute `minute` and returns the count of that minute.
+    std::int64_t CountRequest(const std::string& key, std::int64_t minute);
+    void DeleteRequestCountsBefore(std::int64_t minute);
 
     // Created accounts by trophies (then by who got there first); country "" means everyone.
     std::vector<BoardRow> Leaderboard(const std::string& country, int limit);

@@ -19,6 +19,7 @@ http::HttpServerLimits LimitsOf(const BackendConfig& config) {
     limits.requestDeadline = std::chrono::seconds(std::max(1, config.requestDeadlineSeconds));
     limits.idleTimeout = std::chrono::seconds(std::max(1, config.idleSeconds));
     limits.maxConnections = std::max<std::size_t>(1, config.maxConnections);
+    limits.reusePort = config.reusePort;
     return limits;
 }
 }  // namespace
@@ -56,6 +57,10 @@ http::HttpReply BackendServer::Metrics(const http::HttpRequest& req) const {
     http::AppendCounter(out, "kestrel_db_commits_total", "Transactions committed by the writer.",
                         writer.commits());
     http::AppendCounter(out, "kestrel_db_writes_total", "Requests applied by the writer.", writer.applied());
+    http::AppendCounter(
+        out, "kestrel_db_batch_retries_total",
+        "Batches run again after the database aborted them against another process's transaction.",
+        writer.retries());
     http::AppendGauge(out, "kestrel_db_writes_waiting", "Requests waiting for the writer.", writer.waiting());
     writer.commitTimes().RenderWithHelp(out, "kestrel_db_commit_duration_seconds",
                                         "Time of each commit, with its fsync.");

@@ -64,6 +64,13 @@ std::string IsoTime(std::int64_t seconds) {
     return text;
 }
 
+std::unique_ptr<RequestLimiter> MakeLimiter(SqlDatabase& db, ConnectionPool& pool, const char* scope,
+                                            int perMinute) {
+    if (db.dialect() == SqlDialect::Postgres)
+        return std::make_unique<SharedRateLimiter>(pool, scope, perMinute);
+    return std::make_unique<RateLimiter>(perMinute);
+}
+
 // A request that writes: applied by the group-commit writer, answered after its commit.
 template <class F>
 auto InTransaction(GroupCommitter& writer, F&& f) {
@@ -104,10 +111,12 @@ BackendService::BackendService(const BackendConfig& config, const GameContent& c
       pool_(db),
       writer_(pool_),
       rules_(content, random, GameRules::Options{config.devRequests}),
-      accountLimiter_(config.requestsPerMinute),
-      deviceLimiter_(config.authPerMinute),
-      addressAuthLimiter_(config.authPerAddressPerMinute),
-      addressAccountLimiter_(config.newAccountsPerAddressPerMinute) {
+      limitPool_(db),
+      accountLimiter_(MakeLimiter(db, limitPool_, "account", config.requestsPerMinute)),
+      deviceLimiter_(MakeLimiter(db, limitPool_, "device", config.authPerMinute)),
+      addressAuthLimiter_(MakeLimiter(db, limitPool_, "address-auth", config.authPerAddressPerMinute)),
+      addressAccountLimiter_(
+          MakeLimiter(db, limitPool_, "address-account", config.newAccountsPerAddressPerMinute)) {
     Secrets::Initialize();
     if (!config_.storePublicKey.empty())
         verifier_ = std::make_unique<ReceiptVerifier>(config_.storePublicKey);
@@ -167,7 +176,7 @@ std::string BackendService::SignedInCaller(AccountStore& store, const http::Http
                                            std::int64_t now) {
     auto userId = Caller(store, request.authorization, now);
     if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
-    if (!accountLimiter_.Allow(*userId, now))
+    if (!accountLimiter_->Allow(*userId, now))
         throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
     return *userId;
 }
@@ -212,9 +221,9 @@ http::HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std
     }
     std::int64_t now = clock_.NowSeconds();
     std::string deviceHash = Secrets::Hash("device", deviceId);
-    if (!deviceLimiter_.Allow(deviceHash, now))
+    if (!deviceLimiter_->Allow(deviceHash, now))
         throw ApiError{429, "TOO_MANY_REQUESTS", "too many sign-ins; wait a minute"};
-    if (!address.empty() && !addressAuthLimiter_.Allow(address, now))
+    if (!address.empty() && !addressAuthLimiter_->Allow(address, now))
         throw ApiError{429, "TOO_MANY_REQUESTS", "too many sign-ins from this address; wait a minute"};
 
     return InTransaction(writer_, [&](AccountStore& store) {
@@ -228,7 +237,7 @@ http::HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std
             if (name) state.user.displayName = *name;
             rules_.Refresh(state, now);
         } else {
-            if (!address.empty() && !addressAccountLimiter_.Allow(address, now))
+            if (!address.empty() && !addressAccountLimiter_->Allow(address, now))
                 throw ApiError{429, "TOO_MANY_ACCOUNTS",
                                "too many new accounts from this address; wait a minute"};
             newPlayer = true;
@@ -336,11 +345,13 @@ http::HttpReply BackendService::Event(const http::HttpRequest& request, const nl
 
     return InTransaction(writer_, [&](AccountStore& store) -> http::HttpReply {
         const std::string userId = SignedInCaller(store, request, now);
+        // Loaded (and, on PostgreSQL, locked) before the saved reply is looked up: a request
+        // with the same key in another process finishes first, and its reply is found here.
+        auto row = store.Load(userId);
+        if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
         if (!request.idempotencyKey.empty())
             if (auto saved = store.FindReply(userId, request.idempotencyKey))
                 return http::HttpReply{saved->status, saved->body};
-        auto row = store.Load(userId);
-        if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
         AccountState state = json::FromJsonText<AccountState>(row->stateJson);
         std::optional<PaidBattle> battle;
         if (eventKey == "ENDGAME") {

@@ -62,10 +62,13 @@ private:
     ConnectionPool pool_;
     GroupCommitter writer_;  // after pool_: it holds one of its connections
     GameRules rules_;
-    RateLimiter accountLimiter_;
-    RateLimiter deviceLimiter_;
-    RateLimiter addressAuthLimiter_;
-    RateLimiter addressAccountLimiter_;
+    // In memory for SQLite (one process serves a file); in the database for PostgreSQL, where
+    // several processes share the limits. Their counts use connections of their own.
+    ConnectionPool limitPool_;
+    std::unique_ptr<RequestLimiter> accountLimiter_;
+    std::unique_ptr<RequestLimiter> deviceLimiter_;
+    std::unique_ptr<RequestLimiter> addressAuthLimiter_;
+    std::unique_ptr<RequestLimiter> addressAccountLimiter_;
     std::unique_ptr<ReceiptVerifier> verifier_;
 };
 

@@ -1,6 +1,7 @@
 #include "server/backend/GroupCommit.h"
 
 #include "platform/base/Log.h"
+#include "server/backend/SqlError.h"
 
 #include <chrono>
 #include <exception>
@@ -48,6 +49,11 @@ std::size_t GroupCommitter::applied() const {
     return applied_;
 }
 
+std::size_t GroupCommitter::retries() const {
+    std::lock_guard lock(mutex_);
+    return retries_;
+}
+
 std::size_t GroupCommitter::waiting() const {
     std::lock_guard lock(mutex_);
     return queue_.size();
@@ -79,28 +85,82 @@ void GroupCommitter::Loop() {
 }
 
 void GroupCommitter::ApplyBatch(SqlConnection& c, std::vector<Item*>& batch) {
+    constexpr int kAttempts = 8;
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr conflict;
+        if (TryBatch(c, batch, conflict)) return;
+        if (attempt == kAttempts) {
+            for (Item* item : batch) item->error = conflict;
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            ++retries_;
+        }
+        // The other transaction usually needs only a moment to finish; waiting a little longer
+        // each time keeps two writers from colliding in step again.
+        std::this_thread::sleep_for(std::chrono::microseconds(200 << attempt));
+    }
+}
+
+bool GroupCommitter::TryBatch(SqlConnection& c, std::vector<Item*>& batch, std::exception_ptr& conflict) {
+    auto isConflict = [](const std::exception_ptr& e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const SqlError& s) {
+            return s.conflict();
+        } catch (...) {
+            return false;
+        }
+    };
+    auto isDuplicate = [](const std::exception_ptr& e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const SqlError& s) {
+            return s.duplicate();
+        } catch (...) {
+            return false;
+        }
+    };
+    auto abandon = [&](std::exception_ptr e) {
+        conflict = e;
+        try {
+            c.Rollback();
+        } catch (const std::exception& r) {
+            Log::Error("rollback of a conflicting batch failed: {0}", r.what());
+        }
+        return false;
+    };
+    for (Item* item : batch) item->error = nullptr;
     try {
         c.Begin();
     } catch (...) {
         for (Item* item : batch) item->error = std::current_exception();
-        return;
+        return true;
     }
     std::exception_ptr failure;
     for (Item* item : batch) {
-        try {
-            c.ExecuteScript("SAVEPOINT request");
-            (*item->work)(c);
-            c.ExecuteScript("RELEASE request");
-        } catch (...) {
-            item->error = std::current_exception();
+        for (int run = 0; run < 2; ++run) {
+            item->error = nullptr;
             try {
-                c.ExecuteScript("ROLLBACK TO request");
+                c.ExecuteScript("SAVEPOINT request");
+                (*item->work)(c);
                 c.ExecuteScript("RELEASE request");
             } catch (...) {
-                failure = std::current_exception();  // the transaction itself is gone
-                break;
+                item->error = std::current_exception();
+                if (isConflict(item->error)) return abandon(item->error);
+                try {
+                    c.ExecuteScript("ROLLBACK TO request");
+                    c.ExecuteScript("RELEASE request");
+                } catch (...) {
+                    failure = std::current_exception();  // the transaction itself is gone
+                    break;
+                }
+                if (isDuplicate(item->error)) continue;  // the other row is visible now
             }
+            break;
         }
+        if (failure) break;
     }
     if (!failure) {
         try {
@@ -108,9 +168,10 @@ void GroupCommitter::ApplyBatch(SqlConnection& c, std::vector<Item*>& batch) {
             c.Commit();
             commitTimes_.Observe(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            return;
+            return true;
         } catch (...) {
             failure = std::current_exception();
+            if (isConflict(failure)) return abandon(failure);
         }
     }
     // Nothing of the batch is kept: every request in it learns that it failed.
@@ -120,6 +181,7 @@ void GroupCommitter::ApplyBatch(SqlConnection& c, std::vector<Item*>& batch) {
     } catch (const std::exception& e) {
         Log::Error("rollback of a failed batch failed: {0}", e.what());
     }
+    return true;
 }
 
 }  // namespace kestrel::backend

@@ -15,6 +15,10 @@ namespace kestrel::backend {
 // of them in one transaction (each under its own savepoint) and commits once, and each request
 // returns only after the commit that holds its change is durable. Under load a commit (and its
 // fsync) is shared by every request that arrived meanwhile; alone, a request commits by itself.
+// With several processes on one PostgreSQL database each has its own writer: a batch the
+// database aborts against another process's (a deadlock, a serialization failure) is run again
+// from its start, a few times at most; a request that lost a race to insert the same unique key
+// is run again once inside its batch (it then finds the other process's row).
 class GroupCommitter {
 public:
     explicit GroupCommitter(ConnectionPool& pool, std::size_t maxBatch = 512);
@@ -30,6 +34,8 @@ public:
     // Transactions committed and requests applied since start.
     std::size_t commits() const;
     std::size_t applied() const;
+    // Batches run again after the database aborted them against another transaction.
+    std::size_t retries() const;
     // Requests waiting for the writer (not yet in a batch).
     std::size_t waiting() const;
     // How long each commit (with its fsync) took.
@@ -39,6 +45,8 @@ private:
     struct Item;
     void Loop();
     void ApplyBatch(SqlConnection& c, std::vector<Item*>& batch);
+    // One attempt: false when the database aborted it for a conflict (nothing of it is kept).
+    bool TryBatch(SqlConnection& c, std::vector<Item*>& batch, std::exception_ptr& conflict);
 
     ConnectionPool::Lease lease_;
     std::size_t maxBatch_;
@@ -48,6 +56,7 @@ private:
     bool stop_ = false;
     std::size_t commits_ = 0;
     std::size_t applied_ = 0;
+    std::size_t retries_ = 0;
     http::Histogram commitTimes_;
     std::thread thread_;
 };

@@ -1,5 +1,7 @@
 #include "server/backend/RateLimiter.h"
 
+#include "server/backend/AccountStore.h"
+
 namespace kestrel::backend {
 
 bool RateLimiter::Allow(const std::string& key, std::int64_t nowSeconds) {
@@ -17,6 +19,26 @@ bool RateLimiter::Allow(const std::string& key, std::int64_t nowSeconds) {
     if (w.count >= perMinute_) return false;
     ++w.count;
     return true;
+}
+
+bool SharedRateLimiter::Allow(const std::string& key, std::int64_t nowSeconds) {
+    if (perMinute_ <= 0) return true;
+    const std::int64_t minute = nowSeconds / 60;
+    auto lease = pool_.Acquire();
+    AccountStore store(*lease);
+    bool sweep = false;
+    {
+        std::lock_guard lock(mutex_);
+        sweep = minute != lastSweep_;
+        lastSweep_ = minute;
+    }
+    // Outside a transaction: each statement commits by itself. Rows of past minutes are dropped
+    // once a minute by each process (the table stays as small as the active set).
+    // A count lost with a crash of the database server costs nothing, so it does not wait for
+    // the disk.
+    if (lease->dialect() == SqlDialect::Postgres) lease->ExecuteScript("SET synchronous_commit = off");
+    if (sweep) store.DeleteRequestCountsBefore(minute);
+    return store.CountRequest(scope_ + ":" + key, minute) <= perMinute_;
 }
 
 }  // namespace kestrel::backend

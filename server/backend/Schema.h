@@ -1,6 +1,8 @@
 #pragma once
 #include "server/backend/SqlConnection.h"
 
+#include <string>
+
 namespace kestrel::backend {
 
 // Brings the database to the newest schema at start; each step runs once, in order.
@@ -9,6 +11,8 @@ public:
     static int LatestVersion();
     // Returns the version the database had before.
     static int Migrate(SqlConnection& db);
+    // A step written for SQLite as PostgreSQL runs it.
+    static std::string ForPostgres(const std::string& sql);
 };
 
 }  // namespace kestrel::backend

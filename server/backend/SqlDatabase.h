@@ -6,7 +6,7 @@
 
 namespace kestrel::backend {
 
-// The storage seam: SQLite now; another engine implements the same three interfaces.
+// The storage seam: SQLite or PostgreSQL, each implementing the same three interfaces.
 class SqlDatabase {
 public:
     virtual ~SqlDatabase() = default;
@@ -14,7 +14,11 @@ public:
     // For logs: the engine and the place, never credentials.
     virtual std::string Describe() const = 0;
 
-    // "sqlite:PATH"; "postgres://..." is answered with a clear "not built" error.
+    virtual SqlDialect dialect() const = 0;
+
+    // "sqlite:PATH", or a PostgreSQL URL "postgres://..." / "postgresql://...". `syncFull`: a
+    // commit is durable on disk before it returns (SQLite synchronous=FULL, PostgreSQL
+    // synchronous_commit=on); otherwise a crash of the process keeps it but a power loss may not.
     static std::unique_ptr<SqlDatabase> Open(const std::string& url, bool syncFull);
 };
 

@@ -3,8 +3,8 @@
 #include "server/backend/SqliteStatement.h"
 
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 
 struct sqlite3;
@@ -27,6 +27,7 @@ public:
     void Commit() override;
     void Rollback() override;
     std::int64_t Changes() override;
+    SqlDialect dialect() const override { return SqlDialect::Sqlite; }
 
 private:
     void Unlock();

@@ -10,6 +10,7 @@ public:
     SqliteDatabase(std::string path, bool syncFull) : path_(std::move(path)), syncFull_(syncFull) {}
     std::unique_ptr<SqlConnection> Connect() override;
     std::string Describe() const override { return "sqlite:" + path_; }
+    SqlDialect dialect() const override { return SqlDialect::Sqlite; }
 
 private:
     std::string path_;

@@ -25,6 +25,8 @@ struct HttpServerLimits {
     // Open connections at most; at the cap the connection idle longest makes room for a new one.
     std::size_t maxConnections = 20'000;
     int workers = 8;
+    // SO_REUSEPORT: other processes may listen on the same port; the kernel spreads new connections.
+    bool reusePort = false;
 };
 
 // Counters since start; read from any thread.

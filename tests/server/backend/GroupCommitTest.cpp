@@ -1,5 +1,5 @@
 #include "server/backend/GroupCommit.h"
-#include "server/backend/SqliteDatabase.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 namespace kestrel::backend {
 namespace {
 
-class GroupCommitTest : public ::testing::Test {
+class GroupCommitTest : public ::testing::TestWithParam<test::TestEngine> {
 protected:
     void SetUp() override {
-        path_ = std::filesystem::temp_directory_path() /
-                ("kestrel-group-commit-" + std::to_string(::getpid()) + ".db");
-        Remove();
-        db_ = std::make_unique<SqliteDatabase>(path_.string(), false);
+        if (GetParam() == test::TestEngine::Postgres && test::TestPostgresUrl().empty())
+            GTEST_SKIP() << test::kNoPostgres;
+        store_ = std::make_unique<test::TestDatabase>(GetParam());
+        db_ = store_->Open();
         pool_ = std::make_unique<ConnectionPool>(*db_);
         auto c = pool_->Acquire();
         c->ExecuteScript("CREATE TABLE t (k INTEGER PRIMARY KEY, v INTEGER NOT NULL)");
@@ -27,10 +27,7 @@ protected:
     void TearDown() override {
         pool_.reset();
         db_.reset();
-        Remove();
-    }
-    void Remove() {
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_.string() + suffix);
+        store_.reset();
     }
     static void Insert(SqlConnection& c, int k) {
         c.Prepare("INSERT INTO t (k, v) VALUES (?, 1)").Bind(1, std::int64_t{k}).Step();
@@ -44,12 +41,12 @@ protected:
         return keys;
     }
 
-    std::filesystem::path path_;
-    std::unique_ptr<SqliteDatabase> db_;
+    std::unique_ptr<test::TestDatabase> store_;
+    std::unique_ptr<SqlDatabase> db_;
     std::unique_ptr<ConnectionPool> pool_;
 };
 
-TEST_F(GroupCommitTest, ARequestReturnsWithItsChangeCommittedAndAFailureUndoesOnlyItsOwn) {
+TEST_P(GroupCommitTest, ARequestReturnsWithItsChangeCommittedAndAFailureUndoesOnlyItsOwn) {
     GroupCommitter writer(*pool_);
     writer.Run([](SqlConnection& c) { Insert(c, 1); });
     EXPECT_EQ(Committed(), std::vector<int>{1});
@@ -62,7 +59,7 @@ TEST_F(GroupCommitTest, ARequestReturnsWithItsChangeCommittedAndAFailureUndoesOn
     EXPECT_EQ(Committed(), (std::vector<int>{1, 3}));
 }
 
-TEST_F(GroupCommitTest, RequestsArrivingDuringACommitShareTheNextOne) {
+TEST_P(GroupCommitTest, RequestsArrivingDuringACommitShareTheNextOne) {
     GroupCommitter writer(*pool_);
     std::atomic<bool> inside{false};
     std::atomic<bool> release{false};
@@ -101,6 +98,10 @@ TEST_F(GroupCommitTest, RequestsArrivingDuringACommitShareTheNextOne) {
     EXPECT_EQ(writer.applied(), 21u);
     EXPECT_EQ(writer.commits(), 2u);  // the first alone, then the twenty together
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, GroupCommitTest,
+                         ::testing::Values(test::TestEngine::Sqlite, test::TestEngine::Postgres),
+                         [](const auto& info) { return test::EngineName(info.param); });
 
 }  // namespace
 }  // namespace kestrel::backend
