@@ -47,7 +47,7 @@ trap 'exit 130' INT TERM
 FSYNC="${KESTREL_PG_FSYNC:-off}"
 "${RUN[@]}" "$PG_BIN/pg_ctl" -D "$DIR/data" -l "$DIR/server.log" -w -s \
   -o "-c listen_addresses='' -c unix_socket_directories='$DIR' -c unix_socket_permissions=0700 \
-      -c fsync=$FSYNC -c full_page_writes=$FSYNC -c max_connections=400 -c shared_buffers=128MB \
+      -c fsync=$FSYNC -c full_page_writes=$FSYNC -c max_connections=1000 -c shared_buffers=128MB \
       -c deadlock_timeout=100ms" start || { cat "$DIR/server.log" >&2; exit 1; }
 
 export KESTREL_TEST_POSTGRES="postgresql://kestrel@/postgres?host=$DIR"

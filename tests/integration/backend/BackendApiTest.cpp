@@ -380,6 +380,7 @@ TEST(BackendApi, ConcurrentRequestsOfOneAccountAllCount) {
 }
 
 TEST(BackendApi, DeviceIdsAndTokensAreNotStoredInTheClear) {
+    if (IntegrationEngine() != TestEngine::Sqlite) GTEST_SKIP() << "reads the bytes of the SQLite file";
     std::string dbPath, token;
     const std::string device = "secret-device-7f3a9c";
     std::string bytes;

@@ -4,10 +4,11 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
-#include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
@@ -18,7 +19,24 @@ namespace {
 // The real kestrel-backend as a child process; its first output line gives the address.
 class BackendProcess {
 public:
-    BackendProcess(const std::string& dbPath, const std::string& relayKey) {
+    BackendProcess(const std::string& db, const std::string& relayKey, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {KESTREL_BACKEND_BIN,
+                                         "--listen",
+                                         "127.0.0.1:0",
+                                         "--db",
+                                         db,
+                                         "--content",
+                                         ContentLoader::DefaultDir().string(),
+                                         "--sync",
+                                         "full",
+                                         "--trusted-relay-key",
+                                         relayKey};
+        if (std::find(extra.begin(), extra.end(), "--rate-limit") == extra.end())
+            extra.insert(extra.end(), {"--rate-limit", "0"});
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe");
         pid_ = fork();
@@ -26,11 +44,7 @@ public:
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
-            std::string content = ContentLoader::DefaultDir().string();
-            std::string db = "sqlite:" + dbPath;
-            execl(KESTREL_BACKEND_BIN, KESTREL_BACKEND_BIN, "--listen", "127.0.0.1:0", "--db", db.c_str(),
-                  "--content", content.c_str(), "--rate-limit", "0", "--sync", "full", "--trusted-relay-key",
-                  relayKey.c_str(), static_cast<char*>(nullptr));
+            execv(KESTREL_BACKEND_BIN, argv.data());
             _exit(127);
         }
         close(out[1]);
@@ -62,11 +76,8 @@ private:
 };
 
 TEST(BackendCrash, KillDuringABurstLosesNoAcknowledgedChangeAndAppliesNoneTwice) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("kestrel-backend-crash-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string dbPath = (dir / "backend.db").string();
+    TestDatabase database(IntegrationEngine());
+    const std::string dbPath = database.url();
     const std::string device = "crash-device";
 
     std::mutex mutex;
@@ -132,8 +143,8 @@ TEST(BackendCrash, KillDuringABurstLosesNoAcknowledgedChangeAndAppliesNoneTwice)
     }
     snapshot = json::FromJson<GSAuthenticateData>(c.Snapshot(device));
 
-    backend::SqliteDatabase db(dbPath, false);
-    auto conn = db.Connect();
+    auto db = database.Open();
+    auto conn = db->Connect();
     std::map<std::string, int> applied;
     auto& q = conn->Prepare(
         "SELECT request_key, COUNT(*) FROM ledger WHERE user_id = ? AND reason = 'ENDGAME' AND currency = "
@@ -158,7 +169,92 @@ TEST(BackendCrash, KillDuringABurstLosesNoAcknowledgedChangeAndAppliesNoneTwice)
     EXPECT_EQ(again.body, replies[retried]);
     EXPECT_EQ(json::FromJson<GSAuthenticateData>(c.Snapshot(device)).userData.coin, snapshot.userData.coin);
     conn.reset();
-    std::filesystem::remove_all(dir);
+}
+
+// Two processes on one database, the same account signed in on both and hit from both at once:
+// every battle is paid exactly once, and the request limit is one limit for both.
+TEST(BackendProcesses, TwoProcessesOnOneAccountApplyExactlyTheRequestsAndShareItsLimit) {
+    TestDatabase database(IntegrationEngine());
+    const trust::SigningKey relayKey = trust::SigningKey::Generate();
+    const std::vector<std::string> limit = {"--rate-limit", "1000"};
+    BackendProcess one(database.url(), relayKey.PublicKeyBase64(), limit);
+    BackendProcess two(database.url(), relayKey.PublicKeyBase64(), limit);
+    BackendClient setup = one.Client();
+    const int start = json::FromJson<GSAuthenticateData>(setup.NewPlayer("shared-device")).userData.coin;
+    const int threads = 6, each = 15;
+    std::atomic<int> ok{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            BackendClient c = (t % 2 ? one : two).Client();
+            c.token = setup.token;
+            for (int i = 0; i < each; ++i) {
+                trust::BattleRecord record;
+                record.battleId = "b" + std::to_string(t) + "-" + std::to_string(i);
+                const int rank = 1 + (t + i) % 10;
+                record.players.push_back({setup.userId, 1, 1, rank});
+                const std::string sealed = record.Seal(relayKey);
+                // Sent to both processes at once: the second answer repeats the first.
+                BackendClient other = (t % 2 ? two : one).Client();
+                other.token = setup.token;
+                JsonReply second;
+                std::thread echo([&] {
+                    second = other.Event("ENDGAME", {{"rank", rank}, {"record", sealed}});
+                });
+                JsonReply first = c.Event("ENDGAME", {{"rank", rank}, {"record", sealed}});
+                echo.join();
+                if (first.status == 200 && second.status == 200 && first.body == second.body) ++ok;
+            }
+        });
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(ok.load(), threads * each);
+
+    auto db = database.Open();
+    auto conn = db->Connect();
+    auto& paid = conn->Prepare(
+        "SELECT COUNT(*), COALESCE(SUM(delta), 0) FROM ledger WHERE user_id = ? AND reason = 'ENDGAME' AND "
+        "currency = 'coin'");
+    paid.Bind(1, setup.userId);
+    ASSERT_TRUE(paid.Step());
+    const std::int64_t payments = paid.ColumnInt(0), total = paid.ColumnInt(1);
+    auto& battles = conn->Prepare("SELECT COUNT(*) FROM battle_payments WHERE user_id = ?");
+    battles.Bind(1, setup.userId);
+    ASSERT_TRUE(battles.Step());
+    EXPECT_EQ(battles.ColumnInt(0), threads * each);  // each battle paid once, not twice
+    EXPECT_EQ(payments, threads * each);
+    const int now = json::FromJson<GSAuthenticateData>(setup.Snapshot("shared-device")).userData.coin;
+    EXPECT_EQ(now, start + total);  // the balance is exactly the sum of its recorded changes
+}
+
+TEST(BackendProcesses, TheRequestLimitOfAnAccountIsSharedByTheProcesses) {
+    if (IntegrationEngine() == TestEngine::Sqlite)
+        GTEST_SKIP() << "one process serves a SQLite file: its limits stay in its memory";
+    TestDatabase database(IntegrationEngine());
+    const trust::SigningKey relayKey = trust::SigningKey::Generate();
+    const std::vector<std::string> limit = {"--rate-limit", "6"};
+    BackendProcess one(database.url(), relayKey.PublicKeyBase64(), limit);
+    BackendProcess two(database.url(), relayKey.PublicKeyBase64(), limit);
+    // The limit counts per clock minute: a run that straddles a minute is run once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::time_t minute = std::time(nullptr) / 60;
+        BackendClient a = one.Client();
+        ASSERT_EQ(a.Auth("limited-" + std::to_string(attempt)).status, 200);
+        BackendClient b = two.Client();
+        b.token = a.token;
+        int allowed = 0, refused = 0;
+        for (int i = 0; i < 5; ++i)
+            for (BackendClient* c : {&a, &b}) {
+                const int status =
+                    c->Post("/v1/leaderboard", nlohmann::json{{"shortCode", "LEADERBOARD_TROPHIES"}}).status;
+                allowed += status == 200;
+                refused += status == 429;
+            }
+        if (std::time(nullptr) / 60 != minute) continue;
+        EXPECT_EQ(allowed, 6);
+        EXPECT_EQ(refused, 4);
+        return;
+    }
+    FAIL() << "two runs straddled a minute";
 }
 
 }  // namespace

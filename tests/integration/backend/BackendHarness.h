@@ -1,15 +1,16 @@
 #pragma once
-// A backend on an ephemeral loopback port with a temporary SQLite file, a hand-driven clock
-// and a store key pair, plus a small JSON client for it.
+// A backend on an ephemeral loopback port with a database of its own (a temporary SQLite file,
+// or with KESTREL_TEST_STORE=postgres a fresh schema on the server of KESTREL_TEST_POSTGRES), a
+// hand-driven clock and a store key pair, plus a small JSON client for it.
 #include "data/ContentLoader.h"
 #include "server/backend/BackendServer.h"
 #include "server/backend/BackendService.h"
 #include "server/backend/GameContent.h"
 #include "server/backend/ManualClock.h"
 #include "server/backend/SeededRandom.h"
-#include "server/backend/SqliteDatabase.h"
 #include "server/trust/BattleRecord.h"
 #include "server/trust/SigningKey.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -25,6 +26,17 @@
 #include <vector>
 
 namespace kestrel::test {
+
+// Run on PostgreSQL without a server, every test is skipped and says why.
+class IntegrationStoreEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (IntegrationEngine() == TestEngine::Postgres && TestPostgresUrl().empty())
+            GTEST_SKIP() << kNoPostgres;
+    }
+};
+inline ::testing::Environment* const kIntegrationStoreEnvironment =
+    ::testing::AddGlobalTestEnvironment(new IntegrationStoreEnvironment);
 
 struct JsonReply {
     int status = 0;
@@ -130,10 +142,11 @@ public:
               ("kestrel-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        dbPath = (dir / "backend.db").string();
+        database = std::make_unique<TestDatabase>(IntegrationEngine());
+        dbPath = database->path();
         config.host = "127.0.0.1";
         config.port = 0;
-        config.db = "sqlite:" + dbPath;
+        config.db = database->url();
         config.syncFull = false;
         config.workers = 8;
         config.devRequests = true;
@@ -144,7 +157,7 @@ public:
         if (tune) tune(config);
         content =
             std::make_unique<backend::GameContent>(backend::GameContent::Load(ContentLoader::DefaultDir()));
-        db = std::make_unique<backend::SqliteDatabase>(dbPath, false);
+        db = database->Open();
         service = std::make_unique<backend::BackendService>(config, *content, *db, clock, random);
         server = std::make_unique<backend::BackendServer>(*service);
         port = server->Bind();
@@ -157,6 +170,7 @@ public:
         server.reset();
         service.reset();
         db.reset();
+        database.reset();
         std::filesystem::remove_all(dir);
     }
     BackendClient Client() { return BackendClient("127.0.0.1", port); }
@@ -181,7 +195,8 @@ public:
     }
 
     std::filesystem::path dir;
-    std::string dbPath;
+    std::unique_ptr<TestDatabase> database;
+    std::string dbPath;  // the SQLite file ("" on PostgreSQL)
     backend::BackendConfig config;
     backend::ManualClock clock;
     backend::SeededRandom random;
@@ -189,7 +204,7 @@ public:
     trust::SigningKey relayKey = trust::SigningKey::Generate();
     std::atomic<int> battles{0};
     std::unique_ptr<backend::GameContent> content;
-    std::unique_ptr<backend::SqliteDatabase> db;
+    std::unique_ptr<backend::SqlDatabase> db;
     std::unique_ptr<backend::BackendService> service;
     std::unique_ptr<backend::BackendServer> server;
     int port = 0;
