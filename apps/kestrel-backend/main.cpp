@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
     app.add_option("--workers", config.workers, "worker threads, one database connection each")
         ->check(CLI::Range(1, 256))
         ->capture_default_str();
+    app.add_option("--writers", config.writers,
+                   "PostgreSQL: batches of writing requests committed at once, one connection each "
+                   "(SQLite has one writer)")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
     app.add_option(
            "--sync", sync,
            "commit durability: full (on disk before the answer) or normal (SQLite synchronous=NORMAL, "

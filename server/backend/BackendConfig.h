@@ -19,6 +19,7 @@ struct BackendConfig {
     bool syncFull = true;  // fsync every commit (survives power loss, not only a killed process)
     std::filesystem::path contentDir = "content";
     int workers = 8;  // HTTP worker threads, one database connection each
+    int writers = 4;  // batches committed at once on PostgreSQL, one connection each (SQLite: 1)
     std::int64_t tokenTtlSeconds = 24 * 3600;
     std::size_t maxBodyBytes = 16 * 1024;
     int requestDeadlineSeconds = 10;  // first byte to last byte of one request

@@ -60,7 +60,7 @@ private:
     const GameContent& content_;
     const Clock& clock_;
     ConnectionPool pool_;
-    GroupCommitter writer_;  // after pool_: it holds one of its connections
+    GroupCommitter writer_;  // after pool_: it holds some of its connections
     GameRules rules_;
     // In memory for SQLite (one process serves a file); in the database for PostgreSQL, where
     // several processes share the limits. Their counts use connections of their own.

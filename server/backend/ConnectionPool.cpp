@@ -18,7 +18,9 @@ ConnectionPool::Lease ConnectionPool::Acquire() {
         }
     }
     // A new worker (or a burst beyond the pool) opens its own connection.
-    return Lease(*this, db_.Connect());
+    auto c = db_.Connect();
+    if (!onConnect_.empty()) c->ExecuteScript(onConnect_);
+    return Lease(*this, std::move(c));
 }
 
 }  // namespace kestrel::backend

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace kestrel::backend {
@@ -23,11 +24,14 @@ public:
         std::unique_ptr<SqlConnection> c_;
     };
 
-    explicit ConnectionPool(SqlDatabase& db) : db_(db) {}
+    // `onConnect` (fixed text, may be empty) runs once on each connection the pool opens.
+    explicit ConnectionPool(SqlDatabase& db, std::string onConnect = {})
+        : db_(db), onConnect_(std::move(onConnect)) {}
     Lease Acquire();
 
 private:
     SqlDatabase& db_;
+    std::string onConnect_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<SqlConnection>> idle_;
 };

@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "server/backend/SqlError.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -15,10 +16,12 @@ struct GroupCommitter::Item {
     std::condition_variable finished;
 };
 
-GroupCommitter::GroupCommitter(ConnectionPool& pool, std::size_t maxBatch)
-    : lease_(pool.Acquire()),  // opened here, in the caller's order, not racing its other connections
-      maxBatch_(maxBatch == 0 ? 1 : maxBatch),
-      thread_([this] { Loop(); }) {}
+GroupCommitter::GroupCommitter(ConnectionPool& pool, std::size_t maxBatch, int writers)
+    : maxBatch_(maxBatch == 0 ? 1 : maxBatch) {
+    // Opened here, in the caller's order, not racing its other connections.
+    for (int i = 0; i < std::max(1, writers); ++i) leases_.push_back(pool.Acquire());
+    for (auto& lease : leases_) threads_.emplace_back([this, &lease] { Loop(*lease); });
+}
 
 GroupCommitter::~GroupCommitter() {
     {
@@ -26,7 +29,7 @@ GroupCommitter::~GroupCommitter() {
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    for (auto& t : threads_) t.join();
 }
 
 void GroupCommitter::Run(const std::function<void(SqlConnection&)>& work) {
@@ -59,7 +62,7 @@ std::size_t GroupCommitter::waiting() const {
     return queue_.size();
 }
 
-void GroupCommitter::Loop() {
+void GroupCommitter::Loop(SqlConnection& c) {
     std::vector<Item*> batch;
     for (;;) {
         {
@@ -70,7 +73,7 @@ void GroupCommitter::Loop() {
             batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
         }
-        ApplyBatch(*lease_, batch);
+        ApplyBatch(c, batch);
         {
             std::lock_guard lock(mutex_);
             ++commits_;

@@ -19,9 +19,11 @@ namespace kestrel::backend {
 // database aborts against another process's (a deadlock, a serialization failure) is run again
 // from its start, a few times at most; a request that lost a race to insert the same unique key
 // is run again once inside its batch (it then finds the other process's row).
+// An engine that locks rows (PostgreSQL) can take `writers` batches at once, each on its own
+// connection: requests of one account in two of them wait for each other on its row lock.
 class GroupCommitter {
 public:
-    explicit GroupCommitter(ConnectionPool& pool, std::size_t maxBatch = 512);
+    explicit GroupCommitter(ConnectionPool& pool, std::size_t maxBatch = 512, int writers = 1);
     ~GroupCommitter();
     GroupCommitter(const GroupCommitter&) = delete;
     GroupCommitter& operator=(const GroupCommitter&) = delete;
@@ -43,12 +45,12 @@ public:
 
 private:
     struct Item;
-    void Loop();
+    void Loop(SqlConnection& c);
     void ApplyBatch(SqlConnection& c, std::vector<Item*>& batch);
     // One attempt: false when the database aborted it for a conflict (nothing of it is kept).
     bool TryBatch(SqlConnection& c, std::vector<Item*>& batch, std::exception_ptr& conflict);
 
-    ConnectionPool::Lease lease_;
+    std::vector<ConnectionPool::Lease> leases_;
     std::size_t maxBatch_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -58,7 +60,7 @@ private:
     std::size_t applied_ = 0;
     std::size_t retries_ = 0;
     http::Histogram commitTimes_;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace kestrel::backend

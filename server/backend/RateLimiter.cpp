@@ -34,9 +34,6 @@ bool SharedRateLimiter::Allow(const std::string& key, std::int64_t nowSeconds) {
     }
     // Outside a transaction: each statement commits by itself. Rows of past minutes are dropped
     // once a minute by each process (the table stays as small as the active set).
-    // A count lost with a crash of the database server costs nothing, so it does not wait for
-    // the disk.
-    if (lease->dialect() == SqlDialect::Postgres) lease->ExecuteScript("SET synchronous_commit = off");
     if (sweep) store.DeleteRequestCountsBefore(minute);
     return store.CountRequest(scope_ + ":" + key, minute) <= perMinute_;
 }

@@ -37,7 +37,9 @@ private:
 // limit. Each count commits on its own, at once: a request refused or failed later still counts.
 class SharedRateLimiter : public RequestLimiter {
 public:
-    // `scope` keeps the keys of different limits apart.
+    // `scope` keeps the keys of different limits apart. On PostgreSQL, give it a pool of its own
+    // whose connections run "SET synchronous_commit = off": a count lost with a crash of the
+    // database server costs nothing, so it need not wait for the disk.
     SharedRateLimiter(ConnectionPool& pool, std::string scope, int perMinute)
         : pool_(pool), scope_(std::move(scope)), perMinute_(perMinute) {}
     bool Allow(const std::string& key, std::int64_t nowSeconds) override;

@@ -97,12 +97,13 @@ TEST_P(StoreTest, TwoProcessesChangingOneAccountApplyEveryChange) {
     }
     auto other = store_->Open();
     ConnectionPool poolA(*db_), poolB(*other);
-    GroupCommitter a(poolA), b(poolB);
-    const int threads = 4, each = 40;
+    // On PostgreSQL one of them also commits three batches at once.
+    GroupCommitter a(poolA, 512, postgres() ? 3 : 1), b(poolB);
+    const int threads = 6, each = 30;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
-            GroupCommitter& writer = t % 2 ? a : b;
+            GroupCommitter& writer = t % 3 ? a : b;
             for (int i = 0; i < each; ++i)
                 writer.Run([](SqlConnection& c) {
                     AccountStore s(c);
