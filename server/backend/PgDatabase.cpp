@@ -249,14 +249,26 @@ std::string PgDatabase::NumberPlaceholders(std::string_view sql, int& count) {
 }
 
 std::string PgDatabase::WithoutPassword(const std::string& url) {
-    auto scheme = url.find("://");
-    if (scheme == std::string::npos) return url;
-    auto at = url.find('@', scheme + 3);
-    auto slash = url.find('/', scheme + 3);
-    if (at == std::string::npos || (slash != std::string::npos && slash < at)) return url;
-    auto colon = url.find(':', scheme + 3);
-    if (colon == std::string::npos || colon > at) return url;
-    return url.substr(0, colon) + ":***" + url.substr(at);
+    std::string out = url;
+    auto scheme = out.find("://");
+    if (scheme != std::string::npos) {
+        // user:password@ before the host
+        auto at = out.find('@', scheme + 3);
+        auto end = out.find_first_of("/?", scheme + 3);
+        if (at != std::string::npos && (end == std::string::npos || at < end)) {
+            auto colon = out.find(':', scheme + 3);
+            if (colon != std::string::npos && colon < at)
+                out = out.substr(0, colon) + ":***" + out.substr(at);
+        }
+    }
+    // password=... among the parameters
+    for (auto p = out.find("password="); p != std::string::npos; p = out.find("password=", p + 1)) {
+        if (p > 0 && out[p - 1] != '?' && out[p - 1] != '&' && out[p - 1] != ' ') continue;
+        auto value = p + 9;
+        auto end = out.find_first_of("& ", value);
+        out = out.substr(0, value) + "***" + (end == std::string::npos ? "" : out.substr(end));
+    }
+    return out;
 }
 
 }  // namespace kestrel::backend

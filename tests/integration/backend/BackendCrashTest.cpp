@@ -172,13 +172,27 @@ TEST(BackendCrash, KillDuringABurstLosesNoAcknowledgedChangeAndAppliesNoneTwice)
 }
 
 // Two processes on one database, the same account signed in on both and hit from both at once:
-// every battle is paid exactly once, and the request limit is one limit for both.
-TEST(BackendProcesses, TwoProcessesOnOneAccountApplyExactlyTheRequestsAndShareItsLimit) {
+// one account is made for a new device, and every battle is paid exactly once.
+TEST(BackendProcesses, OneDeviceAndOneAccountOnTwoProcessesGetOneAccountAndEachBattlePaidOnce) {
     TestDatabase database(IntegrationEngine());
     const trust::SigningKey relayKey = trust::SigningKey::Generate();
-    const std::vector<std::string> limit = {"--rate-limit", "1000"};
+    const std::vector<std::string> limit = {"--rate-limit",         "1000", "--address-account-limit", "0",
+                                            "--address-auth-limit", "0"};
     BackendProcess one(database.url(), relayKey.PublicKeyBase64(), limit);
     BackendProcess two(database.url(), relayKey.PublicKeyBase64(), limit);
+    // A new device signing in on both at once gets one account: the loser of the race to
+    // create it finds the winner's.
+    for (int d = 0; d < 10; ++d) {
+        const std::string device = "new-device-" + std::to_string(d);
+        BackendClient x = one.Client(), y = two.Client();
+        JsonReply rx;
+        std::thread other([&] { rx = x.Auth(device); });
+        JsonReply ry = y.Auth(device);
+        other.join();
+        ASSERT_EQ(rx.status, 200) << rx.body.dump();
+        ASSERT_EQ(ry.status, 200) << ry.body.dump();
+        EXPECT_EQ(x.userId, y.userId) << device;
+    }
     BackendClient setup = one.Client();
     const int start = json::FromJson<GSAuthenticateData>(setup.NewPlayer("shared-device")).userData.coin;
     const int threads = 6, each = 15;
