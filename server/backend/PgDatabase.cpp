@@ -138,6 +138,7 @@ public:
     PgConnection& operator=(const PgConnection&) = delete;
 
     SqlStatement& Prepare(std::string_view sql) override {
+        if (!open_) Revive();
         auto it = cache_.find(sql);
         if (it == cache_.end()) {
             int params = 0;
@@ -152,6 +153,7 @@ public:
         return *it->second;
     }
     void ExecuteScript(std::string_view sql) override {
+        if (!open_) Revive();
         last_ = nullptr;
         Result r(PQexec(conn_, std::string(sql).c_str()));
         Check(conn_, r, "sql");
@@ -160,15 +162,16 @@ public:
     void Begin() override {
         Revive();
         ExecuteScript("BEGIN ISOLATION LEVEL READ COMMITTED");
-        writing_ = true;
+        writing_ = open_ = true;
     }
     void BeginRead() override {
         Revive();
         ExecuteScript("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         writing_ = false;
+        open_ = true;
     }
     void Commit() override {
-        writing_ = false;
+        writing_ = open_ = false;
         Result r(PQexec(conn_, "COMMIT"));
         Check(conn_, r, "commit");
         // COMMIT of a transaction that had failed answers ROLLBACK, not an error.
@@ -176,7 +179,7 @@ public:
             throw SqlError("commit: the transaction had failed and was rolled back");
     }
     void Rollback() override {
-        writing_ = false;
+        writing_ = open_ = false;
         if (PQstatus(conn_) != CONNECTION_OK) return;  // the server ended it with the connection
         if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return;
         Result r(PQexec(conn_, "ROLLBACK"));
@@ -194,7 +197,8 @@ private:
             (syncFull_ ? "on" : "off"));
     }
     // A connection the server dropped (a restart, an idle timeout) is opened again between
-    // transactions; its prepared statements went with it.
+    // transactions, never inside one (its statements would run outside it); its prepared
+    // statements went with it.
     void Revive() {
         if (PQstatus(conn_) == CONNECTION_OK) return;
         PQreset(conn_);
@@ -210,6 +214,7 @@ private:
     PGconn* conn_ = nullptr;
     bool syncFull_;
     bool writing_ = false;
+    bool open_ = false;  // inside a transaction
     int prepared_ = 0;
     std::map<std::string, std::unique_ptr<PgStatement>, std::less<>> cache_;
     PgStatement* last_ = nullptr;

@@ -194,7 +194,8 @@ TEST_P(StoreTest, ACommitOfAFailedTransactionFailsAndADroppedConnectionComesBack
     auto admin = db_->Connect();
     admin->Prepare("SELECT pg_terminate_backend(?)").Bind(1, id).Step();
     EXPECT_THROW(c->Prepare("SELECT 1").Step(), SqlError);
-    c->BeginRead();  // reconnects
+    EXPECT_TRUE(c->Prepare("SELECT 1").Step());  // reconnected outside a transaction
+    c->BeginRead();
     EXPECT_EQ(AccountStore(*c).Load("u"), std::nullopt);
     c->Commit();
 }
