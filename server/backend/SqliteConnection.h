@@ -3,8 +3,8 @@
 #include "server/backend/SqliteStatement.h"
 
 #include <map>
-#include <memory>
 #include <mutex>
+#include <memory>
 #include <string>
 
 struct sqlite3;
