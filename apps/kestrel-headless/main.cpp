@@ -8,6 +8,8 @@
 #include "data/HeroContent.h"
 #include "data/MetaContent.h"
 #include "flow/BattleContent.h"
+#include "flow/BattleLog.h"
+#include "flow/BattleReplay.h"
 #include "flow/HeadlessBattle.h"
 #include "flow/HeadlessPlay.h"
 #include "foundation/ContentCheck.h"
@@ -68,7 +70,8 @@ std::vector<kestrel::ContentCheck::Table> ClientTables() {
 int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAddress, int clients,
               kestrel::BattleOptions options, const std::string& heroName,
               const std::vector<std::string>& leaveTexts, const std::vector<std::string>& dropTexts,
-              const std::string& speed, bool verbose) {
+              const std::string& speed, const std::string& recordPath, const std::string& account,
+              bool verbose) {
     using kestrel::HeadlessBattle;
     kestrel::Log::SetEnabled(verbose);
     if (!heroName.empty()) {
@@ -118,6 +121,14 @@ int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAd
         std::cerr << "--leave and --drop need --relay\n";
         return 105;
     }
+    if (!recordPath.empty() && !relayAddress.empty()) {
+        std::cerr << "--record records offline battles only\n";
+        return 105;
+    }
+    if (account.size() > kestrel::BattleLog::kMaxAccountLength) {
+        std::cerr << "--account is longer than " << kestrel::BattleLog::kMaxAccountLength << " characters\n";
+        return 105;
+    }
     std::shared_ptr<const kestrel::BattleContent> content;
     try {
         content = kestrel::BattleContent::Load(dir);
@@ -130,7 +141,39 @@ int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAd
                                           : HeadlessBattle::RunRelay(content, options, relay);
     if (!outcome.document.is_null()) std::cout << outcome.document.dump() << "\n";
     if (outcome.status != HeadlessBattle::kOk) std::cerr << "battle: " << outcome.problem << "\n";
+    if (!recordPath.empty() && outcome.status == HeadlessBattle::kOk) {
+        const kestrel::BattleLog log =
+            kestrel::BattleReplay::Record(kestrel::BattleLog::ContentHash(dir), options, account, outcome);
+        std::string error;
+        if (!kestrel::BattleLog::WriteFile(recordPath, log.Encode(), error)) {
+            std::cerr << "--record: " << error << "\n";
+            return 106;
+        }
+    }
     return outcome.status;
+}
+
+int RunReplay(const std::filesystem::path& dir, const std::string& path, bool verbose) {
+    using kestrel::BattleReplay;
+    kestrel::Log::SetEnabled(verbose);
+    std::string error;
+    auto log = kestrel::BattleLog::ReadFile(path, error);
+    if (!log) {
+        std::cerr << "replay: " << path << ": " << error << "\n";
+        return BattleReplay::kUnreadable;
+    }
+    std::shared_ptr<const kestrel::BattleContent> content;
+    try {
+        content = kestrel::BattleContent::Load(dir);
+    } catch (const std::exception& e) {
+        std::cerr << "content: " << e.what() << "\n";
+        return kestrel::HeadlessBattle::kContentError;
+    }
+    BattleReplay::Replayed replayed =
+        BattleReplay::Replay(content, kestrel::BattleLog::ContentHash(dir), *log);
+    if (!replayed.document.is_null()) std::cout << replayed.document.dump() << "\n";
+    if (replayed.status != BattleReplay::kOk) std::cerr << "replay: " << replayed.problem << "\n";
+    return replayed.status;
 }
 
 struct PlayArguments {
@@ -344,8 +387,20 @@ int main(int argc, char** argv) {
                      "With --relay: game seconds per real second, as a player's client runs (1), or \"max\" "
                      "(unpaced: the relay's and the network's delays shrink against the battle's clock)")
         ->capture_default_str();
+    std::string recordPath, account;
+    battle->add_option("--record", recordPath, "Write the battle's log to FILE (offline battles)")
+        ->type_name("FILE")
+        ->excludes(relayOption);
+    battle->add_option("--account", account, "With --record: the account the log says played it")
+        ->type_name("ID");
     battle->add_flag("--json", asJson, "Print the JSON document (always on; kept for scripts)");
     battle->add_flag("--verbose", verbose, "Keep the game's log on stderr");
+    CLI::App* replay =
+        app.add_subcommand("replay", "Play a recorded battle log again headless and print its JSON document");
+    std::string replayPath;
+    replay->add_option("FILE", replayPath, "The log (kestrel-headless battle --record)")->required();
+    replay->add_flag("--json", asJson, "Print the JSON document (always on; kept for scripts)");
+    replay->add_flag("--verbose", verbose, "Keep the game's log on stderr");
     CLI::App* play = app.add_subcommand(
         "play",
         "A whole player session: sign-in, lobby, search, battles played by the pilot, results and rewards");
@@ -427,6 +482,7 @@ int main(int argc, char** argv) {
     }
     if (battle->parsed())
         return RunBattle(dir, offline, relayAddress, clients, options, heroName, leaves, drops, battleSpeed,
-                         verbose);
+                         recordPath, account, verbose);
+    if (replay->parsed()) return RunReplay(dir, replayPath, verbose);
     return 0;
 }

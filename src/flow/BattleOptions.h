@@ -15,6 +15,7 @@ struct BattleOptions {
     float startPhase = 30.0f;       // seconds before bots come and the start countdown runs
     float frameSeconds = 0.02f;     // the fixed frame of the headless clock
     float maxBattleSeconds = 1800;  // give up (no winner) after this much battle time
+    double maxWallSeconds = 0;      // give up after this much real time (0: no bound)
     bool pilot = true;              // the local player fights (else it stands still)
     std::string roomName;           // relay room; "battle-<seed>" when empty
 };

@@ -275,6 +275,12 @@ HeadlessBattle::Outcome Play(const BattleOptions& options, std::vector<Client>& 
                 "no winner after " + std::to_string(int(options.maxBattleSeconds)) + " s of battle";
             break;
         }
+        if (options.maxWallSeconds > 0 && Since(start) > options.maxWallSeconds) {
+            outcome.status = HeadlessBattle::kNoWinner;
+            outcome.problem =
+                "no winner within " + std::to_string(options.maxWallSeconds) + " s of real time";
+            break;
+        }
         pacer.Wait();
     }
     const std::vector<int> live = remaining();

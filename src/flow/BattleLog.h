@@ -1,0 +1,50 @@
+#pragma once
+// The compact log of one battle: what it takes to play the battle again and get the same
+// document. An offline battle is determined by its options (seed, bots, hero, phases, frame)
+// and the content it ran on, so that is what the log holds, with the account that played it,
+// the length it ran and a digest of its document, then a checksum of everything before.
+// Reading is bounded: a log longer than kMaxBytes, cut short, with an unknown version or kind,
+// an out-of-range value or a wrong checksum is refused with a reason, never half-read.
+#include "flow/BattleOptions.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kestrel {
+
+struct BattleLog {
+    static constexpr std::size_t kMaxBytes = 4096;
+    static constexpr std::size_t kMaxAccountLength = 64;
+    static constexpr std::uint8_t kVersion = 1;
+    static constexpr std::uint8_t kOffline = 0;
+
+    std::uint8_t mode = kOffline;
+    std::uint64_t contentHash = 0;
+    BattleOptions options;
+    std::string account;  // who played it; empty for a battle no account played
+    // What the recorded run gave: its frames and the digest of its document without the
+    // wall-clock field (DocumentDigest), so a replay can tell it went the same way.
+    std::uint64_t frames = 0;
+    std::uint64_t digest = 0;
+
+    std::string Encode() const;
+    // Empty on failure, with `error` saying why.
+    static std::optional<BattleLog> Decode(const std::string& bytes, std::string& error);
+
+    // Reads at most kMaxBytes + 1 bytes of the file; empty with `error` when unreadable or invalid.
+    static std::optional<BattleLog> ReadFile(const std::filesystem::path& path, std::string& error);
+    // Written whole to a temporary file and renamed, so a reader never sees half a log.
+    static bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std::string& error);
+
+    // 64-bit FNV-1a of a battle document without "wallSeconds", as its compact dump.
+    static std::uint64_t DocumentDigest(nlohmann::json document);
+    // 64-bit FNV-1a over every file the battle reads under `dir` (all but server/), by
+    // relative path and contents, in path order: two folders with the same hash play the same.
+    static std::uint64_t ContentHash(const std::filesystem::path& dir);
+};
+
+}  // namespace kestrel

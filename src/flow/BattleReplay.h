@@ -1,0 +1,58 @@
+#pragma once
+// Records an offline battle as a BattleLog and plays a log again headless. A replay runs on
+// the content of this process: a log recorded on other content is refused before it runs, and
+// a replay whose frames or document digest differ from the recorded ones is reported as
+// diverged. Verify is what a server asks: whose battle it was, how it ended for that account,
+// within a bound on battle and wall time.
+#include "flow/BattleLog.h"
+#include "flow/HeadlessBattle.h"
+
+#include <memory>
+#include <string>
+
+namespace kestrel {
+
+class BattleReplay {
+public:
+    enum Status : int {
+        kOk = 0,
+        kUnreadable = 10,      // not a log, damaged, cut short or over its size
+        kForeignContent = 11,  // recorded on other content
+        kDiverged = 12,        // played, but not as recorded
+        kFailed = 13,          // the battle did not finish (no winner, over its time bound)
+        kWrongAccount = 14,    // played by another account
+    };
+
+    // The log of a finished offline battle of `options` on `content` (hash `contentHash`).
+    static BattleLog Record(std::uint64_t contentHash, const BattleOptions& options,
+                            const std::string& account, const HeadlessBattle::Outcome& outcome);
+
+    struct Replayed {
+        int status = kOk;
+        std::string problem;
+        nlohmann::json document;  // the replayed battle's document (when it ran)
+    };
+    // Plays `log` again on `content`; `maxWallSeconds` > 0 bounds the real time it may take.
+    static Replayed Replay(std::shared_ptr<const BattleContent> content, std::uint64_t contentHash,
+                           const BattleLog& log, double maxWallSeconds = 0);
+
+    struct Limits {
+        float maxBattleSeconds = 600;  // battle time played at most
+        double maxWallSeconds = 5;
+    };
+    struct Verdict {
+        int status = kOk;
+        std::string problem;
+        int rank = 0;  // the account's hero's rank in the replayed battle (with kOk)
+        std::uint64_t seed = 0;
+    };
+    // Decodes, checks and replays `bytes` for `account`: kOk with the rank the replay gives
+    // the local hero only when the log is well formed, recorded on this content by `account`,
+    // and replays to exactly what was recorded within `limits`.
+    static Verdict Verify(std::shared_ptr<const BattleContent> content, std::uint64_t contentHash,
+                          const std::string& bytes, const std::string& account, const Limits& limits);
+    // The local (not a bot) hero's rank in a battle document; 0 when it has none.
+    static int LocalRank(const nlohmann::json& document);
+};
+
+}  // namespace kestrel
