@@ -60,6 +60,7 @@ void KestrelGame::StartBattle() {
     battle.startPhase = options_.startPhase;
     battle.pilot = options_.autopilot;
     battle.maxBattleSeconds = 1e9f;  // a person decides when to stop
+    if (options_.exact) battle = *options_.exact;
     session_ = std::make_unique<BattleSession>(world, content_, battle, 0);
     Wire();
     if (!session_->EnterOffline()) throw std::runtime_error("cannot start an offline battle room");

@@ -27,6 +27,9 @@ struct GameOptions {
     std::uint64_t seed = 1;        // of the first battle; each next battle takes the next seed
     float startPhase = 5;          // seconds alone on the map before the bots come
     bool autopilot = false;        // the local hero fights by itself (screenshots, benchmarks)
+    // Set: every battle is exactly this one (a recorded battle shown again); the fields above
+    // are then unused.
+    std::optional<BattleOptions> exact;
 };
 
 class KestrelGame {

@@ -6,9 +6,11 @@
 #include "GameBenchmark.h"
 #include "KestrelGame.h"
 #include "PlayerSession.h"
+#include "ReplayViewer.h"
 #include "SpriteArt.h"
 #include "Tour.h"
 #include "flow/BattleContent.h"
+#include "flow/BattleLog.h"
 #include "flow/BattleSession.h"
 #include "flow/HeadlessPlay.h"
 #include "flow/UIGameOver.h"
@@ -68,6 +70,8 @@ struct Settings {
     GameOptions game;
     bool offline = false;
     std::string tour;
+    std::string replay;  // a battle log to show
+    int replaySpeed = 1;
     std::string backend;
     std::string relay;
     std::string data;
@@ -319,6 +323,76 @@ int RunGame(const Settings& settings) {
     return status;
 }
 
+// The window over a recorded battle: keys drive the replay (never the heroes); the mouse does nothing.
+int RunReplay(const Settings& settings) {
+    std::string error;
+    auto log = BattleLog::ReadFile(settings.replay, error);
+    if (!log) {
+        std::cerr << "kestrel: --replay " << settings.replay << ": " << error << "\n";
+        return 2;
+    }
+    const auto dir = ContentFiles::ResolveDir(
+        settings.contentDir.empty() ? std::nullopt : std::optional(settings.contentDir));
+    if (log->contentHash != BattleLog::ContentHash(dir)) {
+        std::cerr << "kestrel: --replay " << settings.replay
+                  << ": the log was recorded on other content than " << dir.string() << "\n";
+        return 2;
+    }
+    auto content = BattleContent::Load(dir);
+    const bool capturing = !settings.screenshot.empty();
+    int frames = settings.frames;
+    if (settings.after >= 0)
+        frames = std::max(1, int(std::ceil(settings.after / double(log->options.frameSeconds))));
+    if (capturing && frames <= 0) frames = 1;
+
+    RenderOptions options;
+    options.width = settings.width;
+    options.height = settings.height;
+    options.title = "Kestrel replay";
+    options.forceSoftware = settings.software;
+    options.hidden = capturing;
+    RenderDevice device(options);
+    FrameRenderer frame(device);
+    SpriteArt::AddTo(frame.sprites());
+    ReplayViewer viewer(content, *log, SdlAudioDevice::OpenOrSilent(), device.outputSize());
+    viewer.SetSpeed(settings.replaySpeed);
+    // One drawn frame per frame of the log, in real time (none waited for when capturing).
+    RealClock pace(capturing ? 0 : std::max(1, int(std::lround(1.0 / log->options.frameSeconds))));
+    bool running = true, reported = false;
+    for (int drawn = 0; running; ++drawn) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) running = false;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                viewer.game().SetScreenSize(device.outputSize());
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+                if (event.key.keysym.sym == SDLK_ESCAPE) running = false;
+                viewer.KeyDown(KeyName(event.key.keysym.sym));
+            }
+            if (event.type == SDL_KEYUP) viewer.KeyUp(KeyName(event.key.keysym.sym));
+        }
+        if (!running) break;
+        pace.NextFrame();
+        viewer.Frame();
+        if (!reported && viewer.game().session().HasWinner()) {
+            reported = true;
+            const BattleRecorder& r = viewer.game().session().recorder();
+            Log::Info("Replay: the battle ended after {0:.3f} s, won by player {1}", r.endTime(),
+                      *r.winner());
+        }
+        frame.Render(viewer.world());
+        if (frames > 0 && drawn + 1 >= frames) {
+            if (capturing) {
+                frame.Capture().WritePng(settings.screenshot);
+                Log::Info("Wrote {0} after {1} frames", settings.screenshot, drawn + 1);
+            }
+            running = false;
+        }
+        frame.Present();
+    }
+    return 0;
+}
+
 int Run(Settings settings) {
     const bool recording = !settings.recordDir.empty();
     const bool capturing = !settings.screenshot.empty() || recording;
@@ -483,10 +557,18 @@ int main(int argc, char** argv) {
                    "Gather every hero in view, draw for this many seconds as fast as possible and print the "
                    "frames per second as JSON (with --screenshot, the last frame is written too)")
         ->check(CLI::PositiveNumber);
+    app.add_option("--replay", settings.replay,
+                   "Show a recorded battle (kestrel-headless battle --record): Space pauses, 1/2/3 play at "
+                   "1x/4x/16x, C frees or follows the camera, Tab follows the next hero, arrows/WASD move "
+                   "the free camera, Esc quits (--screenshot/--after write a picture of it)")
+        ->type_name("FILE");
+    app.add_option("--replay-speed", settings.replaySpeed, "With --replay: the speed it starts at")
+        ->check(CLI::IsMember({1, 4, 16}));
     CLI11_PARSE(app, argc, argv);
     settings.startPhaseGiven = startPhase->count() > 0;
 
     try {
+        if (!settings.replay.empty()) return RunReplay(settings);
         const bool offline = settings.offline || settings.benchmark > 0 || !settings.screenshot.empty() ||
                              !settings.recordDir.empty();
         if (offline && !settings.tour.empty()) {
