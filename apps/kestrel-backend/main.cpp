@@ -1,4 +1,5 @@
 // kestrel-backend: the game-server backend over HTTP+JSON.
+#include "ReplayVerifier.h"
 #include "data/ContentError.h"
 #include "data/ContentLoader.h"
 #include "platform/base/Log.h"
@@ -131,8 +132,9 @@ int main(int argc, char** argv) {
     app.add_option("--trusted-relay-key-file", relayKeyFile,
                    "a file of trusted relay public keys, one per line");
     app.add_option("--offline-results", offlineResults,
-                   "offline battles (no relay record): pay (as claimed, unverified) or refuse")
-        ->check(CLI::IsMember({"pay", "refuse"}))
+                   "offline battles (no relay record): verify (paid only when their battle log replays "
+                   "here, at the rank it replays to), pay (as claimed, unverified) or refuse")
+        ->check(CLI::IsMember({"verify", "pay", "refuse"}))
         ->capture_default_str();
     bool printTicketKey = false;
     app.add_flag("--print-ticket-public-key", printTicketKey,
@@ -176,6 +178,7 @@ int main(int argc, char** argv) {
         if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
         if (config.seed == 0) randombytes_buf(&config.seed, sizeof config.seed);
         GameContent content = GameContent::Load(config.contentDir);
+        if (offlineResults == "verify") config.verifyOffline = MakeReplayVerifier(config.contentDir);
         auto db = SqlDatabase::Open(config.db, config.syncFull);
         SystemClock clock;
         SeededRandom random(config.seed);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "server/backend/OfflineBattleVerifier.h"
 #include "server/trust/SigningKey.h"
 #include "server/trust/TrustedKeys.h"
 
@@ -26,15 +27,15 @@ struct BackendConfig {
     int requestDeadlineSeconds = 10;  // first byte to last byte of one request
     int idleSeconds = 60;             // a kept-alive connection between requests
     std::size_t maxConnections = 20000;
-    std::size_t maxStringLength = 64;      // display names, event keys, text attributes, short codes
+    std::size_t maxStringLength = 64;  // display names, event keys, text attributes, short codes
     std::size_t maxDeviceIdLength = 128;
-    std::size_t maxReceiptLength = 4096;   // signed data and signature
-    int requestsPerMinute = 300;           // per account
-    int authPerMinute = 30;                // per device
-    int authPerAddressPerMinute = 600;     // sign-ins per client address (0 = no limit)
+    std::size_t maxReceiptLength = 4096;      // signed data and signature
+    int requestsPerMinute = 300;              // per account
+    int authPerMinute = 30;                   // per device
+    int authPerAddressPerMinute = 600;        // sign-ins per client address (0 = no limit)
     int newAccountsPerAddressPerMinute = 10;  // accounts created per client address (0 = no limit)
     bool devRequests = false;
-    bool metrics = false;  // answer GET /metrics (Prometheus text)
+    bool metrics = false;        // answer GET /metrics (Prometheus text)
     std::string storePublicKey;  // base64 Ed25519 key; empty = purchases cannot be verified
     std::uint64_t seed = 0;      // 0 = a random seed
     // Signs the join tickets given at sign-in (null: no tickets; a relay that checks them
@@ -46,6 +47,10 @@ struct BackendConfig {
     // Offline battles carry no record. true: paid as claimed (unverified; the default until a
     // battle log can be replayed here); false: refused with OFFLINE_UNVERIFIED.
     bool payUnverifiedOffline = true;
+    // Set: offline battles are paid only through their log ("battleLog", hex), replayed by
+    // this, at the rank the replay gives (payUnverifiedOffline is then unused).
+    OfflineBattleVerifier verifyOffline;
+    std::size_t maxBattleLogBytes = 4096;  // decoded; the hex text is twice as long
 };
 
 }  // namespace kestrel::backend

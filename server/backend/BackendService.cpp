@@ -280,8 +280,9 @@ http::HttpReply BackendService::Ticket(const http::HttpRequest& request) {
     });
 }
 
-std::optional<BackendService::PaidBattle> BackendService::CheckBattle(nlohmann::json& attributes,
-                                                                      const std::string& userId) const {
+std::optional<BackendService::PaidBattle> BackendService::CheckBattle(
+    nlohmann::json& attributes, const std::string& userId,
+    const std::optional<OfflineBattleVerdict>& offlineLog) const {
     auto record = attributes.find("record");
     if (record == attributes.end()) {
         const bool offline = attributes.contains("offline") && attributes["offline"].is_number_integer() &&
@@ -289,6 +290,17 @@ std::optional<BackendService::PaidBattle> BackendService::CheckBattle(nlohmann::
         if (!offline)
             throw ApiError{403, "RECORD_MISSING",
                            "an online battle is paid only with the relay's signed record"};
+        if (config_.verifyOffline) {
+            if (!offlineLog)
+                throw ApiError{403, "BATTLE_LOG_MISSING",
+                               "an offline battle is paid only with its battle log"};
+            if (!offlineLog->ok())
+                throw ApiError{offlineLog->httpStatus, offlineLog->code, offlineLog->message};
+            // The replay's rank is paid, whatever the request claims.
+            attributes["rank"] = offlineLog->rank;
+            attributes.erase("battleLog");
+            return PaidBattle{offlineLog->battleId, offlineLog->rank};
+        }
         if (!config_.payUnverifiedOffline)
             throw ApiError{403, "OFFLINE_UNVERIFIED",
                            "this server does not pay offline battles it cannot verify"};
@@ -315,6 +327,49 @@ std::optional<BackendService::PaidBattle> BackendService::CheckBattle(nlohmann::
     return PaidBattle{opened->battleId, mine->rank};
 }
 
+OfflineBattleVerdict BackendService::VerifyOfflineLog(const nlohmann::json& text,
+                                                      const std::string& userId) const {
+    auto refuse = [](const char* message) {
+        OfflineBattleVerdict v;
+        v.httpStatus = 400;
+        v.code = "BATTLE_LOG_INVALID";
+        v.message = message;
+        return v;
+    };
+    if (!text.is_string()) {
+        OfflineBattleVerdict v = refuse("attribute \"battleLog\" must be a text");
+        v.code = "BAD_ATTRIBUTE";
+        return v;
+    }
+    const std::string& hex = text.get_ref<const std::string&>();
+    if (hex.size() % 2 != 0 || hex.size() / 2 > config_.maxBattleLogBytes)
+        return refuse("the battle log is not hexadecimal bytes within its size");
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string bytes(hex.size() / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int hi = digit(hex[2 * i]), lo = digit(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) return refuse("the battle log is not hexadecimal bytes within its size");
+        bytes[i] = static_cast<char>(hi * 16 + lo);
+    }
+    OfflineBattleVerdict verdict = config_.verifyOffline(bytes, userId);
+    if (verdict.ok() && (verdict.rank < 1 || verdict.battleId.empty())) {
+        verdict.httpStatus = 500;
+        verdict.code = "BATTLE_LOG_UNCHECKED";
+        verdict.message = "the battle log's replay gave no rank";
+    }
+    if (verdict.ok())
+        Log::Info("offline battle {0} of {1} verified by replay: rank {2}", verdict.battleId, userId,
+                  verdict.rank);
+    else
+        Log::Warning("offline battle log of {0} refused: {1} ({2})", userId, verdict.code, verdict.message);
+    return verdict;
+}
+
 http::HttpReply BackendService::Event(const http::HttpRequest& request, const nlohmann::json& body) {
     std::string eventKey = *TextMember(body, "eventKey", config_.maxStringLength, true);
     nlohmann::json attributes = nlohmann::json::object();
@@ -326,9 +381,10 @@ http::HttpReply BackendService::Event(const http::HttpRequest& request, const nl
                 throw ApiError{400, "STRING_TOO_LONG", "an attribute name is too long"};
             if (a->is_string()) {
                 // A battle record is a signed document, longer than the other texts.
-                const std::size_t limit = eventKey == "ENDGAME" && a.key() == "record"
-                                              ? trust::BattleRecord::kMaxSealedLength
-                                              : config_.maxStringLength;
+                std::size_t limit = eventKey == "ENDGAME" && a.key() == "record"
+                                        ? trust::BattleRecord::kMaxSealedLength
+                                        : config_.maxStringLength;
+                if (eventKey == "ENDGAME" && a.key() == "battleLog") limit = 2 * config_.maxBattleLogBytes;
                 if (a->get_ref<const std::string&>().size() > limit)
                     throw ApiError{400, "STRING_TOO_LONG",
                                    fmt::format("attribute \"{0}\" is too long", a.key())};
@@ -342,9 +398,24 @@ http::HttpReply BackendService::Event(const http::HttpRequest& request, const nl
     if (request.idempotencyKey.size() > config_.maxStringLength)
         throw ApiError{400, "STRING_TOO_LONG", "Idempotency-Key is too long"};
     std::int64_t now = clock_.NowSeconds();
+    // An offline battle's log is replayed before the write transaction (a replay takes a good
+    // part of a second), for a caller whose session is checked first.
+    std::optional<OfflineBattleVerdict> offlineLog;
+    std::string verifiedFor;
+    if (eventKey == "ENDGAME" && config_.verifyOffline && attributes.contains("battleLog") &&
+        !attributes.contains("record")) {
+        verifiedFor = InReadTransaction(pool_, [&](AccountStore& store) {
+            auto id = Caller(store, request.authorization, now);
+            if (!id) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
+            return *id;
+        });
+        offlineLog = VerifyOfflineLog(attributes["battleLog"], verifiedFor);
+    }
 
     return InTransaction(writer_, [&](AccountStore& store) -> http::HttpReply {
         const std::string userId = SignedInCaller(store, request, now);
+        if (offlineLog && userId != verifiedFor)
+            throw ApiError{401, "UNAUTHORIZED", "the session changed during the request"};
         // Loaded (and, on PostgreSQL, locked) before the saved reply is looked up: a request
         // with the same key in another process finishes first, and its reply is found here.
         auto row = store.Load(userId);
@@ -355,7 +426,7 @@ http::HttpReply BackendService::Event(const http::HttpRequest& request, const nl
         AccountState state = json::FromJsonText<AccountState>(row->stateJson);
         std::optional<PaidBattle> battle;
         if (eventKey == "ENDGAME") {
-            battle = CheckBattle(attributes, userId);
+            battle = CheckBattle(attributes, userId, offlineLog);
             // Paid before (a retry, or the same record again): the same answer, nothing more.
             if (battle)
                 if (auto paid = store.FindBattlePayment(battle->battleId, userId))

@@ -40,7 +40,11 @@ private:
     };
     // The battle an "ENDGAME" is paid for, from its record (its rank replaces the claimed
     // one); nullopt for an unverified offline result this server pays; throws the refusal.
-    std::optional<PaidBattle> CheckBattle(nlohmann::json& attributes, const std::string& userId) const;
+    // `offlineLog`: the verdict on the request's offline battle log, when it carried one.
+    std::optional<PaidBattle> CheckBattle(nlohmann::json& attributes, const std::string& userId,
+                                          const std::optional<OfflineBattleVerdict>& offlineLog) const;
+    // Decodes an offline battle's log (hex, bounded) and has it replayed for `userId`.
+    OfflineBattleVerdict VerifyOfflineLog(const nlohmann::json& text, const std::string& userId) const;
     http::HttpReply Leaderboard(const http::HttpRequest& request, const nlohmann::json& body);
     http::HttpReply VerifyPurchase(const http::HttpRequest& request, const nlohmann::json& body);
 

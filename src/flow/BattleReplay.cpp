@@ -82,6 +82,7 @@ BattleReplay::Verdict BattleReplay::Verify(std::shared_ptr<const BattleContent> 
     verdict.status = replayed.status;
     verdict.problem = replayed.problem;
     if (verdict.status != kOk) return verdict;
+    verdict.digest = BattleLog::DocumentDigest(replayed.document);
     verdict.rank = LocalRank(replayed.document);
     if (verdict.rank < 1) {
         verdict.status = kFailed;

@@ -45,6 +45,7 @@ public:
         std::string problem;
         int rank = 0;  // the account's hero's rank in the replayed battle (with kOk)
         std::uint64_t seed = 0;
+        std::uint64_t digest = 0;  // of the replayed document: the same battle has the same one
     };
     // Decodes, checks and replays `bytes` for `account`: kOk with the rank the replay gives
     // the local hero only when the log is well formed, recorded on this content by `account`,

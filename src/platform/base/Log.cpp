@@ -1,5 +1,6 @@
 #include "platform/base/Log.h"
 #include "platform/base/LogJson.h"
+#include "platform/base/ScopedThreadLogLevel.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -13,6 +14,7 @@ namespace {
 std::atomic<bool> g_enabled{true};
 std::atomic<bool> g_json{false};
 std::atomic<int> g_level{static_cast<int>(LogLevel::Info)};
+thread_local int t_level = static_cast<int>(LogLevel::Debug);  // this thread's own floor
 
 std::mutex& CapturesMutex() {
     static std::mutex m;
@@ -51,7 +53,7 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view message) {
-    if (static_cast<int>(level) < g_level.load()) return;
+    if (static_cast<int>(level) < g_level.load() || static_cast<int>(level) < t_level) return;
     {
         std::lock_guard lock(CapturesMutex());
         for (LogCapture* c : Captures()) c->Add(level, message);
@@ -156,6 +158,14 @@ std::size_t LogCapture::Count(LogLevel level, std::string_view text) const {
 void LogCapture::Clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
+}
+
+ScopedThreadLogLevel::ScopedThreadLogLevel(LogLevel level) : previous_(t_level) {
+    t_level = static_cast<int>(level);
+}
+
+ScopedThreadLogLevel::~ScopedThreadLogLevel() {
+    t_level = previous_;
 }
 
 }  // namespace kestrel

@@ -1,9 +1,12 @@
 #include "platform/base/Log.h"
 #include "platform/base/LogJson.h"
+#include "platform/base/ScopedThreadLogLevel.h"
 #include "support/LogGuards.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <thread>
 
 namespace kestrel::test {
 namespace {
@@ -46,6 +49,22 @@ TEST(Log, LevelFiltersMessages) {
     EXPECT_EQ(Log::Level(), before) << "the guard puts the level back";
     EXPECT_FALSE(capture.Contains("dropped"));
     EXPECT_TRUE(capture.Contains("kept"));
+}
+
+// One thread's floor quiets that thread only, and comes off with the guard.
+TEST(Log, ThreadLevelQuietsOnlyItsThread) {
+    LogCapture capture;
+    {
+        ScopedThreadLogLevel quiet(LogLevel::Error);
+        Log::Info("own info");
+        Log::Error("own error");
+        std::thread([] { Log::Info("other thread's info"); }).join();
+    }
+    Log::Info("after the guard");
+    EXPECT_FALSE(capture.Contains("own info"));
+    EXPECT_TRUE(capture.Contains("own error"));
+    EXPECT_TRUE(capture.Contains("other thread's info"));
+    EXPECT_TRUE(capture.Contains("after the guard"));
 }
 
 }  // namespace
