@@ -122,8 +122,12 @@ int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAd
         return 105;
     }
     if (!recordPath.empty() && !relayAddress.empty()) {
-        std::cerr << "--record records offline battles only\n";
-        return 105;
+        for (const HeadlessBattle::Leave& leave : relay.leaves) {
+            if (leave.client != 1) continue;
+            std::cerr << "--record records client 1, which must stay to the end (no --leave/--drop 1@...)\n";
+            return 105;
+        }
+        relay.tape = std::make_shared<kestrel::NetworkTape>();
     }
     if (account.size() > kestrel::BattleLog::kMaxAccountLength) {
         std::cerr << "--account is longer than " << kestrel::BattleLog::kMaxAccountLength << " characters\n";
@@ -142,8 +146,8 @@ int RunBattle(const std::filesystem::path& dir, bool, const std::string& relayAd
     if (!outcome.document.is_null()) std::cout << outcome.document.dump() << "\n";
     if (outcome.status != HeadlessBattle::kOk) std::cerr << "battle: " << outcome.problem << "\n";
     if (!recordPath.empty() && outcome.status == HeadlessBattle::kOk) {
-        const kestrel::BattleLog log =
-            kestrel::BattleReplay::Record(kestrel::BattleLog::ContentHash(dir), options, account, outcome);
+        const kestrel::BattleLog log = kestrel::BattleReplay::Record(kestrel::BattleLog::ContentHash(dir),
+                                                                     options, account, outcome, relay.tape);
         std::string error;
         if (!kestrel::BattleLog::WriteFile(recordPath, log.Encode(), error)) {
             std::cerr << "--record: " << error << "\n";
@@ -388,9 +392,11 @@ int main(int argc, char** argv) {
                      "(unpaced: the relay's and the network's delays shrink against the battle's clock)")
         ->capture_default_str();
     std::string recordPath, account;
-    battle->add_option("--record", recordPath, "Write the battle's log to FILE (offline battles)")
-        ->type_name("FILE")
-        ->excludes(relayOption);
+    battle
+        ->add_option(
+            "--record", recordPath,
+            "Write the battle's log to FILE (through a relay: client 1's view, with what it received)")
+        ->type_name("FILE");
     battle->add_option("--account", account, "With --record: the account the log says played it")
         ->type_name("ID");
     battle->add_flag("--json", asJson, "Print the JSON document (always on; kept for scripts)");

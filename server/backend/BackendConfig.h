@@ -27,15 +27,15 @@ struct BackendConfig {
     int requestDeadlineSeconds = 10;  // first byte to last byte of one request
     int idleSeconds = 60;             // a kept-alive connection between requests
     std::size_t maxConnections = 20000;
-    std::size_t maxStringLength = 64;  // display names, event keys, text attributes, short codes
+    std::size_t maxStringLength = 64;      // display names, event keys, text attributes, short codes
     std::size_t maxDeviceIdLength = 128;
-    std::size_t maxReceiptLength = 4096;      // signed data and signature
-    int requestsPerMinute = 300;              // per account
-    int authPerMinute = 30;                   // per device
-    int authPerAddressPerMinute = 600;        // sign-ins per client address (0 = no limit)
+    std::size_t maxReceiptLength = 4096;   // signed data and signature
+    int requestsPerMinute = 300;           // per account
+    int authPerMinute = 30;                // per device
+    int authPerAddressPerMinute = 600;     // sign-ins per client address (0 = no limit)
     int newAccountsPerAddressPerMinute = 10;  // accounts created per client address (0 = no limit)
     bool devRequests = false;
-    bool metrics = false;        // answer GET /metrics (Prometheus text)
+    bool metrics = false;  // answer GET /metrics (Prometheus text)
     std::string storePublicKey;  // base64 Ed25519 key; empty = purchases cannot be verified
     std::uint64_t seed = 0;      // 0 = a random seed
     // Signs the join tickets given at sign-in (null: no tickets; a relay that checks them

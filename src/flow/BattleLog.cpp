@@ -38,6 +38,13 @@ public:
         for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(bits >> (8 * i)));
     }
     void Bytes(const std::string& s) { out_ += s; }
+    void Varint(std::uint64_t v) {
+        while (v >= 0x80) {
+            U8(static_cast<std::uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        U8(static_cast<std::uint8_t>(v));
+    }
     std::string& out() { return out_; }
 
 private:
@@ -74,7 +81,18 @@ public:
         at_ += n;
         return true;
     }
+    bool Varint(std::uint64_t& v) {
+        v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            std::uint8_t b = 0;
+            if (!U8(b)) return false;
+            v |= std::uint64_t(b & 0x7f) << shift;
+            if (!(b & 0x80)) return true;
+        }
+        return false;
+    }
     std::size_t at() const { return at_; }
+    std::size_t left() const { return in_.size() - at_; }
 
 private:
     const std::string& in_;
@@ -105,13 +123,28 @@ std::string BattleLog::Encode() const {
     w.Bytes(who);
     w.U64(frames);
     w.U64(digest);
+    if (mode == kRelay) {
+        const NetworkTape empty;
+        const NetworkTape& t = tape ? *tape : empty;
+        w.F32(t.clockRate);
+        w.Varint(static_cast<std::uint64_t>(t.createRoomAt + 1));
+        w.Varint(t.entries.size());
+        std::uint64_t at = 0;
+        for (const NetworkTape::Entry& e : t.entries) {
+            w.Varint(e.at - at);  // rounds since the previous entry
+            at = e.at;
+            w.U8(e.kind);
+            w.Varint(e.bytes.size());
+            w.Bytes(e.bytes);
+        }
+    }
     w.U64(Fnv(kFnvOffset, w.out().data(), w.out().size()));
     return std::move(w.out());
 }
 
 std::optional<BattleLog> BattleLog::Decode(const std::string& bytes, std::string& error) {
-    if (bytes.size() > kMaxBytes) {
-        error = "the log is longer than " + std::to_string(kMaxBytes) + " bytes";
+    if (bytes.size() > kMaxRelayBytes) {
+        error = "the log is longer than " + std::to_string(kMaxRelayBytes) + " bytes";
         return std::nullopt;
     }
     Reader r(bytes);
@@ -137,6 +170,37 @@ std::optional<BattleLog> BattleLog::Decode(const std::string& bytes, std::string
         !r.F32(log.options.maxBattleSeconds) || !r.U8(pilot) || !r.U8(accountLength) ||
         !r.Bytes(accountLength, log.account) || !r.U64(log.frames) || !r.U64(log.digest))
         return cut();
+    if (log.mode == kOffline && bytes.size() > kMaxBytes) {
+        error = "the log is longer than " + std::to_string(kMaxBytes) + " bytes";
+        return std::nullopt;
+    }
+    if (log.mode == kRelay) {
+        auto tape = std::make_shared<NetworkTape>();
+        std::uint64_t createRoom = 0, count = 0, at = 0;
+        if (!r.F32(tape->clockRate) || !r.Varint(createRoom) || !r.Varint(count)) return cut();
+        if (!InRange(tape->clockRate, 1.0f, 1000.0f) || createRoom > (1ull << 40) || count > r.left() / 3) {
+            error = "the log's network record is out of range";
+            return std::nullopt;
+        }
+        tape->createRoomAt = static_cast<std::int64_t>(createRoom) - 1;
+        tape->entries.reserve(count);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            NetworkTape::Entry e;
+            std::uint64_t delta = 0, length = 0;
+            std::uint8_t kind = 0;
+            if (!r.Varint(delta) || !r.U8(kind) || !r.Varint(length)) return cut();
+            if (kind > NetworkTape::kDisconnected || length > kMaxMessageBytes || delta > (1ull << 40)) {
+                error = "the log's network record is out of range";
+                return std::nullopt;
+            }
+            if (length > r.left() || !r.Bytes(length, e.bytes)) return cut();
+            at += delta;
+            e.at = at;
+            e.kind = static_cast<NetworkTape::Kind>(kind);
+            tape->entries.push_back(std::move(e));
+        }
+        log.tape = std::move(tape);
+    }
     const std::size_t body = r.at();
     std::uint64_t checksum = 0;
     if (!r.U64(checksum)) return cut();
@@ -148,7 +212,7 @@ std::optional<BattleLog> BattleLog::Decode(const std::string& bytes, std::string
         error = "the log's checksum does not match (damaged or altered)";
         return std::nullopt;
     }
-    if (log.mode != kOffline)
+    if (log.mode != kOffline && log.mode != kRelay)
         error = "the log's battle mode is unknown";
     else if (bots > kMaxBots)
         error = "the log's bot count is out of range";
@@ -177,7 +241,11 @@ std::optional<BattleLog> BattleLog::ReadFile(const std::filesystem::path& path, 
         error = "cannot read " + path.string();
         return std::nullopt;
     }
-    std::string bytes(kMaxBytes + 1, '\0');
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
+    in.seekg(0);
+    bytes.resize(std::min(size, kMaxRelayBytes) + 1);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return Decode(bytes, error);

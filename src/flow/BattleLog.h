@@ -2,10 +2,12 @@
 // The compact log of one battle: what it takes to play the battle again and get the same
 // document. An offline battle is determined by its options (seed, bots, hero, phases, frame)
 // and the content it ran on, so that is what the log holds, with the account that played it,
-// the length it ran and a digest of its document, then a checksum of everything before.
-// Reading is bounded: a log longer than kMaxBytes, cut short, with an unknown version or kind,
-// an out-of-range value or a wrong checksum is refused with a reason, never half-read.
+// the length it ran and a digest of its document, then a checksum of everything before. A
+// relay battle's log adds what its first client received from the network, in order.
+// Reading is bounded: a log over its size, cut short, with an unknown version or kind, an
+// out-of-range value or a wrong checksum is refused with a reason, never half-read.
 #include "flow/BattleOptions.h"
+#include "flow/NetworkTape.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,10 +19,13 @@
 namespace kestrel {
 
 struct BattleLog {
-    static constexpr std::size_t kMaxBytes = 4096;
+    static constexpr std::size_t kMaxBytes = 4096;             // an offline battle's log
+    static constexpr std::size_t kMaxRelayBytes = 64u << 20;   // a relay battle's log
+    static constexpr std::size_t kMaxMessageBytes = 1u << 20;  // one recorded message
     static constexpr std::size_t kMaxAccountLength = 64;
     static constexpr std::uint8_t kVersion = 1;
     static constexpr std::uint8_t kOffline = 0;
+    static constexpr std::uint8_t kRelay = 1;  // client 1 of a relay battle, with its network
 
     std::uint8_t mode = kOffline;
     std::uint64_t contentHash = 0;
@@ -30,12 +35,13 @@ struct BattleLog {
     // wall-clock field (DocumentDigest), so a replay can tell it went the same way.
     std::uint64_t frames = 0;
     std::uint64_t digest = 0;
+    std::shared_ptr<NetworkTape> tape;  // with kRelay
 
     std::string Encode() const;
     // Empty on failure, with `error` saying why.
     static std::optional<BattleLog> Decode(const std::string& bytes, std::string& error);
 
-    // Reads at most kMaxBytes + 1 bytes of the file; empty with `error` when unreadable or invalid.
+    // Reads at most kMaxRelayBytes + 1 bytes of the file; empty with `error` when unreadable or invalid.
     static std::optional<BattleLog> ReadFile(const std::filesystem::path& path, std::string& error);
     // Written whole to a temporary file and renamed, so a reader never sees half a log.
     static bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std::string& error);

@@ -7,14 +7,20 @@
 namespace kestrel {
 
 BattleLog BattleReplay::Record(std::uint64_t contentHash, const BattleOptions& options,
-                               const std::string& account, const HeadlessBattle::Outcome& outcome) {
+                               const std::string& account, const HeadlessBattle::Outcome& outcome,
+                               std::shared_ptr<NetworkTape> tape) {
     BattleLog log;
+    if (tape) {
+        log.mode = BattleLog::kRelay;
+        log.tape = std::move(tape);
+    }
     log.contentHash = contentHash;
     log.options = options;
     log.options.maxWallSeconds = 0;  // a bound of this machine, not of the battle
     log.account = account;
     log.frames = outcome.document.value("frames", std::uint64_t(0));
-    log.digest = BattleLog::DocumentDigest(outcome.document);
+    log.digest = BattleLog::DocumentDigest(log.tape ? HeadlessBattle::FirstClientView(outcome.document)
+                                                    : outcome.document);
     return log;
 }
 
@@ -30,7 +36,10 @@ BattleReplay::Replayed BattleReplay::Replay(std::shared_ptr<const BattleContent>
     }
     BattleOptions options = log.options;
     options.maxWallSeconds = maxWallSeconds;
-    HeadlessBattle::Outcome outcome = HeadlessBattle::RunOffline(std::move(content), options);
+    HeadlessBattle::Outcome outcome =
+        log.mode == BattleLog::kRelay && log.tape
+            ? HeadlessBattle::ReplayClient(std::move(content), options, log.tape, log.frames)
+            : HeadlessBattle::RunOffline(std::move(content), options);
     out.document = std::move(outcome.document);
     if (outcome.status != HeadlessBattle::kOk) {
         out.status = kFailed;
@@ -71,6 +80,11 @@ BattleReplay::Verdict BattleReplay::Verify(std::shared_ptr<const BattleContent> 
         return verdict;
     }
     verdict.seed = log->options.seed;
+    if (log->mode != BattleLog::kOffline) {
+        verdict.status = kUnreadable;
+        verdict.problem = "only an offline battle's log is verified this way";
+        return verdict;
+    }
     if (log->account != account) {
         verdict.status = kWrongAccount;
         verdict.problem = "the log was played by another account";

@@ -23,9 +23,11 @@ public:
         kWrongAccount = 14,    // played by another account
     };
 
-    // The log of a finished offline battle of `options` on `content` (hash `contentHash`).
+    // The log of a finished offline battle of `options` on `content` (hash `contentHash`); with
+    // `tape`, of a relay battle whose client 1 recorded its network there.
     static BattleLog Record(std::uint64_t contentHash, const BattleOptions& options,
-                            const std::string& account, const HeadlessBattle::Outcome& outcome);
+                            const std::string& account, const HeadlessBattle::Outcome& outcome,
+                            std::shared_ptr<NetworkTape> tape = nullptr);
 
     struct Replayed {
         int status = kOk;
@@ -48,8 +50,8 @@ public:
         std::uint64_t digest = 0;  // of the replayed document: the same battle has the same one
     };
     // Decodes, checks and replays `bytes` for `account`: kOk with the rank the replay gives
-    // the local hero only when the log is well formed, recorded on this content by `account`,
-    // and replays to exactly what was recorded within `limits`.
+    // the local hero only when the log is an offline battle's, well formed, recorded on this content by
+    // `account`, and replays to exactly what was recorded within `limits`.
     static Verdict Verify(std::shared_ptr<const BattleContent> content, std::uint64_t contentHash,
                           const std::string& bytes, const std::string& account, const Limits& limits);
     // The local (not a bot) hero's rank in a battle document; 0 when it has none.

@@ -407,6 +407,65 @@ HeadlessBattle::Outcome HeadlessBattle::RunOffline(std::shared_ptr<const BattleC
     return Play(options, clients, {}, {}, unpaced, 0, start, 0);
 }
 
+nlohmann::json HeadlessBattle::FirstClientView(nlohmann::json document) {
+    if (auto it = document.find("clients"); it != document.end() && it->is_array() && !it->empty()) {
+        nlohmann::json first = nlohmann::json::array({(*it)[0]});
+        *it = std::move(first);
+    }
+    document.erase("goodbyesUnacknowledged");
+    return document;
+}
+
+HeadlessBattle::Outcome HeadlessBattle::ReplayClient(std::shared_ptr<const BattleContent> content,
+                                                     const BattleOptions& options,
+                                                     std::shared_ptr<const NetworkTape> tape,
+                                                     std::uint64_t frames) {
+    const auto start = Clock::now();
+    std::vector<Client> clients(1);
+    Client& c = clients[0];
+    c.world = std::make_unique<World>();
+    auto realtime = std::make_unique<RealtimeClient>(NetworkTape::Player(tape));
+    realtime->SetAutoRejoin(true);
+    if (tape->clockRate > 1) realtime->SetClockRate(tape->clockRate);
+    c.world->AddSystem<RealtimeSystem>(std::move(realtime));
+    c.session = std::make_unique<BattleSession>(*c.world, content, options, 0);
+    RealtimeSystem& system = RealtimeSystem::Of(*c.world);
+    Outcome outcome;
+    if (!system.client().Connect("replay", 1, system.NowMs())) {
+        outcome.status = kRelayFailed;
+        outcome.problem = "the replayed client could not start";
+        return outcome;
+    }
+    const std::string room =
+        options.roomName.empty() ? "battle-" + std::to_string(options.seed) : options.roomName;
+    // The rounds of RunRelay for client 1: a step, the battle loaded once in the room, the
+    // record kept; the room made after the round it was made in.
+    for (std::uint64_t round = 0; round < frames; ++round) {
+        c.world->Step(options.frameSeconds);
+        RealtimeClient& client = system.client();
+        if (!c.loaded && client.InRoom()) {
+            c.loaded = true;
+            c.actor = client.localActorNumber();
+            c.session->LoadBattle();
+        }
+        c.session->AfterFrame();
+        if (static_cast<std::int64_t>(round + 1) == tape->createRoomAt)
+            client.CreateRoom(room, RoomOptions{});
+        if (options.maxWallSeconds > 0 && Since(start) > options.maxWallSeconds) {
+            outcome.status = kNoWinner;
+            outcome.problem =
+                "no winner within " + std::to_string(options.maxWallSeconds) + " s of real time";
+            break;
+        }
+    }
+    outcome.document = FirstClientView(Document(options, clients, 0, frames, Since(start)));
+    if (outcome.status == kOk && !c.session->HasWinner()) {
+        outcome.status = kNoWinner;
+        outcome.problem = "the replayed client knew no winner after its recorded rounds";
+    }
+    return outcome;
+}
+
 HeadlessBattle::Outcome HeadlessBattle::RunRelay(std::shared_ptr<const BattleContent> content,
                                                  const BattleOptions& options, const Relay& relay) {
     const auto start = Clock::now();
@@ -454,11 +513,15 @@ HeadlessBattle::Outcome HeadlessBattle::RunRelay(std::shared_ptr<const BattleCon
         c.world = std::make_unique<World>();
         std::unique_ptr<IClientTransport> transport =
             relay.transport ? relay.transport() : std::make_unique<EnetClientTransport>(relay.timeoutMs);
+        if (relay.tape && i == 0) transport = NetworkTape::Recorder(std::move(transport), relay.tape);
         c.transport = transport.get();
         auto realtime = std::make_unique<RealtimeClient>(std::move(transport));
         realtime->SetAutoRejoin(true);
         // Over a real network, paced faster than real time: the relay's limits are real seconds.
-        if (!relay.transport && relay.speed > 1) realtime->SetClockRate(relay.speed);
+        if (!relay.transport && relay.speed > 1) {
+            realtime->SetClockRate(relay.speed);
+            if (relay.tape && i == 0) relay.tape->clockRate = static_cast<float>(relay.speed);
+        }
         c.world->AddSystem<RealtimeSystem>(std::move(realtime));
         c.session = std::make_unique<BattleSession>(*c.world, content, options, i);
         RealtimeSystem& system = RealtimeSystem::Of(*c.world);
@@ -491,6 +554,7 @@ HeadlessBattle::Outcome HeadlessBattle::RunRelay(std::shared_ptr<const BattleCon
         unwatch();
         return failed;
     }
+    if (relay.tape) relay.tape->createRoomAt = static_cast<std::int64_t>(frames);
     if (!client(0).CreateRoom(room, RoomOptions{}) ||
         !until([&] { return client(0).InRoom() || refused(0) == 0; }) || !client(0).InRoom()) {
         failed.problem = "client 1 could not create room " + room +

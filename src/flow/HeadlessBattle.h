@@ -16,6 +16,7 @@
 // rejoin window). Offline, the same seed gives the same document apart from "wallSeconds".
 #include "flow/BattleContent.h"
 #include "flow/BattleOptions.h"
+#include "flow/NetworkTape.h"
 #include "platform/net/IClientTransport.h"
 
 #include <nlohmann/json.hpp>
@@ -74,6 +75,9 @@ public:
         double speed = 1;
         // Real milliseconds a client that goes waits for the relay to acknowledge its goodbye.
         int goodbyeTimeoutMs = 5000;
+        // Set: client 1's network and its room's making are recorded here (ReplayClient plays
+        // them back). Client 1 must stay to the end.
+        std::shared_ptr<NetworkTape> tape;
     };
     struct Outcome {
         int status = kOk;
@@ -84,6 +88,12 @@ public:
     static Outcome RunOffline(std::shared_ptr<const BattleContent> content, const BattleOptions& options);
     static Outcome RunRelay(std::shared_ptr<const BattleContent> content, const BattleOptions& options,
                             const Relay& relay);
+    // Client 1 of a relay battle again, alone, from what `tape` recorded of its network, for
+    // `frames` rounds (the recorded document's "frames"): the document of FirstClientView.
+    static Outcome ReplayClient(std::shared_ptr<const BattleContent> content, const BattleOptions& options,
+                                std::shared_ptr<const NetworkTape> tape, std::uint64_t frames);
+    // A relay battle's document as client 1 saw it: "clients" holds its entry only.
+    static nlohmann::json FirstClientView(nlohmann::json document);
     // Empty when `ranks` (player id -> rank, 0 for none) is a finished battle's ranking:
     // every character ranked, ranks 1..N each given once, the winner holding rank 1; else
     // what is wrong with it.

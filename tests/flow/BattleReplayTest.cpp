@@ -5,6 +5,8 @@
 #include "flow/BattleReplay.h"
 #include "flow/HeadlessBattle.h"
 #include "foundation/ContentFiles.h"
+#include "platform/net/NetworkConditions.h"
+#include "platform/relaycore/LoopbackRelay.h"
 #include "support/LogGuards.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +104,10 @@ TEST(BattleLogFormat, EveryCutAndEveryFlippedByteIsRefused) {
     }
     std::string error;
     EXPECT_FALSE(BattleLog::Decode(bytes + "x", error));
-    EXPECT_FALSE(BattleLog::Decode(std::string(BattleLog::kMaxBytes + 1, 'K'), error));
-    EXPECT_NE(error.find("longer than"), std::string::npos);
+    EXPECT_FALSE(BattleLog::Decode(bytes + std::string(BattleLog::kMaxBytes, 'x'), error));
+    EXPECT_NE(error.find("longer than"), std::string::npos) << error;
+    EXPECT_FALSE(BattleLog::Decode(std::string(BattleLog::kMaxRelayBytes + 1, 'K'), error));
+    EXPECT_NE(error.find("longer than"), std::string::npos) << error;
 }
 
 // Well-formed logs (checksums right) whose values a battle cannot run are refused by name.
@@ -162,6 +166,52 @@ TEST(BattleReplayVerify, PaysOnlyTheAccountsOwnLogAtTheRankItReplaysTo) {
     strict.maxBattleSeconds = 10;  // the battle runs longer
     EXPECT_EQ(BattleReplay::Verify(Content(), Hash(), bytes, "account-1", strict).status,
               BattleReplay::kFailed);
+}
+
+// A relay battle's first client plays again alone from what it received, through a link that
+// delays, drops and reorders, to the same view of the battle; without the end of its network
+// record it does not.
+TEST(BattleReplay, ARelayBattlesFirstClientReplaysFromItsNetworkRecord) {
+    ScopedLogOutput quiet(false);
+    auto server = relay::LoopbackRelay::Create({}, 3);
+    NetworkConditions lossy;
+    lossy.latencyMs = 30;
+    lossy.jitterMs = 10;
+    lossy.lossPercent = 2;
+    HeadlessBattle::Relay relay;
+    relay.clients = 3;
+    relay.transport = [server, lossy] { return server->NewTransport(lossy); };
+    relay.speed = 0;
+    relay.tape = std::make_shared<NetworkTape>();
+    const HeadlessBattle::Outcome outcome = HeadlessBattle::RunRelay(Content(), Quick(31), relay);
+    ASSERT_EQ(outcome.status, HeadlessBattle::kOk) << outcome.problem;
+    ASSERT_FALSE(relay.tape->entries.empty());
+
+    const std::string bytes = BattleReplay::Record(Hash(), Quick(31), "", outcome, relay.tape).Encode();
+    std::string error;
+    auto log = BattleLog::Decode(bytes, error);
+    ASSERT_TRUE(log) << error;
+    ASSERT_EQ(log->mode, BattleLog::kRelay);
+    ASSERT_EQ(log->tape->entries.size(), relay.tape->entries.size());
+    const BattleReplay::Replayed replayed = BattleReplay::Replay(Content(), Hash(), *log);
+    ASSERT_EQ(replayed.status, BattleReplay::kOk) << replayed.problem;
+    nlohmann::json expected = HeadlessBattle::FirstClientView(outcome.document), actual = replayed.document;
+    expected.erase("wallSeconds");
+    actual.erase("wallSeconds");
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(actual["clients"].size(), 1u);
+
+    // The record's second half dropped: the client never hears how the battle ends.
+    BattleLog altered = *log;
+    altered.tape = std::make_shared<NetworkTape>(*log->tape);
+    altered.tape->entries.resize(altered.tape->entries.size() / 2);
+    auto reread = BattleLog::Decode(altered.Encode(), error);
+    ASSERT_TRUE(reread) << error;
+    EXPECT_NE(BattleReplay::Replay(Content(), Hash(), *reread).status, BattleReplay::kOk);
+    // Cut anywhere, the long log is refused too, and a relay log is never verified as a result.
+    for (std::size_t n : {bytes.size() / 3, bytes.size() - 9, bytes.size() - 1})
+        EXPECT_FALSE(BattleLog::Decode(bytes.substr(0, n), error)) << n;
+    EXPECT_EQ(BattleReplay::Verify(Content(), Hash(), bytes, "", {}).status, BattleReplay::kUnreadable);
 }
 
 }  // namespace
