@@ -178,12 +178,13 @@ std::optional<BattleLog> BattleLog::Decode(const std::string& bytes, std::string
         auto tape = std::make_shared<NetworkTape>();
         std::uint64_t createRoom = 0, count = 0, at = 0;
         if (!r.F32(tape->clockRate) || !r.Varint(createRoom) || !r.Varint(count)) return cut();
-        if (!InRange(tape->clockRate, 1.0f, 1000.0f) || createRoom > (1ull << 40) || count > r.left() / 3) {
+        if (!InRange(tape->clockRate, 1.0f, 1000.0f) || createRoom > (1ull << 40) ||
+            count > std::min<std::uint64_t>(kMaxEntries, r.left() / 3)) {
             error = "the log's network record is out of range";
             return std::nullopt;
         }
         tape->createRoomAt = static_cast<std::int64_t>(createRoom) - 1;
-        tape->entries.reserve(count);
+        tape->entries.reserve(static_cast<std::size_t>(count));
         for (std::uint64_t i = 0; i < count; ++i) {
             NetworkTape::Entry e;
             std::uint64_t delta = 0, length = 0;

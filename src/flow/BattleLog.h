@@ -20,7 +20,8 @@ namespace kestrel {
 
 struct BattleLog {
     static constexpr std::size_t kMaxBytes = 4096;             // an offline battle's log
-    static constexpr std::size_t kMaxRelayBytes = 64u << 20;   // a relay battle's log
+    static constexpr std::size_t kMaxRelayBytes = 16u << 20;   // a relay battle's log
+    static constexpr std::size_t kMaxEntries = 1u << 21;       // messages in a relay battle's log
     static constexpr std::size_t kMaxMessageBytes = 1u << 20;  // one recorded message
     static constexpr std::size_t kMaxAccountLength = 64;
     static constexpr std::uint8_t kVersion = 1;
