@@ -14,6 +14,7 @@
 #include "render/FrameRenderer.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -26,6 +27,16 @@ namespace kestrel {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// Processor seconds used so far by the whole process (every thread: the driver's drawing
+// threads too) or by the calling thread alone. A shared machine's wall-clock figures move with
+// its load; these say what a frame costs.
+double CpuSeconds(int who) {
+    rusage usage{};
+    if (getrusage(who, &usage) != 0) return 0;
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 constexpr float kWarmupLimit = 120;  // seconds of game time to wait for the battle to start
 
 std::vector<PlayerManager*> Heroes(World& world) {
@@ -95,8 +106,11 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
     int frames = 0;
     long long inViewSum = 0;
     int inViewMin = heroes;
+    const double cpuStart = CpuSeconds(RUSAGE_SELF), mainStart = CpuSeconds(RUSAGE_THREAD);
     const auto start = Clock::now();
-    double elapsed = 0, stepSeconds = 0, drawSeconds = 0, presentSeconds = 0;
+    double elapsed = 0, stepSeconds = 0, drawSeconds = 0, flushSeconds = 0, presentSeconds = 0;
+    long long triangles = 0, drawCalls = 0, uiGraphics = 0;
+    double scenePixels = 0;
     // The last frame is the first one drawn after the time is up: it is captured before it is
     // presented, so a picture asked for is always written (or the run fails).
     for (bool last = false; !last;) {
@@ -113,29 +127,54 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
         last = std::chrono::duration<double>(t2 - start).count() >= seconds;
         if (last && !screenshot.empty()) frame.Capture().WritePng(screenshot);
         const auto t3 = Clock::now();
+        frame.Flush();
+        const auto t4 = Clock::now();
         frame.Present();
-        presentSeconds += std::chrono::duration<double>(Clock::now() - t3).count();
+        flushSeconds += std::chrono::duration<double>(t4 - t3).count();
+        presentSeconds += std::chrono::duration<double>(Clock::now() - t4).count();
+        triangles += frame.stats().scene.triangles;
+        drawCalls += frame.stats().scene.drawCalls;
+        scenePixels += frame.stats().scene.pixels;
+        uiGraphics += frame.stats().uiGraphics;
         const int seen = InView(game.world());
         inViewSum += seen;
         inViewMin = std::min(inViewMin, seen);
         ++frames;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     }
-    nlohmann::json result{{"renderer", frame.device().rendererName()},
-                          {"software", frame.device().software() || software},
-                          {"width", frame.device().outputSize().x},
-                          {"height", frame.device().outputSize().y},
-                          {"heroes", heroes},
-                          {"heroesInViewMin", inViewMin},
-                          {"heroesInViewAverage", frames ? double(inViewSum) / frames : 0.0},
-                          {"frames", frames},
-                          {"seconds", std::round(elapsed * 1000) / 1000},
-                          {"fps", std::round(frames / elapsed * 10) / 10},
-                          // Per frame: the game's step, and issuing the scene and UI drawing (SDL may
-                          // batch the drawing itself until the frame is presented).
-                          {"stepMs", frames ? std::round(stepSeconds / frames * 1e5) / 100 : 0.0},
-                          {"drawMs", frames ? std::round(drawSeconds / frames * 1e5) / 100 : 0.0},
-                          {"presentMs", frames ? std::round(presentSeconds / frames * 1e5) / 100 : 0.0}};
+    const double cpu = CpuSeconds(RUSAGE_SELF) - cpuStart, mainCpu = CpuSeconds(RUSAGE_THREAD) - mainStart;
+    auto perFrameMs = [&](double seconds) { return frames ? std::round(seconds / frames * 1e5) / 100 : 0.0; };
+    nlohmann::json result{
+        {"renderer", frame.device().rendererName()},
+        {"software", frame.device().software() || software},
+        {"width", frame.device().outputSize().x},
+        {"height", frame.device().outputSize().y},
+        {"heroes", heroes},
+        {"heroesInViewMin", inViewMin},
+        {"heroesInViewAverage", frames ? double(inViewSum) / frames : 0.0},
+        {"frames", frames},
+        {"seconds", std::round(elapsed * 1000) / 1000},
+        {"fps", std::round(frames / elapsed * 10) / 10},
+        // Per frame: the game's step; building the scene and UI drawing; handing
+        // SDL's queued drawing to the driver (flush); presenting, which waits for
+        // the picture to be finished and shown.
+        {"stepMs", perFrameMs(stepSeconds)},
+        {"drawMs", perFrameMs(drawSeconds)},
+        {"flushMs", perFrameMs(flushSeconds)},
+        {"presentMs", perFrameMs(presentSeconds)},
+        // Processor time per frame, all threads and the game's own thread.
+        {"cpuMs", perFrameMs(cpu)},
+        {"mainThreadCpuMs", perFrameMs(mainCpu)},
+        {"sceneTriangles", frames ? triangles / frames : 0},
+        {"sceneDrawCalls", frames ? drawCalls / frames : 0},
+        {"uiGraphics", frames ? uiGraphics / frames : 0},
+        // Pixels the scene's triangles cover, over the output's: how often each
+        // pixel is painted.
+        {"sceneOverdraw",
+         frames ? std::round(scenePixels / frames /
+                             double(frame.device().outputSize().x * frame.device().outputSize().y) * 100) /
+                      100
+                : 0.0}};
     std::cout << result.dump() << std::endl;
     return 0;
 }

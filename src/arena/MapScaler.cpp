@@ -55,7 +55,12 @@ MapScaler& MapScaler::Build(Scene& scene, float scale) {
     auto& scaler = zone.AddComponent<MapScaler>();
     scaler.cacheCollder = Ref<SphereCollider>(&sphere);
     // The safe area shows as a faint disc with a bright edge.
-    scaler.outlineMask = FlatDisc(scene, "ZoneMask", scale, 0, {0.35f, 0.75f, 1.0f, 0.06f}, -3).ref();
+    // The safe disc keeps the zone's place, radius and shown state, but is not drawn: its faint
+    // tint lay over the whole view and cost a full-screen blended pass every frame, while the
+    // edge's wall and the red ground outside already show where safety is.
+    GameObject& mask = FlatDisc(scene, "ZoneMask", scale, 0, {0.35f, 0.75f, 1.0f, 0.06f}, -3);
+    mask.GetComponent<DiscRenderer>()->SetEnabled(false);
+    scaler.outlineMask = mask.ref();
     scaler.outline =
         FlatDisc(scene, "ZoneOutline", scale, scale * 0.985f, {1.0f, 0.3f, 0.25f, 0.9f}, -2).ref();
     GameObject& edge = scene.CreateObject("ZoneEdge");

@@ -37,6 +37,8 @@ public:
     void Render(World& world);
     RgbaImage Capture() const { return device_.ReadPixels(); }
     void Present() { device_.Present(); }
+    // Hands the frame's queued drawing to the driver now (Present does it anyway).
+    void Flush() { device_.Flush(); }
 
     RenderDevice& device() { return device_; }
     FontCache& fonts() { return fonts_; }

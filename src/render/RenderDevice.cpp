@@ -98,6 +98,10 @@ RgbaImage RenderDevice::ReadPixels() const {
     return image;
 }
 
+void RenderDevice::Flush() {
+    SDL_RenderFlush(renderer_);
+}
+
 void RenderDevice::Present() {
     SDL_RenderPresent(renderer_);
 }

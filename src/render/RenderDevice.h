@@ -31,6 +31,8 @@ public:
     // The frame drawn so far; call before Present (a presented frame is gone).
     RgbaImage ReadPixels() const;
     void Present();
+    // Hands the drawing queued so far to the driver without presenting.
+    void Flush();
 
 private:
     SDL_Window* window_ = nullptr;

@@ -260,6 +260,10 @@ void SceneRenderer::Emit(std::vector<ClipVertex>& polygon, const SDL_FRect& view
         vertices_.push_back(first);
         vertices_.push_back(previous);
         vertices_.push_back(next);
+        stats_.pixels +=
+            std::fabs((previous.position.x - first.position.x) * (next.position.y - first.position.y) -
+                      (next.position.x - first.position.x) * (previous.position.y - first.position.y)) *
+            0.5;
         previous = next;
         ++stats_.triangles;
     }
@@ -269,8 +273,10 @@ void SceneRenderer::Flush() {
     for (std::size_t i = 0; i < runs_.size(); ++i) {
         int first = runs_[i].first;
         int end = i + 1 < runs_.size() ? runs_[i + 1].first : int(vertices_.size());
-        if (end > first)
+        if (end > first) {
             SDL_RenderGeometry(renderer_, runs_[i].texture, &vertices_[first], end - first, nullptr, 0);
+            ++stats_.drawCalls;
+        }
     }
     runs_.clear();
     vertices_.clear();

@@ -34,6 +34,8 @@ struct SceneStats {
     int renderersLeftOut = 0;  // shadows and effects the graphics quality leaves out
     int triangles = 0;
     int labels = 0;
+    int drawCalls = 0;  // geometry batches handed to SDL
+    double pixels = 0;  // screen area of the triangles drawn (over the viewport's area: overdraw)
 };
 
 class SceneRenderer {
