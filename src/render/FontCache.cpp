@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -89,7 +90,7 @@ std::pair<int, int> FontCache::Measure(const std::string& text, int pixelSize, b
 FontCache::TextPicture FontCache::Text(const std::string& text, int pixelSize, bool bold) {
     if (text.empty()) return {};
     pixelSize = std::clamp(pixelSize, 4, 512);
-    TextKey key{text, pixelSize, bold};
+    TextKey key{text, pixelSize, bold, 0, 0, 0};
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUsed = frame_;
         return it->second.picture;
@@ -100,13 +101,63 @@ FontCache::TextPicture FontCache::Text(const std::string& text, int pixelSize, b
         Log::Warning("Cannot draw text \"{0}\": {1}", text, TTF_GetError());
         return {};
     }
+    return Make(std::move(key), surface);
+}
+
+FontCache::TextPicture FontCache::OutlinedText(const std::string& text, int pixelSize, bool bold, int edge,
+                                               SDL_Color fill, SDL_Color outline) {
+    if (text.empty()) return {};
+    if (edge <= 0) return Text(text, pixelSize, bold);
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    edge = std::min(edge, 64);
+    auto pack = [](SDL_Color c) {
+        return (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
+    };
+    TextKey key{text, pixelSize, bold, edge, pack(fill) | 0xFF, pack(outline)};
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.picture;
+    }
+    SDL_Surface* glyphs =
+        TTF_RenderUTF8_Blended(Font(pixelSize, bold), text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!glyphs) {
+        Log::Warning("Cannot draw text \"{0}\": {1}", text, TTF_GetError());
+        return {};
+    }
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, glyphs->w + 2 * edge, glyphs->h + 2 * edge, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (!picture) {
+        SDL_FreeSurface(glyphs);
+        Log::Warning("Cannot make a picture for text \"{0}\": {1}", text, SDL_GetError());
+        return {};
+    }
+    SDL_FillRect(picture, nullptr, SDL_MapRGBA(picture->format, outline.r, outline.g, outline.b, 0));
+    SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+    // The edge: the glyphs in the outline colour shifted eight ways around, then the glyphs.
+    SDL_SetSurfaceColorMod(glyphs, outline.r, outline.g, outline.b);
+    SDL_SetSurfaceAlphaMod(glyphs, outline.a);
+    for (int k = 0; k < 8; ++k) {
+        const float angle = 6.2831853f * float(k) / 8.0f;
+        SDL_Rect at{edge + int(std::lround(std::cos(angle) * edge)),
+                    edge + int(std::lround(std::sin(angle) * edge)), glyphs->w, glyphs->h};
+        SDL_BlitSurface(glyphs, nullptr, picture, &at);
+    }
+    SDL_SetSurfaceColorMod(glyphs, fill.r, fill.g, fill.b);
+    SDL_SetSurfaceAlphaMod(glyphs, 255);
+    SDL_Rect at{edge, edge, glyphs->w, glyphs->h};
+    SDL_BlitSurface(glyphs, nullptr, picture, &at);
+    SDL_FreeSurface(glyphs);
+    return Make(std::move(key), picture);
+}
+
+FontCache::TextPicture FontCache::Make(TextKey key, SDL_Surface* surface) {
     TextPicture picture;
     picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     picture.width = surface->w;
     picture.height = surface->h;
     SDL_FreeSurface(surface);
     if (!picture.texture) {
-        Log::Warning("Cannot make a texture for text \"{0}\": {1}", text, SDL_GetError());
+        Log::Warning("Cannot make a texture for text \"{0}\": {1}", std::get<0>(key), SDL_GetError());
         return {};
     }
     SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);

@@ -11,7 +11,11 @@
 #include <tuple>
 #include <vector>
 
+#include <cstdint>
+
+struct SDL_Color;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -46,6 +50,12 @@ public:
     };
     // Valid until the EndFrame after the last frame that asked for it.
     TextPicture Text(const std::string& text, int pixelSize, bool bold);
+    // The text in `fill` with an edge `edge` pixels wide in `outline` around it, made into one
+    // picture once (eight shifted copies of the glyphs under them) instead of nine draws per
+    // frame. The picture is `2 * edge` larger than the plain text's each way; draw it `edge`
+    // up and left of where the plain text goes, with white colour and the text's alpha.
+    TextPicture OutlinedText(const std::string& text, int pixelSize, bool bold, int edge, SDL_Color fill,
+                             SDL_Color outline);
     // Width and height in pixels without making a picture.
     std::pair<int, int> Measure(const std::string& text, int pixelSize, bool bold);
 
@@ -57,7 +67,9 @@ private:
         TextPicture picture;
         unsigned long long lastUsed = 0;
     };
-    using TextKey = std::tuple<std::string, int, bool>;
+    // Text, size, weight, and for an outlined picture its edge and the two colours (0 plain).
+    using TextKey = std::tuple<std::string, int, bool, int, std::uint32_t, std::uint32_t>;
+    TextPicture Make(TextKey key, SDL_Surface* surface);
 
     SDL_Renderer* renderer_;
     std::filesystem::path regular_;

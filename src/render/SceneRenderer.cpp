@@ -243,7 +243,9 @@ void SceneRenderer::Emit(std::vector<ClipVertex>& polygon, const SDL_FRect& view
                          SDL_Texture* texture) {
     ClipPolygon::ToView(polygon, scratch_);
     if (polygon.size() < 3) return;
-    if (runs_.empty() || runs_.back().texture != texture) runs_.push_back({texture, int(vertices_.size())});
+    const bool opaque = !texture && color.a == 255;
+    if (runs_.empty() || runs_.back().texture != texture || runs_.back().opaque != opaque)
+        runs_.push_back({texture, int(vertices_.size()), opaque});
     auto place = [&](const ClipVertex& v) {
         glm::vec3 ndc = glm::vec3(v.clip) / v.clip.w;
         SDL_Vertex out;
@@ -274,10 +276,12 @@ void SceneRenderer::Flush() {
         int first = runs_[i].first;
         int end = i + 1 < runs_.size() ? runs_[i + 1].first : int(vertices_.size());
         if (end > first) {
+            SDL_SetRenderDrawBlendMode(renderer_, runs_[i].opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_RenderGeometry(renderer_, runs_[i].texture, &vertices_[first], end - first, nullptr, 0);
             ++stats_.drawCalls;
         }
     }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     runs_.clear();
     vertices_.clear();
 }

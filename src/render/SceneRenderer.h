@@ -109,9 +109,12 @@ private:
     std::vector<FaceRef> order_;
     std::vector<ClipVertex> polygon_, scratch_;
     std::vector<SDL_Vertex> vertices_;
+    // A stretch of triangles drawn in one call: one texture, and either all opaque (written
+    // without blending, which a software rasteriser does much faster) or blended.
     struct Run {
         SDL_Texture* texture;
         int first;
+        bool opaque;
     };
     std::vector<Run> runs_;
     std::vector<PlacedLabel> labels_;

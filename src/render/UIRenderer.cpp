@@ -293,23 +293,27 @@ void UIRenderer::DrawText(const Text& text, float groupAlpha, const SDL_FRect& b
                                : column == 1 ? (w - float(line.width)) * 0.5f
                                              : w - float(line.width));
         for (const auto& [piece, color] : line.pieces) {
+            const int advance = fonts_.Measure(piece, pixelSize, bold).first;
+            SDL_Color c = ToSdl(color, groupAlpha);
+            if (edge > 0) {
+                // One picture with its edge baked in, tinted by nothing but the fade.
+                SDL_Color fill = ToSdl(color, 1);
+                SDL_Color outline = ToSdl(text.outlineColor, 1);
+                FontCache::TextPicture picture =
+                    fonts_.OutlinedText(piece, pixelSize, bold, int(edge), fill, outline);
+                if (picture.texture) {
+                    SDL_FRect target{std::round(x) - edge, std::round(y) - edge, float(picture.width),
+                                     float(picture.height)};
+                    SDL_SetTextureColorMod(picture.texture, 255, 255, 255);
+                    SDL_SetTextureAlphaMod(picture.texture, c.a);
+                    SDL_RenderCopyF(renderer_, picture.texture, nullptr, &target);
+                }
+                x += float(advance);
+                continue;
+            }
             FontCache::TextPicture picture = fonts_.Text(piece, pixelSize, bold);
             if (!picture.texture) continue;
             SDL_FRect target{std::round(x), std::round(y), float(picture.width), float(picture.height)};
-            if (edge > 0) {
-                // The edge: the glyphs in the outline colour around the piece, then the piece.
-                SDL_Color o = ToSdl(text.outlineColor, groupAlpha * color.a);
-                SDL_SetTextureColorMod(picture.texture, o.r, o.g, o.b);
-                SDL_SetTextureAlphaMod(picture.texture, o.a);
-                for (int k = 0; k < 8; ++k) {
-                    const float angle = glm::two_pi<float>() * float(k) / 8.0f;
-                    SDL_FRect around = target;
-                    around.x += std::round(std::cos(angle) * edge);
-                    around.y += std::round(std::sin(angle) * edge);
-                    SDL_RenderCopyF(renderer_, picture.texture, nullptr, &around);
-                }
-            }
-            SDL_Color c = ToSdl(color, groupAlpha);
             SDL_SetTextureColorMod(picture.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(picture.texture, c.a);
             SDL_RenderCopyF(renderer_, picture.texture, nullptr, &target);
