@@ -29,6 +29,9 @@ public:
     Event<PlayerManager&, std::int32_t> OnHealNumber;
     // The local human's hero left the safe zone.
     Event<PlayerManager&> OnZoneWarning;
+    // A character was knocked out and is about to leave the map (its object is still active, at
+    // its last place): raised once, on every client, for the fall the screens show.
+    Event<PlayerManager&> OnHeroFallen;
     // A human's hero took a weapon ("pick_up").
     Event<PlayerManager&> OnPickUpSound;
 

@@ -31,8 +31,12 @@ float SignedAngle(glm::vec2 from, glm::vec2 to) {
 
 }  // namespace
 
-std::string PlayerAnimation::GetSkillParameter(CommonSkillType type) { return "attack_" + ToString(type); }
-std::string PlayerAnimation::GetStateParameter(CommonSkillType type) { return "state_" + ToString(type); }
+std::string PlayerAnimation::GetSkillParameter(CommonSkillType type) {
+    return "attack_" + ToString(type);
+}
+std::string PlayerAnimation::GetStateParameter(CommonSkillType type) {
+    return "state_" + ToString(type);
+}
 
 glm::vec2 PlayerAnimation::WalkingClass(glm::vec2 direction, glm::vec2 facing) {
     if (glm::length(direction) <= 0 || glm::length(facing) <= 0) return glm::vec2(0.0f);
@@ -44,7 +48,8 @@ glm::vec2 PlayerAnimation::WalkingClass(glm::vec2 direction, glm::vec2 facing) {
 
 Animator* PlayerAnimation::GetAnimator() {
     if (!animator) {
-        if (Animator* found = gameObject().GetComponentInChildren<Animator>(true)) animator = Ref<Animator>(found);
+        if (Animator* found = gameObject().GetComponentInChildren<Animator>(true))
+            animator = Ref<Animator>(found);
     }
     return animator.get();
 }
@@ -66,7 +71,8 @@ void PlayerAnimation::OnInitiate(PlayerManager& manager) {
         for (const AttackAnimParam& p : skillsAttackAnim) dicAttackAnim.emplace(p.skillType, p);
     }
     if (!synchAnimationView) {
-        if (auto* sync = manager.GetPlayerComponent<SynchAnimationView>()) synchAnimationView = Ref<SynchAnimationView>(sync);
+        if (auto* sync = manager.GetPlayerComponent<SynchAnimationView>())
+            synchAnimationView = Ref<SynchAnimationView>(sync);
     }
     ChangeBehaviour(CommonSkillType::default_skill);
     NetworkView* view = manager.NetView();
@@ -107,8 +113,10 @@ void PlayerAnimation::UpdateSkillEnd() {
     Animator* a = GetAnimator();
     if (!a) return;
     float attacking = 0;
-    if (isMine) attacking = moverment != glm::vec2(0.0f) ? 1.0f : 0.0f;
-    else if (SynchAnimationView* sync = synchAnimationView.get()) attacking = sync->AnimationData().attackVelocity;
+    if (isMine)
+        attacking = moverment != glm::vec2(0.0f) ? 1.0f : 0.0f;
+    else if (SynchAnimationView* sync = synchAnimationView.get())
+        attacking = sync->AnimationData().attackVelocity;
     a->SetFloat("attacking_velocity", attacking);
     if (!currBTSkillUsing.empty() && !a->IsName(SKILL_LAYER, currBTSkillUsing)) {
         isUsingSkill = false;
@@ -123,7 +131,9 @@ void PlayerAnimation::ChangeBehaviour(CommonSkillType type) {
     SetTrigger(GetStateParameter(type));
 }
 
-void PlayerAnimation::PrepareSkill(CommonSkillType type) { ChangeBehaviour(type); }
+void PlayerAnimation::PrepareSkill(CommonSkillType type) {
+    ChangeBehaviour(type);
+}
 
 // The attack is "in use" once its state has been entered: after this frame's animator
 // update, when the skill layer has finished its transition. Routines stop with this part,
@@ -174,12 +184,26 @@ void PlayerAnimation::PlayAnimSkillFromRPC(CommonSkillType type) {
     SetTrigger(GetSkillParameter(type));
 }
 
-void PlayerAnimation::Stuned() { SetDisable(true); }
+void PlayerAnimation::Stuned() {
+    SetDisable(true);
+}
 
 void PlayerAnimation::SetDisable(bool disable) {
     if (Animator* a = GetAnimator()) a->SetEnabled(!disable);
 }
 
-void PlayerAnimation::Victory() { SetTrigger("victory"); }
+void PlayerAnimation::Victory() {
+    SetTrigger("victory");
+}
+
+void PlayerAnimation::Hit() {
+    Animator* a = GetAnimator();
+    if (a && a->HasParameter("hit")) a->SetTrigger("hit");
+}
+
+void PlayerAnimation::Die() {
+    Animator* a = GetAnimator();
+    if (a && a->HasParameter("die")) a->SetTrigger("die");
+}
 
 }  // namespace kestrel

@@ -52,6 +52,9 @@ public:
     void Stuned();
     void SetDisable(bool disable);
     void Victory();
+    // The reaction layer: a flinch on a blow, and the fall when knocked out.
+    void Hit();
+    void Die();
     bool IsUsingSkill() const { return isUsingSkill; }
     static std::string GetSkillParameter(CommonSkillType type);
     static std::string GetStateParameter(CommonSkillType type);

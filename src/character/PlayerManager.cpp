@@ -335,7 +335,11 @@ void PlayerManager::ReceivedBulletDamage(std::int16_t damage, std::int16_t maste
 void PlayerManager::ReceivedDamageRPC(std::int16_t damage) {
     const bool fell = CharacterVitals::TakeDamage(damage);
     CharacterLinks::Of(world()).OnDamageNumber.Invoke(*this, -static_cast<std::int32_t>(damage));
-    if (fell) gameObject().SetActive(false);
+    if (PlayerAnimation* animation = AnimationMgr(); animation && damage > 0) animation->Hit();
+    if (fell) {
+        Fall();
+        gameObject().SetActive(false);
+    }
     OnUpdateHealthUI.Invoke(health);
 }
 
@@ -438,7 +442,13 @@ void PlayerManager::Dead() {
     if (GameObject* fx = pools ? pools->SpawnObject(TemplateType::player_dead, GetPosition()) : nullptr) {
         pools->DespawnObject(*fx, kDeadEffectSeconds);
     }
+    Fall();
     gameObject().SetActive(false);
+}
+
+void PlayerManager::Fall() {
+    if (!gameObject().activeSelf()) return;  // already gone from the map
+    CharacterLinks::Of(world()).OnHeroFallen.Invoke(*this);
 }
 
 void PlayerManager::OnVictory() {

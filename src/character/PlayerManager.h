@@ -235,6 +235,8 @@ public:
 
     // --- remote-call bodies (also applied locally by the owner before sending)
     void ReceivedDamageRPC(std::int16_t damage);
+    // Tells the screens the character fell, while it is still on the map.
+    void Fall();
     void ReceivedBulletDamageRPC(NetBulletData data);
     void AddHealthRPC(std::int16_t amount);
     void SkillHealRPC(std::int16_t amount);

@@ -17,6 +17,7 @@
 #include "presentation/BattleResultPanel.h"
 #include "presentation/CameraFollow.h"
 #include "presentation/DesktopInput.h"
+#include "presentation/FallenFigure.h"
 #include "presentation/InputManager.h"
 #include "presentation/KillCause.h"
 #include "presentation/MapCanvasController.h"
@@ -142,6 +143,10 @@ void BattleScreens::Start() {
     });
     CombatLinks::Of(world()).OnVibrate.Add([self] {
         if (Vibration* shaker = self ? self->ui.shaker.get() : nullptr) shaker->StartShaking();
+    });
+    // A knocked-out hero falls over where it stood, though the character leaves at once.
+    CharacterLinks::Of(world()).OnHeroFallen.Add([self](PlayerManager& hero) {
+        if (self) FallenFigure::Spawn(hero);
     });
     CharacterLinks::Of(world()).OnPickUpSound.Add([self](PlayerManager&) {
         if (!self) return;

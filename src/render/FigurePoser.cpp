@@ -60,6 +60,16 @@ FigurePose FigurePoser::PoseOf(const Animator* animator, float worldTime) {
             pose.skill = attack->skill;
         }
     }
+    const int reaction = animator->GetLayerIndex("Reaction");
+    if (reaction >= 0) {
+        AnimatorStateInfo now = animator->GetCurrentStateInfo(reaction);
+        if (now.IsName("Hit")) pose.hit = std::clamp(now.normalizedTime, 0.01f, 0.99f);
+        if (now.IsName("Die")) {
+            // A fall has no walk, attack or flinch left in it.
+            pose = {};
+            pose.fall = std::clamp(now.normalizedTime, 0.01f, 1.0f);
+        }
+    }
     return pose;
 }
 

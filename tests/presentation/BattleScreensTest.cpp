@@ -2,16 +2,22 @@
 
 #include <glm/geometric.hpp>
 #include "combat/CombatLinks.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/visual/Camera.h"
+#include "platform/visual/DiscRenderer.h"
+#include "platform/visual/FigureRenderer.h"
 #include "presentation/BattleResultPanel.h"
 #include "presentation/BattleScreens.h"
 #include "presentation/BulletDirectRange.h"
 #include "presentation/CameraFollow.h"
 #include "presentation/DesktopInput.h"
+#include "presentation/FallenFigure.h"
 #include "presentation/InputManager.h"
 #include "presentation/MapCanvasController.h"
 #include "presentation/MinimapCam.h"
@@ -202,6 +208,51 @@ TEST_F(BattleScreensTest, HitsFlashTheEdgeAndHeavyOnesAndExplosionsShakeTheCamer
     CombatLinks::Of(world).OnVibrate.Invoke();
     Frames(2);
     EXPECT_TRUE(shaker.isShaking());
+}
+
+TEST_F(BattleScreensTest, ABlowMakesAHeroFlinchAndAKnockOutLeavesAFallingCopyThatGoesAway) {
+    PlayerManager& mine = Hero();
+    screens->BindLocalCharacter(mine);
+    PlayerManager& other = Hero(2001, {4, 0, 2});
+    Frames(1);
+    Animator& animator = *other.TransBody().gameObject().GetComponent<Animator>();
+    const int reaction = animator.GetLayerIndex("Reaction");
+    ASSERT_GE(reaction, 0);
+    other.ReceivedDamageRPC(static_cast<std::int16_t>(kMaxHealth / 10));
+    Frames(2);
+    EXPECT_TRUE(animator.IsName(reaction, "Hit")) << "every copy of a hero flinches when it is hit";
+    Frames(30);
+    EXPECT_TRUE(animator.IsName(reaction, "Empty"));
+    EXPECT_EQ(world.Find("Fallen Hero"), nullptr);
+
+    const glm::vec3 at = other.TransBody().position();
+    const Color colour = other.TransBody().gameObject().GetComponent<FigureRenderer>()->color();
+    other.ReceivedDamageRPC(static_cast<std::int16_t>(kMaxHealth));  // the blow that knocks it out
+    EXPECT_FALSE(other.gameObject().activeSelf()) << "the character leaves the map at once";
+    GameObject* fallen = world.Find("Fallen Hero");
+    ASSERT_NE(fallen, nullptr);
+    EXPECT_EQ(fallen->transform().position(), at);
+    auto* figure = fallen->GetComponent<FigureRenderer>();
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->color(), colour.WithAlpha(1));
+    EXPECT_EQ(figure->stance, WeaponStance::None);
+    auto* fall = fallen->GetComponent<Animator>();
+    ASSERT_NE(fall, nullptr);
+    EXPECT_TRUE(fall->IsName(fall->GetLayerIndex("Reaction"), "Die"));
+    DiscRenderer* ring = fallen->GetComponentInChildren<DiscRenderer>();
+    ASSERT_NE(ring, nullptr);
+    const float startRadius = ring->radius;
+    Frames(10);
+    EXPECT_GT(ring->radius, startRadius) << "the ring spreads";
+    EXPECT_LT(ring->color().a, 0.9f) << "and fades";
+    // Only one copy, though the owner also reports the death.
+    other.Fall();
+    int copies = 0;
+    for (GameObject* root : world.scenes().activeScene().GetRootGameObjects())
+        copies += root->GetComponent<FallenFigure>() != nullptr;
+    EXPECT_EQ(copies, 1);
+    Frames(static_cast<int>(FallenFigure::kSeconds / 0.02f) + 2);
+    EXPECT_EQ(world.Find("Fallen Hero"), nullptr) << "the copy removes itself";
 }
 
 TEST_F(BattleScreensTest, ResultPanelSaysWhoWonAndItsButtonsWorkEvenWithBattleInputOff) {

@@ -102,6 +102,69 @@ TEST_F(FigurePoseTest, AnAttackPutsItsWeaponInHandUntilItEnds) {
     EXPECT_TRUE(figure->pose.cheer);
 }
 
+// The highest point of the figure's mesh and the number of faces it builds.
+std::pair<float, std::size_t> TopAndFaces(const FigureRenderer& figure) {
+    const auto points = Mesh(figure);
+    float top = -1e9f;
+    for (const glm::vec3& p : points) top = std::max(top, p.y);
+    return {top, points.size() / 3};
+}
+
+TEST_F(FigurePoseTest, ABlowMakesItFlinchAndRecoverAndAKnockOutMakesItFallAndSinkAway) {
+    figure->SetColor({0.2f, 0.3f, 0.7f, 1});
+    figure->headColor = figure->color();
+    FigurePoser::Apply(*figure, animator, 0);
+    const auto standing = Mesh(*figure);
+    const Color bodyBefore = figure->color();
+
+    animator->SetTrigger("hit");
+    Advance(0.1f);
+    FigurePoser::Apply(*figure, animator, 0);
+    EXPECT_GT(figure->pose.hit, 0.0f);
+    EXPECT_LT(figure->pose.hit, 1.0f);
+    EXPECT_NE(Mesh(*figure), standing) << "a flinch moves the figure";
+    {
+        MeshBuilder out;
+        figure->BuildMesh(out, ViewContext{});
+        ASSERT_FALSE(out.faces().empty());
+        // The body flashes light while it flinches.
+        float brightest = 0;
+        for (const MeshFace& face : out.faces()) brightest = std::max(brightest, face.style.color.g);
+        EXPECT_GT(brightest, bodyBefore.g + 0.05f);
+    }
+    // A second blow mid-flinch starts it again rather than being lost.
+    const float first = figure->pose.hit;
+    animator->SetTrigger("hit");
+    Advance(0.04f);
+    FigurePoser::Apply(*figure, animator, 0);
+    EXPECT_LT(figure->pose.hit, first);
+    Advance(0.5f);
+    FigurePoser::Apply(*figure, animator, 0);
+    EXPECT_EQ(figure->pose.hit, 0.0f) << "recovered";
+    EXPECT_EQ(Mesh(*figure), standing);
+
+    const auto [upright, faces] = TopAndFaces(*figure);
+    animator->SetTrigger("die");
+    animator->SetFloat("speed_move", 1.0f);  // nothing else moves a falling figure
+    Advance(0.6f);
+    FigurePoser::Apply(*figure, animator, 0);
+    EXPECT_GT(figure->pose.fall, 0.4f);
+    EXPECT_EQ(figure->pose.walk, 0.0f);
+    const auto [lying, lyingFaces] = TopAndFaces(*figure);
+    EXPECT_LT(lying, upright * 0.6f) << "fallen over";
+    EXPECT_EQ(lyingFaces, faces);
+    // The lying figure stays inside its bounds, so it is not culled while it is seen.
+    const Bounds bounds = figure->localBounds();
+    for (const glm::vec3& p : Mesh(*figure)) {
+        EXPECT_GE(p.z, bounds.min.z - 1e-3f);
+        EXPECT_LE(p.y, bounds.max.y + 1e-3f);
+    }
+    Advance(1.0f);
+    FigurePoser::Apply(*figure, animator, 0);
+    EXPECT_EQ(figure->pose.fall, 1.0f);
+    EXPECT_EQ(TopAndFaces(*figure).second, 0u) << "sunk away at the end of the fall";
+}
+
 TEST(FigurePoseWithoutAnimator, OnlyBreathesAndKeepsItsWeapon) {
     World world;
     FigureRenderer& figure = world.CreateObject("Model").AddComponent<FigureRenderer>();

@@ -35,6 +35,7 @@ public:
     // Replaces the controller; parameters take their defaults and layers their default states.
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* controller() const { return controller_.get(); }
+    const std::shared_ptr<const AnimatorController>& sharedController() const { return controller_; }
 
     float speed = 1;  // playback multiplier for every layer
 
@@ -89,7 +90,8 @@ private:
     const AnimatorLayer* LayerAt(int layer) const;
     AnimatorStateInfo InfoOf(const AnimatorLayer& layer, int state, float time) const;
     void AdvanceLayer(int layer, float seconds);
-    bool CanFire(const AnimatorLayer& layer, const LayerRuntime& runtime, const AnimatorTransition& transition) const;
+    bool CanFire(const AnimatorLayer& layer, const LayerRuntime& runtime,
+                 const AnimatorTransition& transition) const;
     void BeginTransition(const AnimatorLayer& layer, LayerRuntime& runtime, int transition);
     static float Rate(const AnimatorState& state) { return state.speed / state.length; }
 

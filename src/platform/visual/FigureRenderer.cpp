@@ -25,16 +25,33 @@ Bounds FigureRenderer::localBounds() const {
     // The weapon reaches out in front; the outline adds its width all round.
     float reach = radius + 1.05f;
     float g = outline ? outlineWidth : 0;
-    // Arms swing and rise, the figure bobs and leans: a margin all round.
+    // Arms swing and rise, the figure bobs and leans: a margin all round. A falling figure
+    // lies back along -z.
+    if (pose.fall > 0)
+        return {glm::vec3(-radius * 1.3f - 0.2f - g, -radius * 1.3f - g, -radius - height - 0.6f - g),
+                glm::vec3(radius * 1.3f + 0.2f + g, height + 0.45f + g, reach + 0.4f + g)};
     return {glm::vec3(-radius * 1.3f - 0.2f - g, -g, -radius * 1.3f - 0.35f - g),
             glm::vec3(radius * 1.3f + 0.2f + g, height + 0.45f + g, reach + 0.4f + g)};
 }
 
+Color FigureRenderer::Flashed(Color c) const {
+    // A flinch flashes the figure towards a hot white that fades as it recovers.
+    if (pose.hit <= 0 || pose.hit >= 1) return c;
+    const float k = 0.65f * (1 - pose.hit);
+    return {c.r + (1.0f - c.r) * k, c.g + (0.85f - c.g) * k, c.b + (0.8f - c.b) * k, c.a};
+}
+
+float FigureRenderer::Alpha() const {
+    // A fallen figure fades out over the last third of its fall.
+    const float fade = pose.fall > 0.66f ? std::max(0.0f, 1 - (pose.fall - 0.66f) / 0.34f) : 1.0f;
+    return color().a * fade;
+}
+
 void FigureRenderer::BuildParts(MeshBuilder& out, float g, bool withColors) const {
-    const float alpha = color().a;
+    const float alpha = Alpha();
     const float h = height, r = radius;
     auto paint = [&](Color c) {
-        if (withColors) out.style.color = Opaque(c, alpha);
+        if (withColors) out.style.color = Opaque(Flashed(c), alpha);
     };
     // Body height, then a head on top for the shapes that have one.
     float bodyH = h * 0.72f;
@@ -102,12 +119,12 @@ void FigureRenderer::BuildParts(MeshBuilder& out, float g, bool withColors) cons
 }
 
 void FigureRenderer::BuildLimbs(MeshBuilder& out, float g, bool withColors) const {
-    const float alpha = color().a;
+    const float alpha = Alpha();
     const float h = height, r = radius;
     const Color limb = Darker(color(), 0.72f);
     const glm::mat4 base = out.matrix();
     auto part = [&](const glm::mat4& local, glm::vec3 centre, glm::vec3 size, Color c) {
-        if (withColors) out.style.color = Opaque(c, alpha);
+        if (withColors) out.style.color = Opaque(Flashed(c), alpha);
         out.SetMatrix(base * local);
         out.Box(centre, size + 2 * g);
     };
@@ -132,6 +149,8 @@ void FigureRenderer::BuildLimbs(MeshBuilder& out, float g, bool withColors) cons
             pitch = -1.35f + 0.3f * std::sin(pose.attack * 3.14159265f);
         if (pose.skill && pose.attack > 0) pitch = -2.6f;
         if (pose.cheer) pitch = -2.8f + 0.3f * std::sin(pose.breath * kTau * 2 + s);
+        if (pose.hit > 0 && pose.hit < 1) pitch += 0.9f * std::sin(pose.hit * 3.14159265f);  // flung back
+        if (pose.fall > 0) pitch = -2.9f * std::min(1.0f, pose.fall * 2);  // arms flung over the head
         glm::mat4 shoulder = glm::translate(glm::mat4(1.0f), {s * (r * 1.02f + 0.07f), shoulderY, 0.0f});
         shoulder = glm::rotate(shoulder, pitch, glm::vec3(1, 0, 0));
         part(shoulder, {0, -armLength / 2, 0}, {0.14f, armLength, 0.14f}, limb);
@@ -146,14 +165,28 @@ void FigureRenderer::Build(MeshBuilder& out, const ViewContext&) const {
     float bob = std::fabs(std::sin(pose.walkPhase * kTau)) * 0.07f * pose.walk +
                 std::sin(pose.breath * kTau) * 0.025f * (1 - pose.walk);
     if (pose.cheer) bob += std::fabs(std::sin(pose.breath * kTau * 2)) * 0.25f;
-    const float lean =
-        0.12f * pose.walk + (pose.attack > 0 ? 0.15f * std::sin(pose.attack * 3.14159265f) : 0.0f);
-    out.SetMatrix(standing *
-                  glm::rotate(glm::translate(glm::mat4(1.0f), {0, bob, 0}), lean, glm::vec3(1, 0, 0)));
+    float lean = 0.12f * pose.walk + (pose.attack > 0 ? 0.15f * std::sin(pose.attack * 3.14159265f) : 0.0f);
+    // A hit knocks the figure back a little and it rocks forward again.
+    if (pose.hit > 0 && pose.hit < 1) lean -= 0.35f * std::sin(pose.hit * 3.14159265f);
+    if (pose.fall > 0) {
+        // Falling: it tips over backwards about its heels (easing in, like a topple), lies flat,
+        // then sinks into the ground as it fades.
+        const float t = std::min(1.0f, pose.fall / 0.45f);
+        lean = -1.5f * t * t;
+        bob = -std::max(0.0f, pose.fall - 0.66f) / 0.34f * radius * 1.2f;
+    }
+    const glm::vec3 heel{0, 0, pose.fall > 0 ? -radius : 0.0f};
+    out.SetMatrix(standing * glm::translate(glm::mat4(1.0f), heel + glm::vec3(0, bob, 0)) *
+                  glm::rotate(glm::mat4(1.0f), lean, glm::vec3(1, 0, 0)) *
+                  glm::translate(glm::mat4(1.0f), -heel));
+    if (pose.fall >= 1) {
+        out.SetMatrix(standing);
+        return;  // sunk away
+    }
     if (outline && outlineWidth > 0) {
         // An inverted hull: the grown shape's far side, drawn first, shows as a rim.
         FaceStyle body = out.style;
-        out.style.color = Opaque(outlineColor, color().a);
+        out.style.color = Opaque(outlineColor, Alpha());
         out.style.cull = FaceCull::Front;
         out.style.lit = false;
         out.style.pass = 0;

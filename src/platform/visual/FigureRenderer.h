@@ -16,6 +16,8 @@ struct FigurePose {
     float attack = 0;     // 0 none, else 0..1 through an attack (the weapon thrusts and recoils)
     bool skill = false;   // the attack is the hero's own skill: both arms up
     bool cheer = false;   // victory: arms up, hopping
+    float hit = 0;        // 0 none, else 0..1 through a flinch (knocked back, flashing light)
+    float fall = 0;       // 0 standing, else 0..1 through falling over backwards and sinking away
 };
 
 class FigureRenderer : public Renderer {
@@ -40,6 +42,8 @@ protected:
     void Build(MeshBuilder& out, const ViewContext& view) const override;
 
 private:
+    Color Flashed(Color c) const;
+    float Alpha() const;
     // The body, head and weapon, grown by `grow` in every direction (for the outline hull).
     void BuildParts(MeshBuilder& out, float grow, bool withColors) const;
     void BuildLimbs(MeshBuilder& out, float grow, bool withColors) const;
