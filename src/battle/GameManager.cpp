@@ -448,6 +448,15 @@ void GameManager::ActiveMapScale() {
     client().RaiseEvent(NetEventIDs::GM_SCALE_MAP, Value(centre), ToAll());
 }
 
+std::optional<float> GameManager::SecondsToZone() {
+    if (!connected_ || zoneAnnounced_ || currentGameMode_ == GameMode::HERO_TRAINNING) return std::nullopt;
+    const KestrelConfig& settings = Settings(world());
+    if (!settings.ENABLE_MAP_SCALE) return std::nullopt;
+    const float left = sceneStartTime_ + settings.SECOND_TIME_DELAY_SCALE_MAP - world().time().time;
+    if (left <= 0) return std::nullopt;
+    return left;
+}
+
 void GameManager::ReceiveZone(const Value& content) {
     glm::vec2 centre{0.0f};
     if (!FromValue(content, centre)) {

@@ -89,6 +89,10 @@ public:
     GameMode CurrentGameMode() const { return currentGameMode_; }
     // World time of this conductor's scene start (the master's schedule counts from it).
     float SceneStartTime() const { return sceneStartTime_; }
+    // Seconds until the shrinking zone is due to be announced, or none when no zone is coming or
+    // it is already announced. The master announces it a set delay after its own scene start;
+    // another client counts from its own, which came no earlier, so the zone may come sooner.
+    std::optional<float> SecondsToZone();
     const DeathLedger& Ledger() const { return ledger_; }
     HeroesSpawner* HeroSpawner() const;
     IBattleCharacter* PlayerMgr() const;

@@ -1,6 +1,7 @@
 #include "presentation/UIZoneHud.h"
 
 #include "arena/MapScaler.h"
+#include "battle/GameManager.h"
 #include "character/PlayerManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -40,6 +41,23 @@ void UIZoneHud::Hide() {
     if (RectTransform* a = arrow.get()) a->gameObject().SetActive(false);
 }
 
+void UIZoneHud::ShowCountdown() {
+    // Before the zone first moves: when it will, and a warning in its last seconds.
+    GameManager* conductor = GameManager::Of(world());
+    const std::optional<float> left = conductor ? conductor->SecondsToZone() : std::nullopt;
+    const int seconds = left ? static_cast<int>(std::ceil(*left)) : 0;
+    if (Text* timer = txtTimer.get())
+        timer->SetText(left ? "Zone starts closing in " + ZoneGuide::Clock(*left) : std::string());
+    if (Text* warning = txtWarning.get()) {
+        if (left && *left <= kCountdownWarnSeconds) {
+            warning->SetText(fmt::format("The zone starts closing in {} s", seconds));
+            warning->SetColor(kWarnColor);
+        } else {
+            warning->SetText("");
+        }
+    }
+}
+
 void UIZoneHud::LateUpdate() {
     MapScaler* scaler = Zone();
     PlayerManager* player = hero.get();
@@ -48,7 +66,7 @@ void UIZoneHud::LateUpdate() {
     if (!scaler || !shown || (!scaler->isActive && scaler->timer <= 0)) {
         reading_ = {};
         Hide();
-        if (Text* timer = txtTimer.get()) timer->SetText("");
+        ShowCountdown();
         return;
     }
     if (!announced_) {

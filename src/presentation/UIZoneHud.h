@@ -1,5 +1,6 @@
 #pragma once
-// The zone on the HUD: the time until it stops shrinking, a warning when its edge is about to
+// The zone on the HUD: before it first moves, the time until it does (and a warning in the last
+// seconds); then the time until it stops shrinking, a warning when its edge is about to
 // reach the local hero or the hero is outside it, and then an arrow at the screen's edge
 // pointing towards safety with the distance left. A line in the feed says when it starts.
 // Reads the world's zone (MapScaler) and the local hero; changes nothing.
@@ -25,6 +26,8 @@ public:
     // the counters, the minimap and the controls.
     static constexpr float kArrowInsetX = 140;
     static constexpr float kArrowInsetY = 210;
+    // Before the zone first moves, the warning counts down its last seconds.
+    static constexpr float kCountdownWarnSeconds = 5;
     static constexpr const char* kStartNotice = "The zone is closing in: stay inside the circle";
 
     Ref<MapScaler> zone;  // found in the world when unset
@@ -46,6 +49,7 @@ public:
 private:
     MapScaler* Zone();
     void Hide();
+    void ShowCountdown();
     ZoneGuide::Reading reading_;
     bool announced_ = false;
 };

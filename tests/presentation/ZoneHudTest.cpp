@@ -3,6 +3,8 @@
 #include "PresentationFixture.h"
 
 #include "arena/MapScaler.h"
+#include "battle/GameManager.h"
+#include "foundation/KestrelConfig.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/ui/RectTransform.h"
@@ -153,6 +155,44 @@ TEST_F(ZoneHudTest, TimerWarningAndArrowFollowTheHeroAndTheZone) {
     EXPECT_FALSE(hud->arrow->gameObject().activeSelf()) << "back inside";
     EXPECT_EQ(hud->txtWarning->text(), "");
     EXPECT_EQ(notices.size(), 1u) << "the start is said once";
+}
+
+TEST_F(ZoneHudTest, BeforeTheZoneFirstMovesTheTimerCountsDownAndTheLastSecondsWarn) {
+    PlayerManager& hero = LocalHero();
+    hud->hero = Ref<PlayerManager>(&hero);
+    const float delay = KestrelConfig::Of(world)->SECOND_TIME_DELAY_SCALE_MAP;
+    ASSERT_GT(delay, UIZoneHud::kCountdownWarnSeconds + 1);
+    // This client is the room's master: its conductor announces the zone `delay` after its start.
+    GameManager& conductor = world.CreateObject("GameManager").AddComponent<GameManager>();
+    Frames(2);
+    ASSERT_TRUE(conductor.SecondsToZone().has_value());
+    EXPECT_NEAR(*conductor.SecondsToZone(), delay - 0.02f, 0.03f);
+    EXPECT_EQ(hud->txtTimer->text(),
+              "Zone starts closing in " + ZoneGuide::Clock(*conductor.SecondsToZone()));
+    EXPECT_EQ(hud->txtWarning->text(), "") << "no warning while it is far off";
+
+    Seconds(delay - UIZoneHud::kCountdownWarnSeconds + 0.5f);  // 4.5 s left
+    EXPECT_EQ(hud->txtWarning->text(), "The zone starts closing in 5 s");
+    EXPECT_EQ(hud->txtTimer->text(), "Zone starts closing in 0:05");
+    EXPECT_TRUE(notices.empty());
+
+    Seconds(UIZoneHud::kCountdownWarnSeconds);  // announced and moving
+    EXPECT_FALSE(conductor.SecondsToZone().has_value());
+    EXPECT_TRUE(zone->isActive);
+    EXPECT_EQ(hud->txtTimer->text().rfind("Zone closes in ", 0), 0u) << hud->txtTimer->text();
+    EXPECT_EQ(hud->txtWarning->text(), "");
+    ASSERT_EQ(notices.size(), 1u);
+}
+
+TEST_F(ZoneHudTest, NoCountdownWhenNoZoneIsComing) {
+    PlayerManager& hero = LocalHero();
+    hud->hero = Ref<PlayerManager>(&hero);
+    KestrelConfig::Of(world)->ENABLE_MAP_SCALE = false;
+    GameManager& conductor = world.CreateObject("GameManager").AddComponent<GameManager>();
+    Frames(2);
+    EXPECT_FALSE(conductor.SecondsToZone().has_value());
+    EXPECT_EQ(hud->txtTimer->text(), "");
+    EXPECT_EQ(hud->txtWarning->text(), "");
 }
 
 }  // namespace
