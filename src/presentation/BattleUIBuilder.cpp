@@ -438,6 +438,15 @@ BattleUI BattleUIBuilder::Build(World& world) {
     ringRt.gameObject().SetActive(false);
     RectTransform& markers = mapContent.CreateChild("Markers");
     markers.SetSizeDelta({0, 0});
+    // The local hero's view: a pale wedge along its heading, under its arrow.
+    RectTransform& coneRt = mapFrame.CreateChild("ViewCone");
+    coneRt.SetSizeDelta({0, 0});
+    Image& cone = AddImage(coneRt, "ui/cooldown_shade", Color{1, 1, 0.75f, 0.32f}, false);
+    cone.type = Image::Type::Filled;
+    cone.fillMethod = Image::FillMethod::Radial360;
+    cone.fillOrigin = Image::Top;
+    cone.fillClockwise = true;
+    cone.SetFillAmount(MapCanvasController::kViewConeDegrees / 360.0f);
     RectTransform& arrowRt = mapFrame.CreateChild("Arrow");
     arrowRt.SetSizeDelta({26, 26});
     AddImage(arrowRt, "ui/map_arrow", Color{1, 1, 0.4f, 1}, false);
@@ -449,6 +458,7 @@ BattleUI BattleUIBuilder::Build(World& world) {
     map.rectMap = mapContent;
     map.mapRect = mapFrame;
     map.mapArrow = arrowRt;
+    map.viewCone = coneRt;
     map.zoneRing = ringRt;
     map.markerTemplate = [](RectTransform& parent) -> RectTransform& {
         RectTransform& marker = parent.CreateChild("Marker");

@@ -61,13 +61,25 @@ void MapCanvasController::LateUpdate() {
             ring->gameObject().SetActive(shown);
         }
     }
+    RectTransform* cone = viewCone.get();
+    if (cone) cone->gameObject().SetActive(player && gameMode != GameMode::HERO_TRAINNING && ShowsWholeMap());
     if (gameMode == GameMode::HERO_TRAINNING || !player) return;
+    const float heading = -player->eulerAngles().y;
     if (RectTransform* arrow = mapArrow.get()) {
-        arrow->transform().SetLocalEulerAngles({0, 0, -player->eulerAngles().y});
+        arrow->transform().SetLocalEulerAngles({0, 0, heading});
         if (ShowsWholeMap()) {
             const glm::vec3 p = player->position();
             arrow->SetAnchoredPosition(MapPoint(p.x, p.z));
         }
+    }
+    if (cone && ShowsWholeMap()) {
+        // The pie runs clockwise from its top: half of it turned back anticlockwise centres it
+        // on the heading.
+        const glm::vec3 p = player->position();
+        const float across = 2 * kViewConeMetres * PixelsPerUnit();
+        cone->SetAnchoredPosition(MapPoint(p.x, p.z));
+        cone->SetSizeDelta({across, across});
+        cone->transform().SetLocalEulerAngles({0, 0, heading + kViewConeDegrees / 2});
     }
     if (ShowsWholeMap()) return;
     glm::vec3 p = player->position();

@@ -1,8 +1,8 @@
 #pragma once
-// The minimap panel: the arrow turns with the local hero's heading and every other character
-// has a marker. Given the map's size the panel shows the whole map: the content stays put, the
-// arrow moves to the hero's place and a ring shows the zone; otherwise the content moves so
-// that the hero stays in the centre.
+// The minimap panel: the arrow and a view cone turn with the local hero's heading and every
+// other character has a marker. Given the map's size the panel shows the whole map: the content stays put,
+// the arrow moves to the hero's place and a ring shows the zone; otherwise the content moves so that the hero
+// stays in the centre.
 #include "foundation/GameMode.h"
 #include "foundation/HeroType.h"
 #include "foundation/SingletonComponent.h"
@@ -26,6 +26,11 @@ public:
     Ref<RectTransform> mapRect;
     Ref<RectTransform> innerMap;
     Ref<RectTransform> mapArrow;
+    // A wedge under the arrow, turned with it: its picture is a pie filled kViewConeDegrees
+    // clockwise from the top, and it reaches kViewConeMetres on the map.
+    Ref<RectTransform> viewCone;
+    static constexpr float kViewConeDegrees = 70;
+    static constexpr float kViewConeMetres = 14;
     GameMode gameMode = GameMode::NONE;
     // Builds one marker under its parent; its first child shows the hero image.
     std::function<RectTransform&(RectTransform& parent)> markerTemplate;

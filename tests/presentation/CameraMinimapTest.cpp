@@ -242,6 +242,29 @@ TEST_F(CameraTest, TheWholeMapMinimapPlacesTheHeroTheOthersAndTheZone) {
     EXPECT_NEAR(map.mapArrow->anchoredPosition().x, 35 * ppu, 1e-3f);
     EXPECT_NEAR(map.mapArrow->anchoredPosition().y, -20 * ppu, 1e-3f);
 
+    // The view cone sits under the arrow, reaches its length on the map, and its wedge's middle
+    // points where the arrow does, whichever way the hero faces.
+    ASSERT_TRUE(map.viewCone);
+    for (float heading : {0.0f, 90.0f, 225.0f}) {
+        SCOPED_TRACE(heading);
+        hero.TransBody().SetEulerAngles({0, heading, 0});
+        Frames(1);
+        RectTransform& cone = *map.viewCone.get();
+        EXPECT_TRUE(cone.gameObject().activeInHierarchy());
+        EXPECT_EQ(cone.anchoredPosition(), map.mapArrow->anchoredPosition());
+        EXPECT_NEAR(cone.sizeDelta().x, 2 * MapCanvasController::kViewConeMetres * ppu, 1e-3f);
+        const float half = glm::radians(MapCanvasController::kViewConeDegrees / 2);
+        const glm::vec2 middle = cone.LocalPointToScreen(glm::vec2(std::sin(half), std::cos(half)) * 10.0f) -
+                                 cone.LocalPointToScreen({0, 0});
+        const glm::vec2 arrowUp =
+            map.mapArrow->LocalPointToScreen({0, 10}) - map.mapArrow->LocalPointToScreen({0, 0});
+        EXPECT_GT(glm::dot(glm::normalize(middle), glm::normalize(arrowUp)), 0.999f);
+        // On the map, the heading's direction: +z is up, +x is right.
+        const glm::vec2 facing{std::sin(glm::radians(heading)), std::cos(glm::radians(heading))};
+        const glm::vec2 onScreen = glm::normalize(arrowUp);  // the panel's y runs up
+        EXPECT_GT(glm::dot(onScreen, facing), 0.999f) << onScreen.x << "," << onScreen.y;
+    }
+
     // A hero dressed for the battle window carries its marker, which lands at its place.
     PlayerManager& other = BuildHero(world, HeroType::Guzo, {-40, 0, 30});
     PlayerGUI::Attach(other.gameObject(), other);
