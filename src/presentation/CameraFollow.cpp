@@ -14,8 +14,10 @@
 #include "presentation/CameraFollowOcclusion.h"
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrel {
 
@@ -79,9 +81,45 @@ void CameraFollow::OnGameStartHandle(bool isLate) {
     StartRoutine(isLate ? LateJoin() : StartFlight());
 }
 
+glm::vec3 CameraFollow::Lead() const {
+    // Moving the view towards the camera's side of the hero puts the hero higher on the screen:
+    // the ground a screen's height spans at the hero, at the follow angle, gives the distance.
+    const glm::vec3 back{offset.x, 0, offset.z};
+    const float length = glm::length(offset);
+    glm::vec3 lift{0.0f};
+    if (glm::length(back) > 1e-4f && length > 1e-4f) {
+        const float pitch = std::asin(std::clamp(offset.y / length, 0.05f, 1.0f));
+        const float spanned = 2 * length * std::tan(glm::radians(FIELD_OF_VIEW) / 2) / std::sin(pitch);
+        lift = glm::normalize(back) * (screenLift * spanned);
+    }
+    return lift + aimLead_;
+}
+
+glm::vec3 CameraFollow::WantedAimLead() const {
+    PlayerManager* hero = mainPlayer.get();
+    if (!hero || hero->IsDead) return glm::vec3(0.0f);
+    glm::vec3 facing = hero->TransBody().forward();
+    facing.y = 0;
+    if (glm::length(facing) < 1e-4f) return glm::vec3(0.0f);
+    glm::vec3 lead = glm::normalize(facing) * aimLead;
+    // Along the view (up and down the screen) the ground is foreshortened and the screen is
+    // shorter: half the lead there, so facing away never pulls the hero down to the controls.
+    const glm::vec3 back{offset.x, 0, offset.z};
+    if (glm::length(back) > 1e-4f) {
+        const glm::vec3 along = glm::normalize(back);
+        lead -= along * (glm::dot(lead, along) * 0.5f);
+    }
+    return lead;
+}
+
+void CameraFollow::UpdateAimLead(float dt) {
+    aimLead_ += (WantedAimLead() - aimLead_) * std::clamp(leadSpeed * dt, 0.0f, 1.0f);
+}
+
 Routine CameraFollow::StartFlight() {
     co_await Until([this] { return static_cast<bool>(target); });
-    glm::vec3 goal = target->transform().position() + offset;
+    aimLead_ = WantedAimLead();
+    glm::vec3 goal = target->transform().position() + offset + Lead();
     float seconds = glm::distance(transform().position(), goal) / kFlightSpeed;
     if (seconds <= 0) {
         SetFieldOfView(FIELD_OF_VIEW);
@@ -110,7 +148,8 @@ Routine CameraFollow::StartFlight() {
 
 Routine CameraFollow::LateJoin() {
     co_await Until([this] { return static_cast<bool>(target); });
-    transform().SetPosition(target->transform().position() + offset);
+    aimLead_ = WantedAimLead();
+    transform().SetPosition(target->transform().position() + offset + Lead());
     Ref<CameraFollow> self(this);
     TweenSystem::Of(world())
         .Value(FieldOfView(), FIELD_OF_VIEW, TIME_FIELD,
@@ -126,7 +165,8 @@ Routine CameraFollow::LateJoin() {
 void CameraFollow::LateUpdate() {
     GameObject* followed = target.get();
     if (!followed || !canFollow) return;
-    desiredPosition = followed->transform().position() + offset;
+    UpdateAimLead(world().time().deltaTime);
+    desiredPosition = followed->transform().position() + offset + Lead();
     float t = std::clamp(smoothSpeed * world().time().deltaTime, 0.0f, 1.0f);
     glm::vec3 now = transform().position();
     glm::vec3 next = now + (desiredPosition - now) * t;

@@ -1,7 +1,9 @@
 #pragma once
 // The battle camera: a fixed 45-degree pitch over the local hero. It narrows its view while
 // the match gathers, flies to the hero when the battle starts (40 units a second) and then
-// follows smoothly; every building, house or wall that hides part of the hero from the camera
+// follows smoothly, leading the hero: the view runs ahead along the way the hero faces (where it
+// aims), and the hero sits above the screen's middle, clear of the controls along the bottom;
+// every building, house or wall that hides part of the hero from the camera
 // fades meanwhile (see CameraFollowOcclusion), and comes back once it no longer does.
 #include "platform/base/Event.h"
 #include "platform/core/Component.h"
@@ -32,6 +34,11 @@ public:
     float FIELD_OF_VIEW = 40;  // about twice the ground of a 22 degree view, to see what comes
     float smoothSpeed = 8;
     glm::vec3 offset{0, 18, -18};
+    // The share of the screen's height the hero sits above its middle (the sticks and buttons
+    // cover the bottom third of its sides).
+    float screenLift = 0.09f;
+    float aimLead = 3.0f;    // metres ahead along the hero's facing
+    float leadSpeed = 3.0f;  // how fast the lead follows a turn (share per second)
     glm::vec3 startPoition{0, 40, -40};
     Ref<GameObject> target;
     Ref<PlayerManager> mainPlayer;
@@ -46,6 +53,8 @@ public:
 
     // The objects faded now, in the order they were faded.
     std::vector<GameObject*> FadedHouses() const;
+    // What the view adds to the followed point and `offset` now: the lift and the aim's lead.
+    glm::vec3 Lead() const;
 
     // The world's camera follower (found when not known yet), or null.
     static CameraFollow* Of(World& world);
@@ -66,6 +75,9 @@ private:
     void SetFieldOfView(float value);
     float FieldOfView() const;
     void GatherOccluders();
+    glm::vec3 WantedAimLead() const;
+    void UpdateAimLead(float dt);
+    glm::vec3 aimLead_{0.0f};
     RoutineId waiting_ = 0;
     bool flying_ = false;
     // The fading objects of the map, gathered again now and then (they are scenery).

@@ -27,7 +27,7 @@ class CameraTest : public BattleScreen {
 protected:
     CameraFollow& Follow() { return *ui.camera.get(); }
     float Fov() { return Follow().GetCamera()->fieldOfView; }
-    glm::vec3 Goal(PlayerManager& hero) { return hero.GetPosition() + Follow().offset; }
+    glm::vec3 Goal(PlayerManager& hero) { return hero.GetPosition() + Follow().offset + Follow().Lead(); }
 };
 
 TEST_F(CameraTest, StartFlightTakesOneSecondPerFortyUnits) {
@@ -86,6 +86,51 @@ TEST_F(CameraTest, LateJoinerJumpsThenNarrowsWithoutTheIntro) {
     hero.SetPosition(5, 0);
     Seconds(2);
     EXPECT_NEAR(glm::distance(Follow().transform().position(), Goal(hero)), 0.0f, 0.05f);
+}
+
+TEST_F(CameraTest, TheViewKeepsTheHeroAboveTheControlsAndLeadsAlongItsAim) {
+    PlayerManager& hero = LocalHero();
+    Follow().SetTarget(hero.transform());
+    Follow().OnGameStartHandle(true);
+    Seconds(CameraFollow::TIME_FIELD + 0.1f);
+    ASSERT_TRUE(Follow().canFollow);
+    Camera& camera = *Camera::Main(world);
+    const glm::vec2 screen = Ui().screenSize();
+    auto seen = [&] {
+        const glm::vec3 v = camera.WorldToViewportPoint(hero.GetPosition(), screen);
+        return glm::vec2(v.x, v.y);  // 0..1, y up
+    };
+    struct Case {
+        const char* what;
+        float heading;  // degrees about y; 0 faces north (+z), away from the camera
+        float x;        // where the hero is seen across the screen, 0.5 the middle
+    };
+    // Facing one way, the view runs ahead of the hero that way: the hero is seen off to the other side.
+    for (const Case& c :
+         {Case{"facing north", 0, 0.5f}, Case{"facing east", 90, 0.45f}, Case{"facing west", 270, 0.55f}}) {
+        hero.TransBody().SetEulerAngles({0, c.heading, 0});
+        Seconds(4);
+        const glm::vec2 at = seen();
+        if (c.x == 0.5f) {
+            EXPECT_NEAR(at.x, 0.5f, 0.01f) << c.what;
+        } else if (c.x < 0.5f) {
+            EXPECT_LT(at.x, c.x) << c.what;
+        } else {
+            EXPECT_GT(at.x, c.x) << c.what;
+        }
+        EXPECT_GT(at.y, 0.52f) << c.what << ": clear of the controls along the bottom";
+    }
+    // Facing the camera (south), the lead and the lift pull against each other but the hero stays
+    // in the screen's upper middle part, never down among the sticks.
+    hero.TransBody().SetEulerAngles({0, 180, 0});
+    Seconds(4);
+    EXPECT_GT(seen().y, 0.4f);
+    EXPECT_LT(seen().y, 0.75f);
+    // Without a hero facing anywhere (it is knocked out) only the lift is left.
+    hero.IsDead = true;
+    Seconds(4);
+    EXPECT_NEAR(seen().x, 0.5f, 0.01f);
+    EXPECT_NEAR(seen().y, 0.5f + Follow().screenLift, 0.02f);
 }
 
 TEST(CameraOcclusion, PicksTheBoxesThatHideTheHeroAndNothingElse) {
