@@ -15,6 +15,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core libstb-dev
   libenet-dev libcpp-httplib-dev libsqlite3-dev libsodium-dev libpq-dev postgresql
   clang libclang-rt-14-dev xvfb xauth python3
+  imagemagick  # scripts/record-gif.sh
 )
 
 missing=()
