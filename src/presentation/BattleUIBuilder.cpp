@@ -488,7 +488,10 @@ BattleUI BattleUIBuilder::Build(World& world) {
     Text& startIn = AddText(startInRt, "", 44);
     RectTransform& matchingRt = Child(readyRt, "Matching", {0.5f, 0.5f}, {0, 60}, {400, 50});
     Text& matching = AddText(matchingRt, "Matching...", 36);
+    RectTransform& readyZoneRt = Child(readyRt, "Zone", {0.5f, 0.5f}, {0, -80}, {600, 50});
+    Text& readyZone = AddText(readyZoneRt, "", 30, Color{1, 0.72f, 0.25f, 1});
     UIGetReady& ready = readyRt.gameObject().AddComponent<UIGetReady>();
+    ready.txtZone = readyZone;
     ready.txtStartIn = startIn;
     ready.txtMatching = matching;
     ready.imgBackgroundBlur = blur;

@@ -10,7 +10,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/visual/Camera.h"
+#include "presentation/UIGameMgr.h"
 #include "presentation/UIGameNotify.h"
+#include "presentation/UIGetReady.h"
 #include "presentation/UIZoneHud.h"
 #include "presentation/ZoneGuide.h"
 
@@ -170,6 +172,9 @@ TEST_F(ZoneHudTest, BeforeTheZoneFirstMovesTheTimerCountsDownAndTheLastSecondsWa
     EXPECT_EQ(hud->txtTimer->text(),
               "Zone starts closing in " + ZoneGuide::Clock(*conductor.SecondsToZone()));
     EXPECT_EQ(hud->txtWarning->text(), "") << "no warning while it is far off";
+    // The waiting panel, shown while the room fills, says it too.
+    Text& waiting = *ui.gameMgr->uiGetReady->txtZone.get();
+    EXPECT_EQ(waiting.text(), hud->txtTimer->text());
 
     Seconds(delay - UIZoneHud::kCountdownWarnSeconds + 0.5f);  // 4.5 s left
     EXPECT_EQ(hud->txtWarning->text(), "The zone starts closing in 5 s");
@@ -180,6 +185,7 @@ TEST_F(ZoneHudTest, BeforeTheZoneFirstMovesTheTimerCountsDownAndTheLastSecondsWa
     EXPECT_FALSE(conductor.SecondsToZone().has_value());
     EXPECT_TRUE(zone->isActive);
     EXPECT_EQ(hud->txtTimer->text().rfind("Zone closes in ", 0), 0u) << hud->txtTimer->text();
+    EXPECT_EQ(waiting.text(), "");
     EXPECT_EQ(hud->txtWarning->text(), "");
     ASSERT_EQ(notices.size(), 1u);
 }
