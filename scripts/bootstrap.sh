@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev libbox2d-dev nlohmann-json3-dev libfmt-dev libspdlog-dev libcli11-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core libstb-dev
-  libenet-dev libcpp-httplib-dev libsqlite3-dev libsodium-dev libpq-dev postgresql
+  libenet-dev libcpp-httplib-dev libsqlite3-dev libsodium-dev libpq-dev postgresql redis-server
   clang libclang-rt-14-dev xvfb xauth python3
   imagemagick  # scripts/record-gif.sh
 )

@@ -97,6 +97,21 @@ int main(int argc, char** argv) {
                    "on SIGTERM or SIGINT, how long to wait for every client to acknowledge being sent away")
         ->capture_default_str()
         ->check(CLI::Range(0, 60000));
+    std::string directoryUrl;
+    relay::RoomDirectory::Options directory;
+    app.add_option("--directory", directoryUrl,
+                   "share one room directory with other relays in Redis at redis://HOST:PORT: rooms are "
+                   "named across all of them, and a join by name is sent to the relay holding the room "
+                   "(default: none, this relay's rooms are its own)");
+    app.add_option("--advertise", directory.advertise,
+                   "with --directory: the HOST:PORT clients reach this relay at (default: --host:--port)");
+    app.add_option("--node-id", directory.node,
+                   "with --directory: this relay's unique name in the directory (default: made up)");
+    app.add_option("--directory-ttl-ms", directory.ttlMs,
+                   "with --directory: a relay that stops (or dies) has its rooms leave the directory "
+                   "after this long")
+        ->capture_default_str()
+        ->check(CLI::Range(300, 600000));
     app.allow_config_extras(CLI::config_extras_mode::error);
     app.set_config("--config", "",
                    "read options from this file (one `name = value` a line, names as the long options "
@@ -106,6 +121,17 @@ int main(int argc, char** argv) {
     int metricsPort = 0;
     if (!metricsAddress.empty() && !http::SplitHostPort(metricsAddress, metricsHost, metricsPort)) {
         std::cerr << "kestrel-relay: --metrics must be HOST:PORT, got \"" << metricsAddress << "\"\n";
+        return 2;
+    }
+    if (!directoryUrl.empty()) {
+        std::string why;
+        if (!relay::RoomDirectory::ParseAddress(directoryUrl, directory.host, directory.port, why)) {
+            std::cerr << "kestrel-relay: --directory: " << why << "\n";
+            return 2;
+        }
+        options.directory = directory;
+    } else if (!directory.advertise.empty() || !directory.node.empty()) {
+        std::cerr << "kestrel-relay: --advertise and --node-id need --directory\n";
         return 2;
     }
     options.config.maxActorsPerRoom = maxActors;
@@ -142,6 +168,12 @@ int main(int argc, char** argv) {
                 static_cast<unsigned>(server.port()));
     std::fflush(stdout);
     Log::Info("kestrel-relay listening on udp://{0}:{1}", server.host(), server.port());
+    if (auto* d = server.directory()) {
+        std::printf("kestrel-relay: room directory at redis://%s:%u as node %s, clients sent to %s\n",
+                    directory.host.c_str(), static_cast<unsigned>(directory.port), d->node().c_str(),
+                    d->advertise().c_str());
+        std::fflush(stdout);
+    }
     if (options.trust) {
         if (options.trust->recordKey)
             std::printf("kestrel-relay: battle records signed with key %s\n",

@@ -99,6 +99,25 @@ bool EnetRelayServer::Start(const Options& options, std::string& error) {
         trust_ = std::make_unique<RelayTrust>(*options.trust, *core_);
         core_->SetHooks(trust_.get());
     }
+    if (options.directory) {
+        RoomDirectory::Options d = *options.directory;
+        if (d.advertise.empty()) {
+            if (host_ == "0.0.0.0" || host_ == "::" || host_.empty()) {
+                error =
+                    "a relay listening on every address needs the address clients reach it at (--advertise)";
+                return false;
+            }
+            d.advertise = host_ + ":" + std::to_string(port_);
+        }
+        directory_ = std::make_unique<RoomDirectory>();
+        std::string why;
+        if (!directory_->Start(d, why)) {
+            error = "room directory: " + why;
+            directory_.reset();
+            return false;
+        }
+        core_->SetDirectory(directory_.get());
+    }
     return true;
 }
 
@@ -233,6 +252,8 @@ void EnetRelayServer::Poll(int timeoutMs) {
         }
         r = enet_host_check_events(enet_, &ev);
     }
+    if (directory_)
+        for (const auto& answer : directory_->TakeAnswers()) core_->OnDirectoryAnswer(answer, now);
     // Senders of messages above the limit, which ENet refused without a word.
     std::vector<std::pair<PeerId, std::size_t>> oversized;
     oversized.swap(oversized_);
@@ -263,6 +284,7 @@ std::size_t EnetRelayServer::Shutdown(int graceMs) {
     enet_host_flush(enet_);
     const std::int64_t deadline = NowMs() + graceMs;
     while (!peers_.empty() && NowMs() < deadline) Poll(10);
+    if (directory_) directory_->Stop(true);  // the rooms' names are free for other relays
     return peers_.size();
 }
 

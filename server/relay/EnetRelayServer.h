@@ -12,6 +12,7 @@
 #include "platform/relaycore/RelayCore.h"
 #include "server/relay/AddressGate.h"
 #include "server/relay/RelayTrust.h"
+#include "server/relay/RoomDirectory.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,10 @@ public:
         RelayConfig config;
         // Join tickets and battle records (none: joins as before, no records).
         std::optional<RelayTrust::Options> trust;
+        // The room directory shared with other relay processes (none: this relay's rooms are
+        // its own). Its `advertise` address defaults to host:port when the host is a
+        // specific address.
+        std::optional<RoomDirectory::Options> directory;
     };
 
     EnetRelayServer();
@@ -65,6 +70,8 @@ public:
     const RelayCore& core() const { return *core_; }
     // Null when started without trust options.
     const RelayTrust* trust() const { return trust_.get(); }
+    // Null when started without a directory.
+    RoomDirectory* directory() { return directory_.get(); }
     // Connections the address gate turned away.
     std::uint64_t refusedPeers() const { return refusedPeers_; }
     std::uint64_t refusedConnects() const { return refusedConnects_; }
@@ -82,6 +89,7 @@ private:
     ENetHost* enet_ = nullptr;
     std::unique_ptr<RelayCore> core_;
     std::unique_ptr<RelayTrust> trust_;
+    std::unique_ptr<RoomDirectory> directory_;
     std::unordered_map<PeerId, ENetPeer*> peers_;
     PeerId nextId_ = 1;
     std::string host_;

@@ -24,7 +24,9 @@ enum class ErrorCode : std::int32_t {
     LimitReached = 9,  // too many rooms, properties too large
     InvalidArgument = 10,
     RejoinRefused = 11,  // no place kept for that actor and ticket (the window passed, or a wrong ticket)
-    NotAuthorized = 12,      // signed-in players only: no, a forged or an expired join ticket
+    NotAuthorized = 12,  // signed-in players only: no, a forged or an expired join ticket
+    RoomElsewhere = 13,  // another relay process serves the room: RelayAddress says where
+    DirectoryUnavailable = 14,  // the relays' shared room directory cannot be reached
 };
 
 // The relay's wire protocol version, checked on Connect.

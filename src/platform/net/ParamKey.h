@@ -45,6 +45,7 @@ enum class ParamKey : std::uint8_t {
     RejoinWindowMs = 71,      // int32: how long a lost member's place is kept
     MaxMessageBytes = 72,     // int32: the largest message the relay accepts
     JoinTicket = 80,          // string: the backend's signed word naming the joining account
+    RelayAddress = 81,        // string HOST:PORT: the relay process that serves a room
 };
 
 }  // namespace kestrel

@@ -122,6 +122,7 @@ void RealtimeClient::Disconnect() {
     }
     if (disconnectReason_.empty()) disconnectReason_ = "disconnected";
     disconnecting_ = true;
+    redirect_.reset();
     if (transport_) transport_->Disconnect();
 }
 
@@ -182,6 +183,7 @@ void RealtimeClient::Service(std::int64_t nowMs) {
         transport_->Service(
             [&](TransportEvent ev, std::span<const std::uint8_t> bytes) { OnTransport(ev, bytes, nowMs); });
     }
+    if (redirect_ && redirect_->connectNow) ServiceRedirect(nowMs);
     if (InRoom() && !disconnecting_ && room_->playerCount() > 1) SendStreams(nowMs);
 }
 
@@ -206,6 +208,7 @@ void RealtimeClient::OnTransport(TransportEvent ev, std::span<const std::uint8_t
             break;
         }
         case TransportEvent::Disconnected: {
+            if (RedirectDisconnected(now)) break;
             if (state_ == ClientState::Reconnecting) {
                 attemptStartMs_ = -1;  // this attempt failed; the next one waits its turn
                 break;
@@ -223,6 +226,8 @@ void RealtimeClient::OnTransport(TransportEvent ev, std::span<const std::uint8_t
 
 void RealtimeClient::Lost(const std::string& reason) {
     state_ = ClientState::Disconnected;
+    redirect_.reset();
+    redirects_ = 0;
     disconnecting_ = false;
     kicked_ = false;
     lastHeardMs_ = -1;
@@ -257,6 +262,7 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
                 SendMessage(back);
                 break;
             }
+            if (RedirectWelcomed()) break;
             state_ = ClientState::ConnectedToMaster;
             Notify([](IRealtimeListener& l) { l.OnConnectedToMaster(); });
             break;
@@ -452,6 +458,7 @@ void RealtimeClient::HandleError(const Message& m) {
             Notify([&](IRealtimeListener& l) { l.OnCreateRoomFailed(code, text); });
             break;
         case OpCode::JoinRoom:
+            if (code == ErrorCode::RoomElsewhere && state_ == ClientState::Joining && BeginRedirect(m)) break;
             if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
             Notify([&](IRealtimeListener& l) { l.OnJoinRoomFailed(code, text); });
             break;
@@ -505,6 +512,7 @@ void RealtimeClient::HandleRoomJoined(const Message& m) {
     inLobby_ = false;
     roomList_.clear();
     state_ = ClientState::Joined;
+    redirects_ = 0;
     bool created = creating_;
     creating_ = false;
     if (created) Notify([](IRealtimeListener& l) { l.OnCreatedRoom(); });
@@ -713,6 +721,7 @@ bool RealtimeClient::JoinRoom(const std::string& name) {
     m.Set(ParamKey::RoomName, name).Set(ParamKey::PlayerProperties, localProperties_);
     WithTicket(m);
     if (!SendMessage(m)) return false;
+    lastJoinRoom_ = name;
     state_ = ClientState::Joining;
     return true;
 }

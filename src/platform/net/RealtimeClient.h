@@ -217,6 +217,26 @@ private:
     void HandleTicket(const Message& m);
     void ParsePlayers(const Value::Array& players, int localActor, Room& into) const;
     void SendStreams(std::int64_t now);
+    // Following a relay's answer that another relay process serves the room joined by name
+    // (RealtimeRedirect.cpp): the client leaves this relay, connects to that one and joins
+    // there; host and port then name that relay (a rejoin goes to it).
+    bool BeginRedirect(const Message& error);
+    // Called at the transport's Disconnected: true when it was part of a redirect.
+    bool RedirectDisconnected(std::int64_t now);
+    // Called at Welcome: true when the welcome was the redirect's, the join then sent.
+    bool RedirectWelcomed();
+    void ServiceRedirect(std::int64_t now);
+    struct Redirect {
+        std::string host;
+        std::uint16_t port = 0;
+        std::string room;
+        bool leaving = true;      // waiting for the old connection to close
+        bool connectNow = false;  // closed: connect after this round of the transport
+    };
+    std::optional<Redirect> redirect_;
+    std::string lastJoinRoom_;  // the room of the last join by name
+    int redirects_ = 0;         // since the last room joined: a chain of them stops at kMaxRedirects
+    static constexpr int kMaxRedirects = 3;
     template <class F>
     void Notify(F&& f);
 

@@ -120,11 +120,14 @@ RelayCore::Verdict RelayCore::Handle(Peer& peer, const Message& m, std::int64_t 
             }
             return Verdict::Ok;
         case OpCode::CreateRoom:
-            return OnCreateRoom(peer, m);
         case OpCode::JoinRoom:
-            return OnJoinRoom(peer, m);
         case OpCode::JoinRandomRoom:
-            return OnJoinRandomRoom(peer, m);
+            if (AwaitingDirectory(peer.id)) {
+                SendError(peer, m.op(), ErrorCode::InvalidOperation, "a room request is under way");
+                return Verdict::Ok;
+            }
+            if (m.op() == OpCode::CreateRoom) return OnCreateRoom(peer, m);
+            return m.op() == OpCode::JoinRoom ? OnJoinRoom(peer, m) : OnJoinRandomRoom(peer, m);
         case OpCode::LeaveRoom:
             if (!peer.roomKey.empty()) {
                 LeaveRoom(peer);
@@ -295,7 +298,7 @@ RelayCore::Verdict RelayCore::OnCreateRoom(Peer& peer, const Message& m) {
     return Verdict::Ok;
 }
 
-bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom wanted) {
+bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom wanted, bool claimed) {
     auto fail = [&](ErrorCode code, const std::string& text) {
         SendError(peer, op, code, text);
         return false;
@@ -316,6 +319,7 @@ bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom wanted) {
         !rooms_.count(RoomKey(peer.appVersion, config_.defaultRoomName)))
         name = config_.defaultRoomName;
     if (name.empty()) {
+        wanted.madeUpName = true;
         do {
             name = fmt::format("room-{0}", ++roomSeq_);
         } while (rooms_.count(RoomKey(peer.appVersion, name)));
@@ -323,6 +327,10 @@ bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom wanted) {
     std::string key = RoomKey(peer.appVersion, name);
     if (rooms_.count(key))
         return fail(ErrorCode::GameIdAlreadyExists, fmt::format("room name '{0}' is in use", name));
+    if (directory_ && !claimed) {
+        ClaimFirst(peer, op, std::move(wanted));
+        return true;
+    }
 
     Room& room = rooms_[key];
     room.name = name;
@@ -360,6 +368,14 @@ RelayCore::Verdict RelayCore::OnJoinRoom(Peer& peer, const Message& m) {
                             fmt::format("room '{0}' runs application version '{1}'; yours is '{2}'", name,
                                         r.appVersion, peer.appVersion));
         }
+        if (directory_) {
+            PendingRoom& wait = pending_[peer.id];
+            wait.kind = DirectoryAnswer::Kind::Locate;
+            wait.op = OpCode::JoinRoom;
+            wait.wanted.name = name;
+            directory_->Locate(peer.id, peer.appVersion, name);
+            return Verdict::Ok;
+        }
         if (config_.joinCreatesRoom) {
             NewRoom wanted;
             wanted.name = name;
@@ -370,11 +386,18 @@ RelayCore::Verdict RelayCore::OnJoinRoom(Peer& peer, const Message& m) {
         }
         return fail(ErrorCode::GameDoesNotExist, fmt::format("room '{0}' does not exist", name));
     }
-    Room& room = it->second;
-    if (!room.isOpen) return fail(ErrorCode::GameClosed, fmt::format("room '{0}' is closed", name));
-    if (room.full()) return fail(ErrorCode::GameFull, fmt::format("room '{0}' is full", name));
-    EnterRoom(peer, room, now_);
+    JoinExisting(peer, it->second);
     return Verdict::Ok;
+}
+
+void RelayCore::JoinExisting(Peer& peer, Room& room) {
+    if (!room.isOpen)
+        SendError(peer, OpCode::JoinRoom, ErrorCode::GameClosed,
+                  fmt::format("room '{0}' is closed", room.name));
+    else if (room.full())
+        SendError(peer, OpCode::JoinRoom, ErrorCode::GameFull, fmt::format("room '{0}' is full", room.name));
+    else
+        EnterRoom(peer, room, now_);
 }
 
 RelayCore::Verdict RelayCore::OnJoinRandomRoom(Peer& peer, const Message& m) {
@@ -532,6 +555,7 @@ void RelayCore::RemovePeer(PeerId id) {
     LeaveRoom(it->second);
     LeaveLobby(it->second);
     peers_.erase(it);
+    pending_.erase(id);  // a claim granted for it is released when the answer comes
     if (hooks_) hooks_->OnPeerGone(id);
     stats_.peers = peers_.size();
 }

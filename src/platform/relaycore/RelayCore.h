@@ -14,6 +14,7 @@
 #include "platform/relaycore/RelayHooks.h"
 #include "platform/relaycore/RelayStats.h"
 #include "platform/relaycore/Room.h"
+#include "platform/relaycore/RoomDirectoryLink.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,13 @@ public:
     bool HasPeer(PeerId peer) const { return peers_.count(peer) != 0; }
     // Hooks of the relay program (not owned; null: none).
     void SetHooks(RelayHooks* hooks) { hooks_ = hooks; }
+    // The directory shared with other relay processes (not owned; null: none, every room is
+    // this process's alone). With one, a room name is claimed before the room is made, and a
+    // join by name of a room not held here asks where it is: the peer waits for the answer
+    // (RelayDirectory.cpp), and a room served elsewhere is answered with RoomElsewhere and
+    // that relay's address.
+    void SetDirectory(RoomDirectoryLink* directory) { directory_ = directory; }
+    void OnDirectoryAnswer(const DirectoryAnswer& answer, std::int64_t nowMs);
     // Sends to the listed actors of a room (actors not in it are skipped).
     void SendToActors(const Room& room, std::span<const int> actors, const Message& m);
 
@@ -68,6 +76,10 @@ private:
         bool isOpen = true, isVisible = true, cleanupCache = true;
         Properties properties;
         std::vector<std::string> lobbyProperties;
+        // With a directory: the name was made up here (another one is tried when another
+        // process holds it), and how many made-up names were tried.
+        bool madeUpName = false;
+        int claimAttempts = 0;
     };
 
     Verdict Handle(Peer& peer, const Message& m, std::int64_t now);
@@ -75,7 +87,10 @@ private:
     Verdict OnJoinLobby(Peer& peer, const Message& m);
     Verdict OnCreateRoom(Peer& peer, const Message& m);
     // Checks and makes the room and puts the peer in it; false with an error reply to `op`.
-    bool MakeRoom(Peer& peer, OpCode op, NewRoom wanted);
+    // `claimed`: the directory granted the name (without a directory every name is).
+    bool MakeRoom(Peer& peer, OpCode op, NewRoom wanted, bool claimed = false);
+    // Puts the peer in an existing room unless it is closed or full (an error to JoinRoom).
+    void JoinExisting(Peer& peer, Room& room);
     Verdict OnJoinRoom(Peer& peer, const Message& m);
     Verdict OnJoinRandomRoom(Peer& peer, const Message& m);
     // The hooks' say on a room request; false with the refusal sent as error `op`.
@@ -140,6 +155,19 @@ private:
     std::vector<PeerId> scratch_;
     std::size_t awayCount_ = 0;
     RelayHooks* hooks_ = nullptr;
+
+    // A room request waiting for the directory's answer (one per peer).
+    struct PendingRoom {
+        DirectoryAnswer::Kind kind = DirectoryAnswer::Kind::Claim;
+        OpCode op = OpCode::CreateRoom;
+        NewRoom wanted;
+    };
+    bool AwaitingDirectory(PeerId peer) const { return pending_.count(peer) != 0; }
+    // Asks the directory for the room name; true when the request now waits for its answer.
+    void ClaimFirst(Peer& peer, OpCode op, NewRoom wanted);
+    void SendRedirect(Peer& peer, const std::string& name, const std::string& address);
+    RoomDirectoryLink* directory_ = nullptr;
+    std::unordered_map<PeerId, PendingRoom> pending_;
 };
 
 }  // namespace kestrel::relay

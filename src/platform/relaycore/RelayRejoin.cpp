@@ -180,8 +180,10 @@ void RelayCore::DeleteRoom(std::map<std::string, Room>::iterator it) {
     stats_.away = awayCount_;
     auto lobby = lobbies_.find(room.lobbyKey);
     if (lobby != lobbies_.end()) lobby->second.rooms.erase(it->first);
+    const std::string version = room.appVersion, name = room.name;
     rooms_.erase(it);
     stats_.rooms = rooms_.size();
+    if (directory_) directory_->Release(version, name);
 }
 
 }  // namespace kestrel::relay

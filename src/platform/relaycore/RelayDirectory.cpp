@@ -1,0 +1,98 @@
+// The core's side of a room directory shared by several relay processes: room requests that
+// wait for the directory's answer, and what each answer means for the peer that asked.
+#include "platform/base/Log.h"
+#include "platform/relaycore/RelayCore.h"
+
+namespace kestrel::relay {
+
+namespace {
+// Made-up room names tried before a create gives up (each one taken by another process).
+constexpr int kMaxMadeUpNames = 8;
+}  // namespace
+
+void RelayCore::ClaimFirst(Peer& peer, OpCode op, NewRoom wanted) {
+    PendingRoom& wait = pending_[peer.id];
+    wait.kind = DirectoryAnswer::Kind::Claim;
+    wait.op = op;
+    wait.wanted = std::move(wanted);
+    directory_->Claim(peer.id, peer.appVersion, wait.wanted.name);
+}
+
+void RelayCore::SendRedirect(Peer& peer, const std::string& name, const std::string& address) {
+    ++stats_.errorsSent;
+    Message e(OpCode::Error);
+    e.Set(ParamKey::RequestOp, static_cast<std::uint8_t>(OpCode::JoinRoom))
+        .Set(ParamKey::ErrorCode, static_cast<std::int32_t>(ErrorCode::RoomElsewhere))
+        .Set(ParamKey::ErrorMessage, fmt::format("room '{0}' is served by the relay at {1}", name, address))
+        .Set(ParamKey::RelayAddress, address);
+    SendTo(peer.id, e);
+}
+
+void RelayCore::OnDirectoryAnswer(const DirectoryAnswer& a, std::int64_t now) {
+    now_ = now;
+    const std::string key = RoomKey(a.appVersion, a.name);
+    auto wait = pending_.find(a.peer);
+    auto asker = peers_.find(a.peer);
+    if (wait == pending_.end() || asker == peers_.end() || wait->second.kind != a.kind ||
+        wait->second.wanted.name != a.name || asker->second.appVersion != a.appVersion) {
+        // Nobody waits for it any more (the peer left): a name claimed for nothing is given back.
+        if (a.kind == DirectoryAnswer::Kind::Claim && a.outcome == DirectoryOutcome::Held &&
+            !rooms_.count(key) && directory_)
+            directory_->Release(a.appVersion, a.name);
+        return;
+    }
+    PendingRoom request = std::move(wait->second);
+    pending_.erase(wait);
+    Peer& peer = asker->second;
+    const auto unavailable = [&] {
+        SendError(peer, request.op, ErrorCode::DirectoryUnavailable,
+                  "the room directory cannot be reached; try again");
+    };
+
+    if (a.kind == DirectoryAnswer::Kind::Claim) {
+        switch (a.outcome) {
+            case DirectoryOutcome::Held:
+                if (!MakeRoom(peer, request.op, std::move(request.wanted), true) && !rooms_.count(key) &&
+                    directory_)
+                    directory_->Release(a.appVersion, a.name);
+                break;
+            case DirectoryOutcome::Elsewhere:
+                if (request.wanted.madeUpName && ++request.wanted.claimAttempts < kMaxMadeUpNames) {
+                    request.wanted.name.clear();
+                    MakeRoom(peer, request.op, std::move(request.wanted));
+                } else {
+                    SendError(peer, request.op, ErrorCode::GameIdAlreadyExists,
+                              fmt::format("room name '{0}' is in use", a.name));
+                }
+                break;
+            case DirectoryOutcome::Missing:
+            case DirectoryOutcome::Unavailable:
+                unavailable();
+                break;
+        }
+        FlushLobbies();
+        return;
+    }
+
+    // A join by name: the room may have been made here meanwhile.
+    if (auto it = rooms_.find(key); it != rooms_.end()) {
+        JoinExisting(peer, it->second);
+    } else {
+        switch (a.outcome) {
+            case DirectoryOutcome::Elsewhere:
+                SendRedirect(peer, a.name, a.address);
+                break;
+            case DirectoryOutcome::Held:  // ours by the directory, but closed since
+            case DirectoryOutcome::Missing:
+                SendError(peer, OpCode::JoinRoom, ErrorCode::GameDoesNotExist,
+                          fmt::format("room '{0}' does not exist", a.name));
+                break;
+            case DirectoryOutcome::Unavailable:
+                unavailable();
+                break;
+        }
+    }
+    FlushLobbies();
+}
+
+}  // namespace kestrel::relay
