@@ -23,6 +23,11 @@ constexpr const char* kRefresh =
 constexpr const char* kRelease =
     "if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end return 0";
 
+// Replaces a claim while it still has the value read before.
+constexpr const char* kReplace =
+    "if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('SET', KEYS[1], ARGV[2], 'PX', ARGV[3]) "
+    "return 1 end return 0";
+
 std::int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -161,15 +166,22 @@ DirectoryAnswer RoomDirectory::Handle(const Request& r) {
     const std::string key = RoomKey(options_.prefix, r.appVersion, r.name);
     const std::string mine = Value();
     // The holder named by a claim's value; Missing when there is none.
+    // A claim naming this relay's own address under another node id is an earlier run's (no
+    // other process can serve at that address): it counts as no claim, and a claim replaces it.
+    bool stale = false;
     auto holder = [&](const RespReply& v) {
+        stale = false;
+        a.address.clear();
         if (v.IsNil()) {
             a.outcome = DirectoryOutcome::Missing;
         } else if (v.text == mine) {
             a.outcome = DirectoryOutcome::Held;
         } else {
             const auto space = v.text.find(' ');
-            a.outcome = DirectoryOutcome::Elsewhere;
-            a.address = space == std::string::npos ? std::string() : v.text.substr(space + 1);
+            const std::string address = space == std::string::npos ? std::string() : v.text.substr(space + 1);
+            stale = address == options_.advertise;
+            a.outcome = stale ? DirectoryOutcome::Missing : DirectoryOutcome::Elsewhere;
+            if (!stale) a.address = address;
         }
     };
     switch (r.kind) {
@@ -185,7 +197,16 @@ DirectoryAnswer RoomDirectory::Handle(const Request& r) {
                 auto get = redis_->Command({"GET", key});
                 if (!get || get->IsError()) break;
                 holder(*get);
-                if (a.outcome != DirectoryOutcome::Missing) break;
+                if (stale) {
+                    auto swapped = redis_->Command(
+                        {"EVAL", kReplace, "1", key, get->text, mine, std::to_string(options_.ttlMs)});
+                    if (swapped && swapped->type == RespReply::Type::Integer && swapped->integer == 1) {
+                        a.outcome = DirectoryOutcome::Held;
+                        break;
+                    }
+                } else if (a.outcome != DirectoryOutcome::Missing) {
+                    break;
+                }
                 a.outcome = DirectoryOutcome::Unavailable;
             }
             if (a.outcome == DirectoryOutcome::Held) {

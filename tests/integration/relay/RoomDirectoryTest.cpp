@@ -198,6 +198,21 @@ TEST_F(RedisTest, ARoomNameHasOneHolderAcrossRelaysAndIsFreeAgainOnRelease) {
     EXPECT_FALSE(Exists("2.0", "duel"));
 }
 
+TEST_F(RedisTest, ARestartedRelayTakesOverTheClaimsOfItsEarlierRunAtItsAddress) {
+    RoomDirectory before, after, other;
+    std::string error;
+    ASSERT_TRUE(before.Start(Node("run-1", "10.0.0.1:5055"), error)) << error;
+    ASSERT_TRUE(other.Start(Node("other", "10.0.0.2:5055"), error)) << error;
+    ASSERT_EQ(Ask(before, true, "1.0", "old").outcome, DirectoryOutcome::Held);
+    before.Stop(false);
+    ASSERT_TRUE(after.Start(Node("run-2", "10.0.0.1:5055"), error)) << error;
+    EXPECT_EQ(Ask(after, false, "1.0", "old").outcome, DirectoryOutcome::Missing)
+        << "not a redirect to itself";
+    EXPECT_EQ(Ask(after, true, "1.0", "old").outcome, DirectoryOutcome::Held);
+    EXPECT_EQ(Ask(other, true, "1.0", "old").outcome, DirectoryOutcome::Elsewhere)
+        << "another relay's address is no earlier run";
+}
+
 TEST_F(RedisTest, AStoppedRelaysRoomsExpireWhileALiveRelaysAreKept) {
     constexpr int kTtlMs = 400;
     RoomDirectory dead, alive;
