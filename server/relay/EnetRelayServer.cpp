@@ -252,8 +252,11 @@ void EnetRelayServer::Poll(int timeoutMs) {
         }
         r = enet_host_check_events(enet_, &ev);
     }
-    if (directory_)
+    if (directory_) {
         for (const auto& answer : directory_->TakeAnswers()) core_->OnDirectoryAnswer(answer, now);
+        if (std::vector<ListedRoom> remote; directory_->TakeRemoteRooms(remote))
+            core_->SetRemoteRooms(std::move(remote), now);
+    }
     // Senders of messages above the limit, which ENet refused without a word.
     std::vector<std::pair<PeerId, std::size_t>> oversized;
     oversized.swap(oversized_);

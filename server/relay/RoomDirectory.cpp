@@ -1,6 +1,7 @@
 #include "server/relay/RoomDirectory.h"
 
 #include "platform/base/Log.h"
+#include "platform/net/ValueCodec.h"
 #include "server/relay/RespClient.h"
 
 #include <chrono>
@@ -134,6 +135,30 @@ void RoomDirectory::Release(const std::string& appVersion, const std::string& na
     Post({Request::Kind::Release, 0, appVersion, name});
 }
 
+void RoomDirectory::Publish(const ListedRoom& room) {
+    {
+        std::lock_guard lock(mutex_);
+        publish_[room.key] = room;
+    }
+    wake_.notify_one();
+}
+
+void RoomDirectory::Unpublish(const std::string& key) {
+    {
+        std::lock_guard lock(mutex_);
+        publish_[key] = std::nullopt;
+    }
+    wake_.notify_one();
+}
+
+bool RoomDirectory::TakeRemoteRooms(std::vector<ListedRoom>& out) {
+    std::lock_guard lock(mutex_);
+    if (!remoteFresh_) return false;
+    remoteFresh_ = false;
+    out = remote_;
+    return true;
+}
+
 std::vector<DirectoryAnswer> RoomDirectory::TakeAnswers() {
     std::vector<DirectoryAnswer> out;
     std::lock_guard lock(mutex_);
@@ -164,7 +189,7 @@ DirectoryAnswer RoomDirectory::Handle(const Request& r) {
     a.outcome = DirectoryOutcome::Unavailable;
     if (!EnsureConnected()) return a;
     const std::string key = RoomKey(options_.prefix, r.appVersion, r.name);
-    const std::string mine = Value();
+    const std::string mine = ClaimValue();
     // The holder named by a claim's value; Missing when there is none.
     // A claim naming this relay's own address under another node id is an earlier run's (no
     // other process can serve at that address): it counts as no claim, and a claim replaces it.
@@ -236,16 +261,20 @@ void RoomDirectory::Heartbeat() {
     std::vector<std::vector<std::string>> commands;
     std::vector<std::string> keys(owned_.begin(), owned_.end());
     commands.reserve(keys.size());
-    const std::string mine = Value(), ttl = std::to_string(options_.ttlMs);
+    const std::string mine = ClaimValue(), ttl = std::to_string(options_.ttlMs);
     for (const auto& key : keys) commands.push_back({"EVAL", kRefresh, "1", key, mine, ttl});
-    if (commands.empty()) {
-        if (!redis_->Command({"PING"})) return;
-    } else {
+    // This process is alive, and its listings with it.
+    commands.push_back({"SET", options_.prefix + "node:" + options_.node, options_.advertise, "PX", ttl});
+    commands.push_back({"PEXPIRE", options_.prefix + "rooms:" + options_.node, ttl});
+    {
         auto replies = redis_->Pipeline(commands);
         if (!replies) {
             Log::Warning("relay directory: heartbeat failed: {0}", redis_->lastError());
             return;
         }
+        if (replies->back().type == RespReply::Type::Integer && replies->back().integer == 0 &&
+            !listings_.empty())
+            rewriteListings_ = true;  // the hash expired (Redis was away): write it again
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const RespReply& r = (*replies)[i];
             if (r.type == RespReply::Type::Integer && r.integer == 0) {
@@ -256,13 +285,112 @@ void RoomDirectory::Heartbeat() {
         }
         held_ = owned_.size();
     }
+    ReadListings();
     ++heartbeats_;
 }
 
-void RoomDirectory::ReleaseAll() {
-    if (owned_.empty() || !redis_->connected()) return;
+namespace {
+std::string EncodeListing(const ListedRoom& r, const std::string& address) {
+    const Value v(Value::Array{Value(r.lobbyKey), Value(r.name), Value(static_cast<std::int32_t>(r.players)),
+                               Value(static_cast<std::int32_t>(r.maxPlayers)), Value(r.isOpen),
+                               Value(r.isVisible), Value(r.lobbyView), Value(address)});
+    const auto bytes = ValueCodec::Encode(v);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool DecodeListing(const std::string& key, const std::string& text, ListedRoom& out) {
+    auto v = ValueCodec::Decode(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    const Value::Array* a = v ? v->Get<Value::Array>() : nullptr;
+    if (!a || a->size() != 8) return false;
+    const auto* lobbyKey = (*a)[0].Get<std::string>();
+    const auto* name = (*a)[1].Get<std::string>();
+    const auto* players = (*a)[2].Get<std::int32_t>();
+    const auto* maxPlayers = (*a)[3].Get<std::int32_t>();
+    const auto* open = (*a)[4].Get<bool>();
+    const auto* visible = (*a)[5].Get<bool>();
+    const auto* view = (*a)[6].Get<Properties>();
+    const auto* address = (*a)[7].Get<std::string>();
+    if (!lobbyKey || !name || !players || !maxPlayers || !open || !visible || !view || !address) return false;
+    out = ListedRoom{key, *lobbyKey, *name, *players, *maxPlayers, *open, *visible, *view, *address};
+    return true;
+}
+}  // namespace
+
+void RoomDirectory::WriteListings() {
+    std::map<std::string, std::optional<ListedRoom>> changes;
+    {
+        std::lock_guard lock(mutex_);
+        changes.swap(publish_);
+    }
+    for (auto& [key, room] : changes) {
+        if (room)
+            listings_[key] = EncodeListing(*room, options_.advertise);
+        else
+            listings_.erase(key);
+    }
+    if (changes.empty() && !rewriteListings_) return;
+    if (!EnsureConnected()) {
+        rewriteListings_ = true;
+        return;
+    }
+    const std::string hash = options_.prefix + "rooms:" + options_.node;
     std::vector<std::vector<std::string>> commands;
-    const std::string mine = Value();
+    if (rewriteListings_) {
+        commands.push_back({"DEL", hash});
+        for (const auto& [key, text] : listings_) commands.push_back({"HSET", hash, key, text});
+    } else {
+        for (const auto& [key, room] : changes) {
+            auto it = listings_.find(key);
+            if (it != listings_.end())
+                commands.push_back({"HSET", hash, key, it->second});
+            else
+                commands.push_back({"HDEL", hash, key});
+        }
+    }
+    commands.push_back({"PEXPIRE", hash, std::to_string(options_.ttlMs)});
+    rewriteListings_ = !redis_->Pipeline(commands);
+}
+
+void RoomDirectory::ReadListings() {
+    const std::string nodePrefix = options_.prefix + "node:";
+    std::vector<std::string> nodes;
+    std::string cursor = "0";
+    do {
+        auto page = redis_->Command({"SCAN", cursor, "MATCH", nodePrefix + "*", "COUNT", "200"});
+        if (!page || page->type != RespReply::Type::Array || page->elements.size() != 2) return;
+        cursor = page->elements[0].text;
+        for (const auto& k : page->elements[1].elements) {
+            std::string node = k.text.substr(nodePrefix.size());
+            if (node != options_.node) nodes.push_back(std::move(node));
+        }
+    } while (cursor != "0");
+    std::vector<std::vector<std::string>> commands;
+    for (const auto& node : nodes) commands.push_back({"HGETALL", options_.prefix + "rooms:" + node});
+    std::vector<ListedRoom> rooms;
+    if (!commands.empty()) {
+        auto replies = redis_->Pipeline(commands);
+        if (!replies) return;
+        for (const auto& r : *replies) {
+            if (r.type != RespReply::Type::Array) continue;
+            for (std::size_t i = 0; i + 1 < r.elements.size(); i += 2) {
+                ListedRoom room;
+                if (DecodeListing(r.elements[i].text, r.elements[i + 1].text, room))
+                    rooms.push_back(std::move(room));
+            }
+        }
+    }
+    std::lock_guard lock(mutex_);
+    remote_ = std::move(rooms);
+    remoteFresh_ = true;
+}
+
+void RoomDirectory::ReleaseAll() {
+    if (!redis_->connected()) return;
+    std::vector<std::vector<std::string>> commands;
+    const std::string mine = ClaimValue();
+    commands.push_back(
+        {"DEL", options_.prefix + "rooms:" + options_.node, options_.prefix + "node:" + options_.node});
     for (const auto& key : owned_) commands.push_back({"EVAL", kRelease, "1", key, mine});
     redis_->Pipeline(commands);
     owned_.clear();
@@ -291,6 +419,7 @@ void RoomDirectory::Run() {
             std::lock_guard lock(mutex_);
             for (auto& a : done) answers_.push_back(std::move(a));
         }
+        WriteListings();
         if (stopping) {
             if (release) ReleaseAll();
             return;

@@ -10,14 +10,21 @@
 // TakeAnswers. While Redis cannot be reached, claims and look-ups are answered Unavailable
 // and the connection is retried; claims not refreshed meanwhile simply expire.
 //
-// Keys: <prefix>room:<length of version>:<version>:<name> -> "<node> <address>".
+// Listings: each process also keeps its rooms' lobby entries in a hash of its own and a key
+// saying it is alive, both expiring like the claims; the heartbeat writes what changed and
+// reads the other living processes' listings, which the relay collects with TakeRemoteRooms.
+//
+// Keys: <prefix>room:<length of version>:<version>:<name> -> "<node> <address>";
+// <prefix>node:<node> -> address; <prefix>rooms:<node> -> hash of room key -> encoded entry.
 #include "platform/relaycore/RoomDirectoryLink.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -59,10 +66,14 @@ public:
 
     // Answers that arrived since the last call, in the order the questions were asked.
     std::vector<DirectoryAnswer> TakeAnswers();
+    // The other processes' listed rooms, when the heartbeat read a new view since the last call.
+    bool TakeRemoteRooms(std::vector<ListedRoom>& out);
 
     void Claim(PeerId peer, const std::string& appVersion, const std::string& name) override;
     void Locate(PeerId peer, const std::string& appVersion, const std::string& name) override;
     void Release(const std::string& appVersion, const std::string& name) override;
+    void Publish(const ListedRoom& room) override;
+    void Unpublish(const std::string& key) override;
 
     const std::string& node() const { return options_.node; }
     const std::string& advertise() const { return options_.advertise; }
@@ -83,7 +94,9 @@ private:
     DirectoryAnswer Handle(const Request& r);
     void Heartbeat();
     void ReleaseAll();
-    std::string Value() const { return options_.node + " " + options_.advertise; }
+    void WriteListings();
+    void ReadListings();
+    std::string ClaimValue() const { return options_.node + " " + options_.advertise; }
     void Post(Request r);
 
     Options options_;
@@ -95,6 +108,11 @@ private:
     std::vector<DirectoryAnswer> answers_;
     bool stop_ = false, releaseOnStop_ = true;
     std::set<std::string> owned_;  // keys this process holds (directory thread only)
+    std::map<std::string, std::optional<ListedRoom>> publish_;  // changes not yet written (nullopt: gone)
+    std::map<std::string, std::string> listings_;  // this process's encoded listings (directory thread only)
+    bool rewriteListings_ = false;                 // a write failed: write them all again
+    std::vector<ListedRoom> remote_;
+    bool remoteFresh_ = false;
     std::int64_t nextConnectMs_ = 0;
     std::atomic<std::uint64_t> heartbeats_{0};
     std::atomic<std::size_t> held_{0};

@@ -228,6 +228,7 @@ void RealtimeClient::Lost(const std::string& reason) {
     state_ = ClientState::Disconnected;
     redirect_.reset();
     redirects_ = 0;
+    redirectedRandom_ = false;
     disconnecting_ = false;
     kicked_ = false;
     lastHeardMs_ = -1;
@@ -460,9 +461,16 @@ void RealtimeClient::HandleError(const Message& m) {
         case OpCode::JoinRoom:
             if (code == ErrorCode::RoomElsewhere && state_ == ClientState::Joining && BeginRedirect(m)) break;
             if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
+            if (redirectedRandom_) {
+                // The room a random join was sent to filled or closed meanwhile.
+                redirectedRandom_ = false;
+                Notify([&](IRealtimeListener& l) { l.OnJoinRandomFailed(code, text); });
+                break;
+            }
             Notify([&](IRealtimeListener& l) { l.OnJoinRoomFailed(code, text); });
             break;
         case OpCode::JoinRandomRoom:
+            if (code == ErrorCode::RoomElsewhere && state_ == ClientState::Joining && BeginRedirect(m)) break;
             if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
             Notify([&](IRealtimeListener& l) { l.OnJoinRandomFailed(code, text); });
             break;
@@ -513,6 +521,7 @@ void RealtimeClient::HandleRoomJoined(const Message& m) {
     roomList_.clear();
     state_ = ClientState::Joined;
     redirects_ = 0;
+    redirectedRandom_ = false;
     bool created = creating_;
     creating_ = false;
     if (created) Notify([](IRealtimeListener& l) { l.OnCreatedRoom(); });

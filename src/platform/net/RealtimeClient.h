@@ -234,8 +234,9 @@ private:
         bool connectNow = false;  // closed: connect after this round of the transport
     };
     std::optional<Redirect> redirect_;
-    std::string lastJoinRoom_;  // the room of the last join by name
-    int redirects_ = 0;         // since the last room joined: a chain of them stops at kMaxRedirects
+    std::string lastJoinRoom_;       // the room of the last join by name
+    bool redirectedRandom_ = false;  // the join under way was a random join's: it fails as one
+    int redirects_ = 0;              // since the last room joined: a chain of them stops at kMaxRedirects
     static constexpr int kMaxRedirects = 3;
     template <class F>
     void Notify(F&& f);

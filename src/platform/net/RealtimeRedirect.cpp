@@ -1,6 +1,7 @@
 // Following a relay's redirect: a join by name of a room that another relay process serves
-// is answered with RoomElsewhere and that relay's address; the client says goodbye, connects
-// there and sends the same join, so the caller sees one join that succeeds or fails.
+// (or a random join that found one there) is answered with RoomElsewhere, the room and that
+// relay's address; the client says goodbye, connects there and joins the room, so the caller
+// sees one join that succeeds or fails.
 #include "platform/base/Log.h"
 #include "platform/net/RealtimeClient.h"
 
@@ -36,8 +37,14 @@ bool RealtimeClient::BeginRedirect(const Message& error) {
         Log::Error("realtime: not following redirect {0} in a row: {1}", redirects_, text);
         return false;
     }
-    if (lastJoinRoom_.empty()) return false;
-    r.room = lastJoinRoom_;
+    std::uint8_t op = 0;
+    error.Get(ParamKey::RequestOp, op);
+    const bool random = op == static_cast<std::uint8_t>(OpCode::JoinRandomRoom);
+    // A random join is sent to the room it found; a join by name to the room it named.
+    if (!error.Get(ParamKey::RoomName, r.room) || r.room.empty())
+        r.room = random ? std::string() : lastJoinRoom_;
+    if (r.room.empty()) return false;
+    redirectedRandom_ = random;
     Log::Info("realtime: {0}; moving there", text);
     redirect_ = std::move(r);
     state_ = ClientState::Connecting;

@@ -273,6 +273,8 @@ RelayCore::Verdict RelayCore::OnJoinLobby(Peer& peer, const Message& m) {
         const Room& room = rooms_.at(roomKey);
         if (room.isVisible) entries.push_back(RoomEntry(room));
     }
+    for (const auto& [roomKey, listed] : remoteRooms_)
+        if (listed.lobbyKey == key && listed.isVisible) entries.push_back(ListedEntry(listed));
     SendRoomList({peer.id}, std::move(entries));
     return Verdict::Ok;
 }
@@ -439,6 +441,13 @@ RelayCore::Verdict RelayCore::OnJoinRandomRoom(Peer& peer, const Message& m) {
         wanted.maxPlayers = expectedMax;
         MakeRoom(peer, OpCode::JoinRandomRoom, std::move(wanted));
         return Verdict::Ok;
+    }
+    if (candidates.empty() && directory_) {
+        if (const ListedRoom* r =
+                PickRemote(lobbyKey, expectedMax, parsed.filter, static_cast<MatchmakingMode>(mode))) {
+            SendRedirect(peer, OpCode::JoinRandomRoom, r->name, r->address);
+            return Verdict::Ok;
+        }
     }
     if (candidates.empty()) return fail(ErrorCode::NoRandomMatchFound, "no open room matches");
     Room* chosen = nullptr;
@@ -702,6 +711,7 @@ RelayCore::Verdict RelayCore::OnStreamUpdate(Peer& peer, const Message& m) {
 }
 
 void RelayCore::MarkDirty(const Room& room) {
+    if (directory_) PublishRoom(room);
     auto it = lobbies_.find(room.lobbyKey);
     if (it != lobbies_.end()) it->second.dirtyRooms.insert(room.name);
 }
@@ -720,8 +730,13 @@ void RelayCore::FlushLobbies() {
             Value::Array entries;
             for (const auto& name : lobby.dirtyRooms) {
                 auto it = rooms_.find(RoomKey(version, name));
+                auto remote =
+                    it == rooms_.end() ? remoteRooms_.find(RoomKey(version, name)) : remoteRooms_.end();
                 if (it != rooms_.end() && it->second.isVisible && it->second.lobbyKey == key) {
                     entries.push_back(RoomEntry(it->second));
+                } else if (remote != remoteRooms_.end() && remote->second.isVisible &&
+                           remote->second.lobbyKey == key) {
+                    entries.push_back(ListedEntry(remote->second));
                 } else {
                     entries.push_back(
                         Value(Value::Array{Value(name), Value(std::int32_t{0}), Value(std::int32_t{0}),

@@ -63,6 +63,9 @@ public:
     // that relay's address.
     void SetDirectory(RoomDirectoryLink* directory) { directory_ = directory; }
     void OnDirectoryAnswer(const DirectoryAnswer& answer, std::int64_t nowMs);
+    // The rooms other relays list now (the directory's latest view): lobbies are told what
+    // changed, and a random join that finds no room here may be sent to one of them.
+    void SetRemoteRooms(std::vector<ListedRoom> rooms, std::int64_t nowMs);
     // Sends to the listed actors of a room (actors not in it are skipped).
     void SendToActors(const Room& room, std::span<const int> actors, const Message& m);
 
@@ -165,7 +168,13 @@ private:
     bool AwaitingDirectory(PeerId peer) const { return pending_.count(peer) != 0; }
     // Asks the directory for the room name; true when the request now waits for its answer.
     void ClaimFirst(Peer& peer, OpCode op, NewRoom wanted);
-    void SendRedirect(Peer& peer, const std::string& name, const std::string& address);
+    void SendRedirect(Peer& peer, OpCode op, const std::string& name, const std::string& address);
+    void PublishRoom(const Room& room);
+    // A listed room of another relay for a random join from `lobbyKey` (null: none matches).
+    const ListedRoom* PickRemote(const std::string& lobbyKey, std::int32_t expectedMax, const Filter& filter,
+                                 MatchmakingMode mode);
+    static Value ListedEntry(const ListedRoom& room);
+    std::map<std::string, ListedRoom> remoteRooms_;  // key: the room key
     RoomDirectoryLink* directory_ = nullptr;
     std::unordered_map<PeerId, PendingRoom> pending_;
 };

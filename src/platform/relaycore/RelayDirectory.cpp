@@ -3,6 +3,8 @@
 #include "platform/base/Log.h"
 #include "platform/relaycore/RelayCore.h"
 
+#include <algorithm>
+
 namespace kestrel::relay {
 
 namespace {
@@ -18,13 +20,14 @@ void RelayCore::ClaimFirst(Peer& peer, OpCode op, NewRoom wanted) {
     directory_->Claim(peer.id, peer.appVersion, wait.wanted.name);
 }
 
-void RelayCore::SendRedirect(Peer& peer, const std::string& name, const std::string& address) {
+void RelayCore::SendRedirect(Peer& peer, OpCode op, const std::string& name, const std::string& address) {
     ++stats_.errorsSent;
     Message e(OpCode::Error);
-    e.Set(ParamKey::RequestOp, static_cast<std::uint8_t>(OpCode::JoinRoom))
+    e.Set(ParamKey::RequestOp, static_cast<std::uint8_t>(op))
         .Set(ParamKey::ErrorCode, static_cast<std::int32_t>(ErrorCode::RoomElsewhere))
         .Set(ParamKey::ErrorMessage, fmt::format("room '{0}' is served by the relay at {1}", name, address))
-        .Set(ParamKey::RelayAddress, address);
+        .Set(ParamKey::RelayAddress, address)
+        .Set(ParamKey::RoomName, name);
     SendTo(peer.id, e);
 }
 
@@ -80,7 +83,7 @@ void RelayCore::OnDirectoryAnswer(const DirectoryAnswer& a, std::int64_t now) {
     } else {
         switch (a.outcome) {
             case DirectoryOutcome::Elsewhere:
-                SendRedirect(peer, a.name, a.address);
+                SendRedirect(peer, OpCode::JoinRoom, a.name, a.address);
                 break;
             case DirectoryOutcome::Held:  // ours by the directory, but closed since
             case DirectoryOutcome::Missing:
@@ -93,6 +96,74 @@ void RelayCore::OnDirectoryAnswer(const DirectoryAnswer& a, std::int64_t now) {
         }
     }
     FlushLobbies();
+}
+
+void RelayCore::PublishRoom(const Room& room) {
+    ListedRoom listed;
+    listed.key = RoomKey(room.appVersion, room.name);
+    listed.lobbyKey = room.lobbyKey;
+    listed.name = room.name;
+    listed.players = static_cast<int>(room.actors.size() + room.away.size());
+    listed.maxPlayers = room.maxPlayers;
+    listed.isOpen = room.isOpen;
+    listed.isVisible = room.isVisible;
+    listed.lobbyView = room.LobbyView();
+    directory_->Publish(listed);
+}
+
+Value RelayCore::ListedEntry(const ListedRoom& r) {
+    return Value(Value::Array{Value(r.name), Value(static_cast<std::int32_t>(r.players)),
+                              Value(static_cast<std::int32_t>(r.maxPlayers)), Value(r.isOpen),
+                              Value(r.lobbyView), Value(false)});
+}
+
+void RelayCore::SetRemoteRooms(std::vector<ListedRoom> rooms, std::int64_t now) {
+    now_ = now;
+    std::map<std::string, ListedRoom> fresh;
+    for (auto& r : rooms) {
+        if (rooms_.count(r.key)) continue;  // a stale listing of a room that is here now
+        std::string key = r.key;
+        fresh.emplace(std::move(key), std::move(r));
+    }
+    // Lobbies hear of every listing that came, went or changed.
+    auto touch = [&](const ListedRoom& r) {
+        auto lobby = lobbies_.find(r.lobbyKey);
+        if (lobby != lobbies_.end()) lobby->second.dirtyRooms.insert(r.name);
+    };
+    for (const auto& [key, old] : remoteRooms_) {
+        auto it = fresh.find(key);
+        if (it == fresh.end() || it->second.lobbyKey != old.lobbyKey || it->second.players != old.players ||
+            it->second.maxPlayers != old.maxPlayers || it->second.isOpen != old.isOpen ||
+            it->second.isVisible != old.isVisible || !(it->second.lobbyView == old.lobbyView))
+            touch(old);
+    }
+    for (const auto& [key, r] : fresh)
+        if (!remoteRooms_.count(key)) touch(r);
+    remoteRooms_ = std::move(fresh);
+    FlushLobbies();
+}
+
+const ListedRoom* RelayCore::PickRemote(const std::string& lobbyKey, std::int32_t expectedMax,
+                                        const Filter& filter, MatchmakingMode mode) {
+    std::vector<const ListedRoom*> candidates;
+    for (const auto& [key, r] : remoteRooms_) {
+        if (r.lobbyKey != lobbyKey || !r.isOpen || !r.isVisible || r.players >= r.maxPlayers) continue;
+        if (expectedMax > 0 && r.maxPlayers != expectedMax) continue;
+        if (!filter.Matches(r.lobbyView)) continue;
+        candidates.push_back(&r);
+    }
+    if (candidates.empty()) return nullptr;
+    switch (mode) {
+        case MatchmakingMode::FillRoom:
+            return *std::max_element(
+                candidates.begin(), candidates.end(),
+                [](const ListedRoom* a, const ListedRoom* b) { return a->players < b->players; });
+        case MatchmakingMode::SerialMatching:
+            return candidates.front();  // no age is shared between relays: by name
+        case MatchmakingMode::RandomMatching:
+            break;
+    }
+    return candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(rng_)];
 }
 
 }  // namespace kestrel::relay

@@ -183,7 +183,10 @@ void RelayCore::DeleteRoom(std::map<std::string, Room>::iterator it) {
     const std::string version = room.appVersion, name = room.name;
     rooms_.erase(it);
     stats_.rooms = rooms_.size();
-    if (directory_) directory_->Release(version, name);
+    if (directory_) {
+        directory_->Unpublish(RoomKey(version, name));
+        directory_->Release(version, name);
+    }
 }
 
 }  // namespace kestrel::relay

@@ -26,6 +26,17 @@ struct DirectoryAnswer {
     std::string address;  // HOST:PORT clients reach the serving process at (Elsewhere)
 };
 
+// A room as the directory lists it for the lobbies and random joins of every relay.
+struct ListedRoom {
+    std::string key;       // the core's room key (application version and name)
+    std::string lobbyKey;  // the core's lobby key
+    std::string name;
+    int players = 0, maxPlayers = 0;
+    bool isOpen = true, isVisible = true;
+    Properties lobbyView;  // the lobby-visible properties
+    std::string address;   // HOST:PORT of the relay serving it
+};
+
 class RoomDirectoryLink {
 public:
     virtual ~RoomDirectoryLink() = default;
@@ -35,6 +46,10 @@ public:
     virtual void Locate(PeerId peer, const std::string& appVersion, const std::string& name) = 0;
     // The room closed here (or was never made): its name is free again.
     virtual void Release(const std::string& appVersion, const std::string& name) = 0;
+    // The room's listing changed (or the room was made); `address` is filled in by the directory.
+    virtual void Publish(const ListedRoom& room) = 0;
+    // The room closed: it is listed no more.
+    virtual void Unpublish(const std::string& key) = 0;
 };
 
 }  // namespace kestrel::relay

@@ -253,6 +253,8 @@ public:
     std::vector<ErrorCode> failures;
     void OnCreateRoomFailed(ErrorCode c, const std::string&) override { failures.push_back(c); }
     void OnJoinRoomFailed(ErrorCode c, const std::string&) override { failures.push_back(c); }
+    std::vector<ErrorCode> randomFailures;
+    void OnJoinRandomFailed(ErrorCode c, const std::string&) override { randomFailures.push_back(c); }
     void OnEvent(const EventData& e) override { events.push_back(e); }
 };
 
@@ -271,7 +273,7 @@ protected:
             relay::EnetRelayServer::Options o;
             o.host = "127.0.0.1";
             o.port = 0;
-            o.directory = Node(node, "");  // advertised as its own host:port
+            o.directory = Node(node, "", 600);  // advertised as its own host:port; listings every 200 ms
             std::string error;
             ASSERT_TRUE(server->Start(o, error)) << error;
         }
@@ -339,6 +341,40 @@ TEST_F(TwoRelaysTest, ClientsOnTwoRelaysJoinOneRoomByNameAndExchangeEvents) {
     EXPECT_NE(two.core().FindRoom("1.0", "duel"), nullptr);
 }
 
+TEST_F(TwoRelaysTest, LobbiesAndRandomJoinsSeeTheRoomsOfEveryRelay) {
+    Member& host = Connect(one);
+    RoomOptions options;
+    options.maxPlayers = 2;
+    options.customRoomProperties = {{"mode", Value(std::int32_t{1})}, {"secret", Value(std::int32_t{9})}};
+    options.customRoomPropertiesForLobby = {"mode"};
+    ASSERT_TRUE(host.client.CreateRoom("far", options));
+    ASSERT_TRUE(Pump([&] { return host.client.InRoom(); }));
+
+    Member& watcher = Connect(two);
+    ASSERT_TRUE(watcher.client.JoinLobby());
+    auto listed = [&] {
+        auto it = watcher.client.roomList().find("far");
+        return it == watcher.client.roomList().end() ? nullptr : &it->second;
+    };
+    ASSERT_TRUE(Pump([&] { return listed() && listed()->playerCount == 1; }));
+    EXPECT_EQ(listed()->maxPlayers, 2);
+    EXPECT_EQ(listed()->customProperties, (Properties{{"mode", Value(std::int32_t{1})}}));
+
+    Member& seeker = Connect(two);
+    ASSERT_TRUE(seeker.client.JoinRandomRoom("mode = 2"));
+    ASSERT_TRUE(Pump([&] { return !seeker.rec.randomFailures.empty(); }));
+    EXPECT_EQ(seeker.rec.randomFailures.back(), ErrorCode::NoRandomMatchFound);
+    ASSERT_TRUE(seeker.client.JoinRandomRoom("mode = 1"));
+    ASSERT_TRUE(Pump([&] { return seeker.client.InRoom(); }));
+    EXPECT_EQ(seeker.client.currentRoom()->name, "far");
+    EXPECT_EQ(one.core().FindRoom("1.0", "far")->actors.size(), 2u);
+    // The lobby on the other relay hears that it filled, and that it closed.
+    ASSERT_TRUE(Pump([&] { return listed() && listed()->playerCount == 2; }));
+    host.client.LeaveRoom();
+    seeker.client.LeaveRoom();
+    ASSERT_TRUE(Pump([&] { return listed() == nullptr || listed()->removedFromList; }));
+}
+
 TEST_F(TwoRelaysTest, RoomsMadeWithoutANameGetNamesNoOtherRelayHolds) {
     Member& a = Connect(one);
     Member& b = Connect(two);
@@ -372,7 +408,15 @@ TEST_F(RedisTest, AKilledRelayProcessesRoomsLeaveTheDirectoryWithinSeconds) {
     ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
     const auto port = static_cast<std::uint16_t>(std::stoi(first.substr(prefix.size())));
     ASSERT_NE(fgets(line, sizeof line, in), nullptr);
-    EXPECT_NE(std::string(line).find("room directory at " + directory), std::string::npos) << line;
+    const std::string second(line);
+    EXPECT_NE(second.find("room directory at " + directory), std::string::npos) << second;
+    const auto nodeAt = second.find(" as node ");
+    ASSERT_NE(nodeAt, std::string::npos) << second;
+    const std::string node = second.substr(nodeAt + 9, second.find(',', nodeAt) - nodeAt - 9);
+    const auto exists = [&](const std::string& key) {
+        auto r = admin.Command({"EXISTS", key});
+        return r && r->integer == 1;
+    };
 
     Member m;
     ASSERT_TRUE(m.client.Connect("127.0.0.1", port, NowMs()));
@@ -386,12 +430,17 @@ TEST_F(RedisTest, AKilledRelayProcessesRoomsLeaveTheDirectoryWithinSeconds) {
         return m.client.InRoom();
     }));
     EXPECT_TRUE(Exists("1.0", "held"));
+    EXPECT_TRUE(Until([&] { return exists("kestrel:rooms:" + node) && exists("kestrel:node:" + node); }))
+        << "the room is listed, and the relay alive";
 
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     fclose(in);
     EXPECT_TRUE(Until([&] { return !Exists("1.0", "held"); }, 5000))
         << "the killed relay's room should expire";
+    EXPECT_TRUE(
+        Until([&] { return !exists("kestrel:rooms:" + node) && !exists("kestrel:node:" + node); }, 5000))
+        << "and its listing with it";
 }
 #endif
 
