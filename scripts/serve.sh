@@ -8,7 +8,10 @@
 #   --public       listen on every interface (0.0.0.0) instead of loopback
 #   --relay-metrics HOST:PORT of the relay's Prometheus page (default 127.0.0.1:9101; the
 #                  backend's is /metrics on its own address)
-# Players connect with: kestrel --backend http://HOST:PORT --relay HOST:PORT
+#   --relays N     run N relays on consecutive ports from --relay's, sharing one room directory in a
+#                  redis-server of their own (in DIR/redis, on 127.0.0.1:--redis-port, default 6390);
+#                  each relay's metrics on consecutive ports from --relay-metrics' (default 1)
+# Players connect with: kestrel --backend http://HOST:PORT --relay HOST:PORT (any of the relays)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,14 +19,18 @@ DATA="${XDG_DATA_HOME:-$HOME/.local/share}/kestrel-server"
 RELAY="127.0.0.1:5055"
 BACKEND="127.0.0.1:8080"
 RELAY_METRICS="127.0.0.1:9101"
+RELAYS=1
+REDIS_PORT=6390
 while (($#)); do
   case "$1" in
     --data) DATA="$2"; shift 2 ;;
     --relay) RELAY="$2"; shift 2 ;;
     --backend) BACKEND="$2"; shift 2 ;;
     --relay-metrics) RELAY_METRICS="$2"; shift 2 ;;
+    --relays) RELAYS="$2"; shift 2 ;;
+    --redis-port) REDIS_PORT="$2"; shift 2 ;;
     --public) RELAY="0.0.0.0:${RELAY##*:}"; BACKEND="0.0.0.0:${BACKEND##*:}"; shift ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "serve: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -62,11 +69,30 @@ await_line() {
   return 1
 }
 
-"$BIN/kestrel-relay" --host "${RELAY%:*}" --port "${RELAY##*:}" \
-  --ticket-public-key "$ticket_public" --record-key-file "$DATA/keys/relay-record.key" \
-  --metrics "$RELAY_METRICS" --stats-interval 60 >"$DATA/logs/relay.log" 2>&1 &
-pids+=($!)
-await_line "$DATA/logs/relay.log" "listening on udp://" "${pids[-1]}"
+directory=()
+if ((RELAYS > 1)); then
+  command -v redis-server >/dev/null || { echo "serve: --relays needs redis-server (scripts/bootstrap.sh installs it)" >&2; exit 1; }
+  mkdir -p "$DATA/redis"
+  redis-server --bind 127.0.0.1 --port "$REDIS_PORT" --save "" --appendonly no --dir "$DATA/redis" \
+    >"$DATA/logs/redis.log" 2>&1 &
+  pids+=($!)
+  await_line "$DATA/logs/redis.log" "Ready to accept connections" "${pids[-1]}"
+  directory=(--directory "redis://127.0.0.1:$REDIS_PORT")
+fi
+relay_logs=()
+for ((i = 0; i < RELAYS; i++)); do
+  log="$DATA/logs/relay.log"
+  ((i == 0)) || log="$DATA/logs/relay-$i.log"
+  relay_logs+=("$log")
+  advertise=()
+  # A relay on every interface tells clients its machine's name when another relay sends them over.
+  [[ ${#directory[@]} -gt 0 && "${RELAY%:*}" == 0.0.0.0 ]] && advertise=(--advertise "$(hostname -f):$((${RELAY##*:} + i))")
+  "$BIN/kestrel-relay" --host "${RELAY%:*}" --port "$((${RELAY##*:} + i))" "${directory[@]}" "${advertise[@]}" \
+    --ticket-public-key "$ticket_public" --record-key-file "$DATA/keys/relay-record.key" \
+    --metrics "${RELAY_METRICS%:*}:$((${RELAY_METRICS##*:} + i))" --stats-interval 60 >"$log" 2>&1 &
+  pids+=($!)
+  await_line "$log" "listening on udp://" "${pids[-1]}"
+done
 
 "$BIN/kestrel-backend" --listen "$BACKEND" --db "sqlite:$DATA/backend.db" \
   --ticket-key-file "$DATA/keys/ticket.key" --trusted-relay-key "$record_public" \
@@ -74,9 +100,9 @@ await_line "$DATA/logs/relay.log" "listening on udp://" "${pids[-1]}"
 pids+=($!)
 await_line "$DATA/logs/backend.log" "listening on http://" "${pids[-1]}"
 
-grep -h "^kestrel-[a-z]*: \(listening on\|metrics on\)" "$DATA/logs/relay.log" "$DATA/logs/backend.log" | sed 's/^/serve: /'
+grep -h "^kestrel-[a-z]*: \(listening on\|metrics on\|room directory\)" "${relay_logs[@]}" "$DATA/logs/backend.log" | sed 's/^/serve: /'
 echo "serve: data in $DATA (logs in $DATA/logs); players connect with:"
 echo "serve:   build/release/bin/kestrel --backend http://$BACKEND --relay $RELAY"
-echo "serve: Ctrl-C stops both"
-# Returns when either server stops; the trap then stops the other.
+if ((RELAYS > 1)); then echo "serve: Ctrl-C stops them all"; else echo "serve: Ctrl-C stops both"; fi
+# Returns when any server stops; the trap then stops the others.
 wait -n "${pids[@]}" || true
