@@ -420,22 +420,31 @@ http::HttpReply BackendService::Event(const http::HttpRequest& request, const nl
         // with the same key in another process finishes first, and its reply is found here.
         auto row = store.Load(userId);
         if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
-        if (!request.idempotencyKey.empty())
-            if (auto saved = store.FindReply(userId, request.idempotencyKey))
-                return http::HttpReply{saved->status, saved->body};
-        AccountState state = json::FromJsonText<AccountState>(row->stateJson);
+        std::optional<AccountStore::SavedReply> saved;
+        if (!request.idempotencyKey.empty()) saved = store.FindReply(userId, request.idempotencyKey);
+        // A battle with a record is known by the record's battle, not by the request key: paid
+        // before (a retry, or the same record again), it gets the same answer and nothing more;
+        // a key saved for another request never answers for it.
+        const bool recorded = eventKey == "ENDGAME" && attributes.contains("record");
+        if (saved && !recorded) return http::HttpReply{saved->status, saved->body};
         std::optional<PaidBattle> battle;
-        if (eventKey == "ENDGAME") {
-            battle = CheckBattle(attributes, userId, offlineLog);
-            // Paid before (a retry, or the same record again): the same answer, nothing more.
-            if (battle)
-                if (auto paid = store.FindBattlePayment(battle->battleId, userId))
-                    return http::HttpReply{200, *paid};
-        }
+        if (eventKey == "ENDGAME") battle = CheckBattle(attributes, userId, offlineLog);
+        if (battle)
+            if (auto paid = store.FindBattlePayment(battle->battleId, userId))
+                return http::HttpReply{200, *paid};
+        const bool keySaved = saved.has_value();
+        if (keySaved)
+            Log::Warning(
+                "{0} of {1}: request key {2} was used before for another request; battle {3} is paid "
+                "by its record",
+                eventKey, userId, request.idempotencyKey, battle ? battle->battleId : std::string());
+        AccountState state = json::FromJsonText<AccountState>(row->stateJson);
         GSUserData before = state.user;
         EventOutcome outcome = rules_.Handle(eventKey, attributes, state, userId, now);
         nlohmann::json reply = {{"error", outcome.error}, {"scriptData", outcome.scriptData}};
         if (!outcome.ok()) return Reply(outcome.httpStatus, reply);
+        // The rank paid (the record's), for the client to show.
+        if (battle && reply["scriptData"].is_object()) reply["scriptData"]["rank"] = battle->rank;
         if (outcome.deleteAccount) {
             store.Delete(userId);
             return Reply(200, reply);
@@ -444,7 +453,8 @@ http::HttpReply BackendService::Event(const http::HttpRequest& request, const nl
         SaveState(store, userId, state, now);
         std::string text = reply.dump();
         if (battle) store.SaveBattlePayment(battle->battleId, userId, battle->rank, text, now);
-        if (!request.idempotencyKey.empty()) store.SaveReply(userId, request.idempotencyKey, 200, text, now);
+        if (!request.idempotencyKey.empty() && !keySaved)
+            store.SaveReply(userId, request.idempotencyKey, 200, text, now);
         return http::HttpReply{200, text};
     });
 }

@@ -1,10 +1,10 @@
 #pragma once
-#include "platform/base/Json.h"
-#include "data/GSBoxData.h"
-#include "data/GSCheckPointData.h"
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "data/GSBoxData.h"
+#include "data/GSCheckPointData.h"
+#include "platform/base/Json.h"
 
 namespace kestrel {
 
@@ -17,6 +17,8 @@ struct GSBattleEnd {
     std::vector<GSCheckPointData> heroesLeague;  // the played hero's mastery points
     std::vector<GSCheckPointData> leaguesData;
     GSBoxData boxDetail;
+    // The rank the backend paid (its answer's "rank"; 0: it named none). Not part of the data.
+    std::int32_t rank = 0;
 };
 KESTREL_RECORD(GSBattleEnd, isEmpty, coin, trophies, star, heroesLeague, leaguesData, boxDetail)
 

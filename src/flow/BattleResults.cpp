@@ -11,10 +11,11 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <random>
 
 namespace kestrel {
 
-BattleResults::BattleResults(World& world) : world_(world), rng_(FlowLinks::Of(world).seed, 0x656e64ull) {}
+BattleResults::BattleResults(World& world) : world_(world) {}
 
 BattleResults& BattleResults::Of(World& world) {
     if (BattleResults* results = world.GetService<BattleResults>()) return *results;
@@ -22,9 +23,22 @@ BattleResults& BattleResults::Of(World& world) {
 }
 
 std::string BattleResults::NewKey(const std::string& room) {
+    // The backend answers a key it has seen with its first reply, for good: a key drawn from the
+    // flow's seed would come again in the next run with that seed (and a room named in the same
+    // second), and be answered with another battle's reward.
+    const FlowLinks& links = FlowLinks::Of(world_);
+    std::uint64_t draw[2];
+    for (std::uint64_t& d : draw) {
+        if (links.entropy) {
+            d = links.entropy();
+        } else {
+            std::random_device device;
+            d = (std::uint64_t{device()} << 32) ^ device();
+        }
+    }
     // At most 64 bytes: the backend refuses longer keys.
-    const std::string shortRoom = room.substr(0, 24);
-    return fmt::format("endgame:{0}:{1:08x}{2:08x}", shortRoom, rng_.NextUInt32(), rng_.NextUInt32());
+    const std::string shortRoom = room.substr(0, 23);
+    return fmt::format("endgame:{0}:{1:016x}{2:016x}", shortRoom, draw[0], draw[1]);
 }
 
 std::vector<BattleResults::Pending> BattleResults::pending() const {

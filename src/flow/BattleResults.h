@@ -4,7 +4,6 @@
 // a lost reply nor quitting loses it: the next sign-in sends what is still pending. Every send
 // of one result carries the same idempotency key, so the backend counts it once.
 #include "data/GSBattleEnd.h"
-#include "platform/base/Random.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,7 +34,7 @@ public:
     explicit BattleResults(World& world);
     static BattleResults& Of(World& world);
 
-    // A fresh key for the result of a battle in `room`.
+    // A fresh key for the result of a battle in `room`, unlike any of an earlier run.
     std::string NewKey(const std::string& room);
     void AddPending(int rank, const std::string& key);
     std::vector<Pending> pending() const;
@@ -59,7 +58,6 @@ private:
     nlohmann::json Proof(const std::string& key);
     std::shared_ptr<GSBattleEnd> Store(const std::string& key, const std::shared_ptr<GSBattleEnd>& record);
     World& world_;
-    Random rng_;
     std::map<std::string, std::shared_ptr<GSBattleEnd>> answered_;
     std::set<std::string> inFlight_;
 };

@@ -27,8 +27,11 @@ public:
     std::string appVersionSuffix;
     // Unix seconds; room names start with them.
     std::function<std::int64_t()> wallClockSeconds;
-    // Seed of the flow's own draws (room name suffixes, battle keys).
+    // Seed of the flow's own draws (room name suffixes).
     std::uint64_t seed = 1;
+    // Draws that must differ between runs with the same seed: the battle results' request keys,
+    // which the backend keeps per account for good. Unset, the system's random device.
+    std::function<std::uint64_t()> entropy;
 
     // The player's dialogs; unset, dialogs are logged and kept in `openDialog` for a script.
     std::shared_ptr<IFlowDialogs> dialogs;

@@ -328,6 +328,10 @@ void UIGameOver::SendResult() {
 
 void UIGameOver::OnResult(const std::shared_ptr<GSBattleEnd>& record) {
     if (!record) return;
+    // The relay's record decides the rank paid; this client's own count should be the same.
+    if (record->rank > 0 && record->rank != int(yourRank))
+        Log::Warning("the backend paid rank {0} by the relay's record; this client counted rank {1}",
+                     record->rank, int(yourRank));
     gsBattleEndData = record;
     if (RewardsShown()) ShowRewards();
 }
@@ -415,7 +419,9 @@ void UIGameOver::ShowRewards() {
     SetShown(canvasGameResult.get(), true);
     ShowOwnHero();
     const GSBattleEnd& data = *gsBattleEndData;
-    if (Text* text = txtYourRank.get()) text->SetText(fmt::format("#{0}", int(yourRank)));
+    // The rank paid when the backend names it: the figures below are that rank's.
+    const int shownRank = data.rank > 0 ? data.rank : int(yourRank);
+    if (Text* text = txtYourRank.get()) text->SetText(fmt::format("#{0}", shownRank));
     if (Text* text = txtGold.get()) text->SetText(std::to_string(data.coin));
     if (Text* text = txtTrophies.get()) text->SetText(std::to_string(data.trophies));
     Image* box = imgBoxIcon.get();

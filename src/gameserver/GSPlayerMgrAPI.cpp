@@ -38,6 +38,7 @@ void GSPlayerMgrAPI::EndGame(std::int32_t rank, const std::string& idempotencyKe
         try {
             GSBattleEnd result = json::FromJsonText<GSBattleEnd>(text);
             result.isEmpty = false;
+            result.rank = static_cast<std::int32_t>(reply.GetScriptDataInt("rank").value_or(0));
             if (callback) callback(result);
         } catch (const std::exception& e) {
             Util::Loged(e);

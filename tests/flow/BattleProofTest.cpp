@@ -3,6 +3,7 @@
 #include "FlowWorld.h"
 #include "flow/BattleRecordKeeper.h"
 #include "flow/BattleResults.h"
+#include "flow/FlowLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,18 @@ TEST(BattleProof, AnOfflineResultSaysSoAndAFailedSendIsKept) {
     EXPECT_EQ(f.backend->calls[call].attributes, (nlohmann::json{{"rank", 2}, {"offline", 1}}));
     f.backend->calls[call].callback(BackendReply::Failure("TIMEOUT", "the backend did not answer in time"));
     EXPECT_EQ(results.pending().size(), 1u) << "a lost answer is sent again later";
+}
+
+// The backend keeps a key's first answer for good, so two runs with the same seed, in rooms
+// named in the same second, must still send different keys.
+TEST(BattleProof, ResultKeysDifferBetweenRunsWithTheSameSeed) {
+    FlowWorld a;
+    FlowWorld b;
+    ASSERT_EQ(FlowLinks::Of(*a.world).seed, FlowLinks::Of(*b.world).seed);
+    const std::string keyA = BattleResults::Of(*a.world).NewKey("123456");
+    EXPECT_NE(keyA, BattleResults::Of(*b.world).NewKey("123456"));
+    EXPECT_NE(keyA, BattleResults::Of(*a.world).NewKey("123456"));
+    EXPECT_LE(BattleResults::Of(*a.world).NewKey(std::string(40, 'r')).size(), 64u);
 }
 
 }  // namespace

@@ -50,6 +50,30 @@ TEST(BattleRecordApi, OnlyATrustedRecordPaysAndOnlyOnce) {
     EXPECT_EQ(q.ColumnInt(0), 1);
 }
 
+// A client that sends the same request key for two battles (a key drawn again from a repeated
+// seed) has each battle paid by its own record, and is told the rank paid.
+TEST(BattleRecordApi, ARequestKeySeenBeforeNeverAnswersForAnotherBattle) {
+    BackendHarness h;
+    BackendClient c = h.Client();
+    const int start = json::FromJson<GSAuthenticateData>(c.NewPlayer("rec-key")).userData.coin;
+    const std::string first = h.Record("b-key-1", {{c.userId, 2}});
+    const std::string second = h.Record("b-key-2", {{c.userId, 9}});
+    JsonReply one = c.Event("ENDGAME", {{"rank", 2}, {"record", first}}, "endgame:123456:same");
+    ASSERT_EQ(one.status, 200) << one.body.dump();
+    EXPECT_EQ(one.body["scriptData"]["rank"], 2);
+    JsonReply two = c.Event("ENDGAME", {{"rank", 3}, {"record", second}}, "endgame:123456:same");
+    ASSERT_EQ(two.status, 200) << two.body.dump();
+    EXPECT_EQ(two.body["scriptData"]["rank"], 9);
+    EXPECT_EQ(json::FromJson<GSBattleEnd>(two.body["scriptData"]["data"]).coin,
+              h.content->battle.CoinsForRank(9));
+    const int paid = h.content->battle.CoinsForRank(2) + h.content->battle.CoinsForRank(9);
+    EXPECT_EQ(Coins(c, "rec-key"), start + paid);
+    // Either record again, under that key or none: its own saved answer, nothing more.
+    EXPECT_EQ(c.Event("ENDGAME", {{"rank", 2}, {"record", first}}, "endgame:123456:same").body, one.body);
+    EXPECT_EQ(c.Event("ENDGAME", {{"rank", 9}, {"record", second}}).body, two.body);
+    EXPECT_EQ(Coins(c, "rec-key"), start + paid);
+}
+
 TEST(BattleRecordApi, ForgedAlteredForeignAndUnrankedRecordsPayNothing) {
     BackendHarness h;
     BackendClient c = h.Client();
