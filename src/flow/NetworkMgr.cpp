@@ -180,6 +180,21 @@ Routine NetworkMgr::Search(bool offline) {
             Fail(c.IsConnected() ? "the realtime service is busy" : "not connected to the realtime service");
             co_return;
         }
+        // A ticket about to run out is renewed first: the relay refuses an expired one at the join
+        // (and at a rejoin later in the battle).
+        const FlowLinks& links = FlowLinks::Of(world());
+        const std::int64_t now = links.wallClockSeconds ? links.wallClockSeconds() : 0;
+        if (GameServerMgr* session = Registered<GameServerMgr>(world());
+            session && session->JoinTicketDue(now)) {
+            auto answered = std::make_shared<bool>(false);
+            session->RenewJoinTicket([answered](bool) { *answered = true; });
+            float asked = 0;
+            while (!*answered && asked < kConnectWaitSeconds) {
+                co_await NextFrame{};
+                asked += world().time().unscaledDeltaTime;
+            }
+            if (GameServerMgr* s = Registered<GameServerMgr>(world())) c.SetJoinTicket(s->joinTicket);
+        }
     }
     UpdateUserInfo();
     search_ = 0;

@@ -64,6 +64,9 @@ Routine GameServerMgr::DoAuthenticate(int attempt) {
 bool GameServerMgr::OnAuthenticated(const BackendReply& reply) {
     if (reply.HasErrors()) return false;  // the loading scene's time-out reports it
     joinTicket = reply.GetString("joinTicket").value_or("");
+    const auto expires = reply.body.find("joinTicketExpiresAt");
+    joinTicketExpiresAt =
+        expires != reply.body.end() && expires->is_number_integer() ? expires->get<std::int64_t>() : 0;
     const std::int64_t initiated = reply.GetScriptDataInt("IsInitiateAccount").value_or(0);
     Log::Info("Account Initiate :{0}", initiated);
     if (initiated == 1) {
@@ -97,6 +100,29 @@ bool GameServerMgr::OnAuthenticated(const BackendReply& reply) {
         mgr->world().scenes().LoadScene(Constant::SCENE_LOADING);
     });
     return false;
+}
+
+void GameServerMgr::RenewJoinTicket(std::function<void(bool)> done) {
+    IBackendClient* client = BackendSystem::Of(world());
+    if (!client) {
+        if (done) done(false);
+        return;
+    }
+    Ref<GameServerMgr> self(this);
+    client->RenewJoinTicket([self, done = std::move(done)](const BackendReply& reply) {
+        GameServerMgr* mgr = self.get();
+        const std::optional<std::string> ticket = reply.GetString("joinTicket");
+        const auto expires = reply.body.find("expiresAt");
+        const bool ok = mgr && !reply.HasErrors() && ticket && !ticket->empty() &&
+                        expires != reply.body.end() && expires->is_number_integer();
+        if (ok) {
+            mgr->joinTicket = *ticket;
+            mgr->joinTicketExpiresAt = expires->get<std::int64_t>();
+        } else {
+            Log::Warning("The join ticket was not renewed: {0}", reply.ErrorsJSONString());
+        }
+        if (done) done(ok);
+    });
 }
 
 void GameServerMgr::RegisterDeviceId(const std::string& displayName, std::function<void()> OnFailedEvent,

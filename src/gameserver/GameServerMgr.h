@@ -26,8 +26,13 @@ public:
     static constexpr int kAccountExistsErrorCode = 101;
 
     std::string localUserId;
-    // The backend's join ticket from the last sign-in (empty: it gives none), for the relay.
+    // Renewed before a join when less than this is left of the ticket.
+    static constexpr std::int64_t kTicketRenewMarginSeconds = 600;
+
+    // The backend's join ticket from the last sign-in or renewal (empty: it gives none), for the
+    // relay, and when it expires (unix seconds; 0: not told).
     std::string joinTicket;
+    std::int64_t joinTicketExpiresAt = 0;
     GSDataConfig gsDataConfig;
     bool hasConfig = false;
 
@@ -53,6 +58,14 @@ public:
     // "REGISTER" with the hero: OnSuccess(true, the reply's "response" text), or on an error
     // OnSuccess(error code was 101, "").
     void InitiateAccount(std::uint8_t heroUsing, std::function<void(bool, const std::string&)> OnSuccess);
+    // The ticket runs out within the renewal margin of `nowSeconds` (or has run out).
+    bool JoinTicketDue(std::int64_t nowSeconds) const {
+        return !joinTicket.empty() && joinTicketExpiresAt > 0 &&
+               joinTicketExpiresAt - nowSeconds < kTicketRenewMarginSeconds;
+    }
+    // Asks the backend for a fresh ticket; `done(true)` once it is in `joinTicket`, `done(false)`
+    // when the backend gave none (the old ticket stays).
+    void RenewJoinTicket(std::function<void(bool)> done);
     // Requests and applies the configuration, once per run.
     void GetServerConfig();
 

@@ -3,16 +3,19 @@
 // clients share a relay in this process, so every step is a frame of game time.
 #include "FlowWorld.h"
 #include "battle/GameManager.h"
-#include "foundation/KestrelConfig.h"
 #include "flow/FlowUI.h"
 #include "flow/LoadingMgr.h"
 #include "flow/MatchFound.h"
 #include "flow/NetworkMgr.h"
 #include "flow/UIButtonBattle.h"
 #include "foundation/Constant.h"
+#include "foundation/KestrelConfig.h"
+#include "gameserver/GameServerMgr.h"
 #include "platform/base/Random.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
+#include "server/relay/RelayTrust.h"
+#include "server/trust/JoinTicket.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,74 @@ TEST(Matchmaking, ClientsSearchingAtOnceEachCreateAClosedRoom) {
     EXPECT_FALSE(d->client().isMasterClient());
     ASSERT_TRUE(Rounds(all, [&] { return a->client().currentRoom()->playerCount() == 2; }));
     EXPECT_EQ(relay->core().stats().rooms, 3u);
+}
+
+// The relay checks join tickets; the player signed in long ago. A ticket that runs out within
+// the renewal margin is renewed before the join (and the join carries the new one); a fresh
+// ticket is not; a renewal the backend refuses leaves the old ticket, which the relay refuses.
+TEST(Matchmaking, AJoinTicketAboutToRunOutIsRenewedBeforeTheJoin) {
+    struct Case {
+        const char* what;
+        std::int64_t later;
+        bool renewed;
+        bool backendRenews;
+        bool joins;
+    } cases[] = {
+        {"fresh ticket", 60, false, false, true},
+        {"near its end", 3200, true, true, true},
+        {"run out", 3700, true, true, true},
+        {"run out, renewal refused", 3700, true, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const trust::SigningKey backendKey = trust::SigningKey::Generate();
+        std::int64_t wall = 1'700'000'000;
+        auto relay = relay::LoopbackRelay::Create();
+        relay::RelayTrust::Options options;
+        options.ticketKeys.Add(backendKey.PublicKeyBase64());
+        options.wallClockMs = [&wall] { return wall * 1000; };
+        relay::RelayTrust trust(std::move(options), relay->core());
+        relay->core().SetHooks(&trust);
+        {
+            auto f = InLobby(relay);
+            f->links().wallClockSeconds = [&wall] { return wall; };
+            Net(*f).ActiveGameServer();  // what the loading scene does before its sign-in
+            auto* session = static_cast<GameServerMgr*>(f->world->SingletonSlot(typeid(GameServerMgr)).get());
+            ASSERT_NE(session, nullptr);
+            session->joinTicket = trust::JoinTicket::Issue(backendKey, "u1", wall, 3600);
+            session->joinTicketExpiresAt = wall + 3600;
+            f->client().SetJoinTicket(session->joinTicket);
+            wall += k.later;
+
+            bool found = false;
+            std::string failed;
+            auto failure = Net(*f).OnSearchFailed.Add([&failed](const std::string& why) { failed = why; });
+            Net(*f).Battle(false, [&found] { found = true; });
+            if (k.renewed) {
+                ASSERT_TRUE(f->StepUntil([&] { return f->LastCall("ticket") >= 0; }, 300));
+                EXPECT_FALSE(f->client().InRoom()) << "joined before the renewal was answered";
+                if (k.backendRenews)
+                    f->backend->Answer(
+                        std::size_t(f->LastCall("ticket")),
+                        FakeBackendClient::Ok(
+                            {}, {{"joinTicket", trust::JoinTicket::Issue(backendKey, "u1", wall, 3600)},
+                                 {"expiresAt", wall + 3600}}));
+                else
+                    f->backend->Answer(std::size_t(f->LastCall("ticket")),
+                                       FakeBackendClient::Error({{"code", "UNAUTHORIZED"}}));
+            }
+            f->StepUntil([&] { return found || !failed.empty(); }, 600);
+            EXPECT_EQ(f->CountCalls("ticket"), k.renewed ? 1 : 0);
+            EXPECT_EQ(found, k.joins) << failed;
+            EXPECT_EQ(f->client().InRoom(), k.joins);
+            EXPECT_EQ(trust.stats().ticketsRefused > 0, !k.joins);
+            if (k.backendRenews) {
+                EXPECT_EQ(session->joinTicketExpiresAt, wall + 3600);
+            }
+            Net(*f).OnSearchFailed.Remove(failure);
+        }
+        relay->core().SetHooks(nullptr);
+    }
 }
 
 // Steps until the client's join or create request is out (and `also` holds).

@@ -13,7 +13,7 @@ namespace kestrel::test {
 class FakeBackendClient : public IBackendClient {
 public:
     struct Call {
-        std::string kind;  // "auth", "event", "leaderboard", "purchase"
+        std::string kind;  // "auth", "event", "ticket", "leaderboard", "purchase"
         std::string key;   // display name, event key, short code or signature
         nlohmann::json attributes;
         Callback callback;
@@ -34,6 +34,7 @@ public:
                       const std::string& idempotencyKey, Callback cb) override {
         calls.push_back({"event", eventKey, attributes, std::move(cb), idempotencyKey});
     }
+    void RenewJoinTicket(Callback cb) override { calls.push_back({"ticket", "", nullptr, std::move(cb)}); }
     void ReadLeaderboard(const std::string& shortCode, int entryCount, Callback cb) override {
         calls.push_back({"leaderboard", shortCode, {{"entryCount", entryCount}}, std::move(cb)});
     }

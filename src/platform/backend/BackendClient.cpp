@@ -21,7 +21,7 @@ std::pair<std::time_t, std::time_t> Split(std::chrono::milliseconds ms) {
 }
 
 const char* KindName(int kind) {
-    static const char* names[] = {"sign-in", "event", "leaderboard", "purchase check"};
+    static const char* names[] = {"sign-in", "event", "leaderboard", "purchase check", "ticket renewal"};
     return names[kind];
 }
 }  // namespace
@@ -83,6 +83,10 @@ void BackendClient::LogEventOnce(const std::string& eventKey, const nlohmann::js
 void BackendClient::ReadLeaderboard(const std::string& shortCode, int entryCount, Callback callback) {
     Enqueue(Kind::Leaderboard, "/v1/leaderboard", {{"shortCode", shortCode}, {"entryCount", entryCount}},
             std::move(callback));
+}
+
+void BackendClient::RenewJoinTicket(Callback callback) {
+    Enqueue(Kind::Ticket, "/v1/auth/ticket", nlohmann::json::object(), std::move(callback));
 }
 
 void BackendClient::VerifyPurchase(const std::string& signature, const std::string& signedData,

@@ -36,6 +36,7 @@ public:
     void LogEvent(const std::string& eventKey, const nlohmann::json& attributes, Callback callback) override;
     void LogEventOnce(const std::string& eventKey, const nlohmann::json& attributes,
                       const std::string& idempotencyKey, Callback callback) override;
+    void RenewJoinTicket(Callback callback) override;
     void ReadLeaderboard(const std::string& shortCode, int entryCount, Callback callback) override;
     void VerifyPurchase(const std::string& signature, const std::string& signedData,
                         Callback callback) override;
@@ -47,7 +48,7 @@ public:
     std::size_t pendingCalls() const;
 
 private:
-    enum class Kind { Auth, Event, Leaderboard, Purchase };
+    enum class Kind { Auth, Event, Leaderboard, Purchase, Ticket };
     struct Call {
         Kind kind;
         std::string path;

@@ -34,6 +34,8 @@ public:
         (void)idempotencyKey;
         LogEvent(eventKey, attributes, std::move(callback));
     }
+    // A fresh join ticket for the signed-in account ("joinTicket", "expiresAt" in the answer).
+    virtual void RenewJoinTicket(Callback callback) = 0;
     virtual void ReadLeaderboard(const std::string& shortCode, int entryCount, Callback callback) = 0;
     // Hands a store receipt to the backend, which credits what it proves was bought.
     virtual void VerifyPurchase(const std::string& signature, const std::string& signedData,
