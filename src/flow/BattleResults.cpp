@@ -152,12 +152,17 @@ void BattleResults::Send(int rank, const std::string& key,
             BattleResults& self = BattleResults::Of(*w);
             self.inFlight_.erase(key);
             // The backend will never pay a battle it cannot verify: sending it again is no use.
-            for (const char* refusal : {"RECORD_MISSING", "RECORD_INVALID", "RECORD_WRONG_ACCOUNT",
-                                        "RECORD_UNRANKED", "OFFLINE_UNVERIFIED"})
-                if (reason.find(refusal) != std::string::npos) self.RemovePending(key);
+            if (IsFinalRefusal(reason)) self.RemovePending(key);
             Log::Error("ENDGAME failed: {0}", reason);
             if (failed) failed(reason);
         });
+}
+
+bool BattleResults::IsFinalRefusal(const std::string& reason) {
+    for (const char* refusal : {"RECORD_MISSING", "RECORD_INVALID", "RECORD_WRONG_ACCOUNT", "RECORD_UNRANKED",
+                                "OFFLINE_UNVERIFIED"})
+        if (reason.find(refusal) != std::string::npos) return true;
+    return false;
 }
 
 nlohmann::json BattleResults::Proof(const std::string& key) {

@@ -320,8 +320,13 @@ void UIGameOver::SendResult() {
         [self](std::shared_ptr<GSBattleEnd> record) {
             if (self) self->OnResult(record);
         },
-        [self, number](const std::string&) {
-            if (self && number == self->sends_) self->OnResultFailed();
+        [self, number](const std::string& reason) {
+            if (!self) return;
+            // A refusal of the proof is final, whichever send it answers.
+            if (BattleResults::IsFinalRefusal(reason))
+                self->OnResultRefused();
+            else if (number == self->sends_)
+                self->OnResultFailed();
         });
     StartRoutine(WatchResult(number));
 }
@@ -340,20 +345,46 @@ void UIGameOver::OnResultFailed() {
     if (gsBattleEndData->isEmpty) ShowResultDialog();
 }
 
+void UIGameOver::OnResultRefused() {
+    if (!gsBattleEndData->isEmpty || refused_) return;
+    refused_ = true;
+    ShowRefusedDialog();
+}
+
+void UIGameOver::ShowRefusedDialog() {
+    if (leaving_) return;
+    dialogOpen_ = true;
+    Ref<UIGameOver> self(this);
+    // It takes the place of a retry dialog still open.
+    FlowLinks::Of(world()).ShowDialog(FlowDialog{kRefusedTitle,
+                                                 kRefusedText,
+                                                 "Home",
+                                                 [self] {
+                                                     if (!self) return;
+                                                     self->dialogOpen_ = false;
+                                                     self->GoHome();
+                                                 },
+                                                 {},
+                                                 {}});
+}
+
 Routine UIGameOver::WatchResult(int sendNumber) {
     co_await WaitSeconds(kEndGameTimeOut);
     if (gsBattleEndData->isEmpty && sendNumber == sends_) ShowResultDialog();
 }
 
 void UIGameOver::ShowResultDialog() {
-    if (dialogOpen_ || leaving_) return;
+    if (dialogOpen_ || leaving_ || refused_) return;
     dialogOpen_ = true;
     Ref<UIGameOver> self(this);
     FlowLinks::Of(world()).ShowDialog(FlowDialog{kErrorTitle, kErrorText, "Retry",
                                                  [self] {
                                                      if (!self) return;
                                                      self->dialogOpen_ = false;
-                                                     if (self->gsBattleEndData->isEmpty) self->SendResult();
+                                                     if (self->refused_)
+                                                         self->GoHome();
+                                                     else if (self->gsBattleEndData->isEmpty)
+                                                         self->SendResult();
                                                  },
                                                  "Home",
                                                  [self] {

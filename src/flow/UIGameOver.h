@@ -6,7 +6,8 @@
 // The result is never lost: it is kept pending on the device until the backend answers (see
 // BattleResults), the answer is handed to the lobby on every way out, and a request that fails
 // or gets no answer within kEndGameTimeOut shows a dialog that retries (counted once) or goes
-// home. Every way out of the battle leaves its room.
+// home. A result the backend refuses for its proof can never be paid: the dialog says so and
+// offers only going home (the account is as it was). Every way out of the battle leaves its room.
 //
 // After the tutorial battle the screen creates the account instead ("REGISTER" with the hero
 // and the name the tutorial stored): a failure or no answer shows why, with "Retry" (the same
@@ -43,6 +44,11 @@ public:
     static constexpr const char* kErrorTitle = "Connection Error!";
     static constexpr const char* kErrorText =
         "Your battle reward has not arrived yet. Retry, or go home and get it there.";
+
+    static constexpr const char* kRefusedTitle = "Result Not Counted";
+    static constexpr const char* kRefusedText =
+        "This battle could not be verified, so it earns no reward. Nothing else on your account "
+        "has changed, and trying again cannot change this.";
 
     static constexpr const char* kRegisterTitle = "Account not created";
     static constexpr const char* kRegisterUnreachable =
@@ -121,6 +127,8 @@ private:
     void SendResult();
     void OnResult(const std::shared_ptr<GSBattleEnd>& record);
     void OnResultFailed();
+    void OnResultRefused();
+    void ShowRefusedDialog();
     Routine WatchResult(int sendNumber);
     void ShowResultDialog();
     void ShowRewards();
@@ -138,6 +146,7 @@ private:
     bool hasKiller_ = false;
     bool leaving_ = false;  // home or another battle chosen: touches stay off
     bool dialogOpen_ = false;
+    bool refused_ = false;
     int sends_ = 0;
     std::string killerName_;
     std::string key_;

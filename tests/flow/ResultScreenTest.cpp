@@ -215,6 +215,58 @@ INSTANTIATE_TEST_SUITE_P(
                               FlowWorld::kFrame}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A result the backend refuses for its proof can never be paid: the dialog says so and offers
+// only going home, also when a retry dialog is open already; nothing is sent again, and the other
+// pending result and the lobby's unapplied record stay. A transient error keeps "Retry" (above).
+TEST(ResultScreen, AProofRefusalOffersOnlyHomeAndLosesNothingElse) {
+    struct Case {
+        const char* code;
+        bool retryDialogFirst;  // no answer in time first, then the refusal
+    } cases[] = {{"RECORD_INVALID", false},
+                 {"RECORD_MISSING", true},
+                 {"RECORD_WRONG_ACCOUNT", false},
+                 {"OFFLINE_UNVERIFIED", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.code);
+        FlowWorld f;
+        BattleResults& results = BattleResults::Of(*f.world);
+        const std::string older = results.NewKey("older");
+        results.AddPending(9, older);
+        auto unapplied = std::make_shared<GSBattleEnd>();
+        unapplied->isEmpty = false;
+        unapplied->coin = 7;
+        Settings(f).BATTLE_END_DATA = unapplied;
+
+        UIGameOver& screen = UIGameOver::ShowDefeat(*f.world, 6, nullptr);
+        f.Step();
+        const int call = EndGameCall(f);
+        ASSERT_GE(call, 0);
+        if (k.retryDialogFirst) {
+            ASSERT_TRUE(f.StepUntil([&] { return f.links().openDialog.has_value(); }, 1000));
+            EXPECT_EQ(f.links().openDialog->button, "Retry");
+        }
+        f.backend->Answer(call, FakeBackendClient::Error({{"code", k.code}, {"message", "refused"}}));
+        f.Step(2);
+        ASSERT_TRUE(f.links().openDialog.has_value());
+        EXPECT_EQ(f.links().openDialog->title, UIGameOver::kRefusedTitle);
+        EXPECT_EQ(f.links().openDialog->button, "Home");
+        EXPECT_TRUE(f.links().openDialog->secondButton.empty());
+        // Nothing is sent again, not even after the time-out.
+        f.Step(int(UIGameOver::kEndGameTimeOut / FlowWorld::kFrame) + 5);
+        EXPECT_EQ(f.CountCalls("event", "ENDGAME"), 1);
+        EXPECT_EQ(f.links().openDialog->title, UIGameOver::kRefusedTitle);
+        const auto pending = results.pending();
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(pending[0].key, older);
+        ASSERT_EQ(Settings(f).BATTLE_END_DATA, unapplied);
+        EXPECT_FALSE(unapplied->isEmpty);
+        EXPECT_TRUE(screen.GetData().isEmpty);
+
+        ASSERT_TRUE(f.links().PressDialog(0));
+        ASSERT_TRUE(f.StepUntil([&] { return f.LastCall("auth") >= 0; }, 600)) << "did not go home";
+    }
+}
+
 // Home from the dialog: the result stays pending on the device and the next sign-in sends it
 // again with its key; so does the next run of the game if this one quits first.
 TEST(ResultScreen, AnUnansweredResultIsSentAgainAfterTheNextSignIn) {
