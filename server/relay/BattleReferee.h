@@ -61,6 +61,11 @@ public:
     Outcome OnEvent(int sender, int master, std::uint8_t code, const Value* data, std::int64_t nowMs,
                     Stats& stats);
 
+    // The account `actor` entered with (empty: unknown actor or none).
+    std::string AccountOf(int actor) const {
+        auto it = members_.find(actor);
+        return it == members_.end() ? std::string() : it->second.account;
+    }
     bool started() const { return started_; }
     bool finished() const { return finished_; }
     int Standing() const;

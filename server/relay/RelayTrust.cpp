@@ -65,6 +65,33 @@ std::string RelayTrust::AdmitToRoom(PeerId peer, const Message& request) {
     return {};
 }
 
+std::string RelayTrust::AdmitRejoin(PeerId peer, const Room& room, int actor, const Message& request) {
+    if (!checksTickets()) return {};
+    std::string ticket;
+    if (const Value* v = request.Find(ParamKey::JoinTicket)) {
+        if (const std::string* text = v->Get<std::string>()) ticket = *text;
+    }
+    const trust::JoinTicket::Check check =
+        trust::JoinTicket::Verify(options_.ticketKeys, ticket, options_.wallClockMs() / 1000);
+    std::string refusal;
+    if (!check.ok()) {
+        refusal = check.Explain();
+    } else {
+        const BattleReferee* referee = Referee(room);
+        const std::string owner = referee ? referee->AccountOf(actor) : std::string();
+        if (owner.empty() || owner != check.account)
+            refusal = fmt::format("the ticket's account is not the one actor {0} entered with", actor);
+    }
+    if (!refusal.empty()) {
+        ++stats_.ticketsRefused;
+        Log::Info("relay: rejoin of peer {0} as actor {1} refused: {2}", peer, actor, refusal);
+        return refusal;
+    }
+    ++stats_.ticketsAccepted;
+    accounts_[peer] = check.account;
+    return {};
+}
+
 void RelayTrust::OnEntered(const Room& room, int actor, PeerId peer, const Properties& properties) {
     auto [it, created] = referees_.try_emplace(Key(room), room.name, NewBattleId(), options_.wallClockMs());
     int hero = 0;

@@ -51,6 +51,8 @@ public:
     void OnRoomClosed(const Room& room) override;
     void OnRoomEvent(const Room& room, int sender, std::uint8_t code, const Value* data) override;
     void OnPeerGone(PeerId peer) override { accounts_.erase(peer); }
+    // With tickets checked, a rejoin must show a valid ticket of the account the place was taken by.
+    std::string AdmitRejoin(PeerId peer, const Room& room, int actor, const Message& request) override;
 
 private:
     static std::string Key(const Room& room);

@@ -260,6 +260,7 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
                 back.Set(ParamKey::RoomName, ticket_->room)
                     .Set(ParamKey::ActorNumber, static_cast<std::int32_t>(ticket_->actor))
                     .Set(ParamKey::RejoinToken, ticket_->token);
+                WithTicket(back);  // a relay that checks tickets asks who takes the place back
                 SendMessage(back);
                 break;
             }

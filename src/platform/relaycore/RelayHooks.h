@@ -18,6 +18,12 @@ public:
     // A peer asks to create or join a room with `request` (CreateRoom, JoinRoom or
     // JoinRandomRoom). Empty: let it try; otherwise the refusal it is told.
     virtual std::string AdmitToRoom(PeerId peer, const Message& request) = 0;
+    // A peer that showed the rejoin token of `actor` in `room` asks for that place back with
+    // `request` (RejoinRoom). Empty: it may; otherwise the refusal it is told (the place stays kept).
+    virtual std::string AdmitRejoin(PeerId peer, const Room& room, int actor, const Message& request) {
+        (void)peer, (void)room, (void)actor, (void)request;
+        return {};
+    }
     // The peer took actor number `actor` in `room`.
     virtual void OnEntered(const Room& room, int actor, PeerId peer, const Properties& properties) = 0;
     // The actor left `room` for good (the room may be about to close: `room.actors` is empty).

@@ -90,8 +90,15 @@ RelayCore::Verdict RelayCore::OnRejoinRoom(Peer& peer, const Message& m) {
     if (it == rooms_.end())
         return refuse(ErrorCode::GameDoesNotExist, fmt::format("room '{0}' is gone", name));
     Room& room = it->second;
+    // The token proves the place; a hook may still ask who is taking it.
+    auto admitted = [&] {
+        const std::string refusal = hooks_ ? hooks_->AdmitRejoin(peer.id, room, actor, m) : std::string();
+        if (!refusal.empty()) refuse(ErrorCode::NotAuthorized, refusal);
+        return refusal.empty();
+    };
     auto kept = room.away.find(actor);
     if (kept != room.away.end() && SameToken(kept->second.token, token)) {
+        if (!admitted()) return Verdict::Ok;
         Properties properties = std::move(kept->second.properties);
         room.away.erase(kept);
         --awayCount_;
@@ -105,6 +112,7 @@ RelayCore::Verdict RelayCore::OnRejoinRoom(Peer& peer, const Message& m) {
         // takes its place over, and the stale connection is let go.
         Peer& old = peers_.at(active->second);
         if (SameToken(old.rejoinToken, token)) {
+            if (!admitted()) return Verdict::Ok;
             Properties properties = old.properties;
             room.actors.erase(active);
             old.roomKey.clear();

@@ -17,6 +17,7 @@ constexpr std::int64_t kWallMs = 1'700'000'000'000;
 
 struct Member {
     std::unique_ptr<RealtimeClient> client;
+    relay::LoopbackTransport* link = nullptr;
     Recorder rec;
     std::string account;
 };
@@ -37,7 +38,9 @@ protected:
     Member& Connect(const std::string& account, const std::string& ticket, int hero = 1) {
         auto m = std::make_unique<Member>();
         m->account = account;
-        m->client = std::make_unique<RealtimeClient>(relayPtr->NewTransport());
+        auto transport = relayPtr->NewTransport();
+        m->link = transport.get();
+        m->client = std::make_unique<RealtimeClient>(std::move(transport));
         m->client->AddListener(&m->rec);
         m->client->SetLocalPlayerProperties({{"HeroType", Value(static_cast<std::uint8_t>(hero))}});
         m->client->SetJoinTicket(ticket);
@@ -62,6 +65,14 @@ protected:
     void Pump() {
         for (int round = 0; round < 6; ++round)
             for (auto& m : members) m->client->Service(now);
+    }
+    // Game time passes in 100 ms steps until `done` or `limitMs`.
+    bool Until(const std::function<bool()>& done, std::int64_t limitMs) {
+        for (std::int64_t end = now + limitMs; now < end && !done();) {
+            now += 100;
+            for (auto& m : members) m->client->Service(now);
+        }
+        return done();
     }
     void Raise(int member, std::uint8_t code, Value data, ReceiverGroup to = ReceiverGroup::All) {
         RaiseEventOptions o;
@@ -122,6 +133,50 @@ protected:
     std::unique_ptr<relay::RelayTrust> hooks;
     std::vector<std::unique_ptr<Member>> members;
 };
+
+// A lost member's rejoin token gives its place back only with a valid ticket of the account that
+// took the place: the token alone cannot hand the place (and its rewards) to another account.
+TEST_F(RelayTrustTest, ARejoinMustShowATicketOfTheAccountThatTookThePlace) {
+    struct Case {
+        const char* what;
+        std::string ticket;
+        bool back;
+    } cases[] = {
+        {"its own ticket", Ticket("acct-b"), true},
+        {"another account's ticket", Ticket("acct-x"), false},
+        {"no ticket", "", false},
+        {"its account's expired ticket",
+         trust::JoinTicket::Issue(backendKey, "acct-b", kWallMs / 1000 - 700, 600), false},
+    };
+    int round = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string room = "arena-" + std::to_string(++round);
+        Member& a = Connect("acct-a", Ticket("acct-a"));
+        ASSERT_TRUE(a.client->CreateRoom(room, RoomOptions{}));
+        Pump();
+        Member& b = Connect("acct-b", Ticket("acct-b"));
+        b.client->SetAutoRejoin(true);
+        ASSERT_TRUE(b.client->JoinRoom(room));
+        Pump();
+        ASSERT_TRUE(b.client->InRoom());
+        const int actor = b.client->localActorNumber();
+        const auto refusedBefore = hooks->stats().ticketsRefused;
+        const auto rejoinsBefore = relayPtr->core().stats().rejoins;
+
+        b.link->SetCut(true);
+        ASSERT_TRUE(Until([&] { return a.rec.Saw("away " + std::to_string(actor)); }, 15000));
+        b.client->SetJoinTicket(k.ticket);
+        b.link->SetCut(false);
+        Until([&] { return b.client->InRoom() || !b.client->IsReconnecting(); }, 10000);
+        EXPECT_EQ(b.client->InRoom(), k.back);
+        EXPECT_EQ(relayPtr->core().stats().rejoins - rejoinsBefore, k.back ? 1u : 0u);
+        EXPECT_EQ(hooks->stats().ticketsRefused - refusedBefore, k.back ? 0u : 1u);
+        const Player* seen = a.client->currentRoom()->GetPlayer(actor);
+        ASSERT_NE(seen, nullptr) << "a refused rejoin keeps the place for the window";
+        EXPECT_EQ(seen->isAway, !k.back);
+    }
+}
 
 TEST_F(RelayTrustTest, OnlyAValidTicketOfThisBackendLetsAClientIntoARoom) {
     const trust::SigningKey otherBackend = trust::SigningKey::Generate();
