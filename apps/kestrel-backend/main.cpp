@@ -7,6 +7,7 @@
 #include "server/backend/BackendServer.h"
 #include "server/backend/BackendService.h"
 #include "server/backend/GameContent.h"
+#include "server/backend/Secrets.h"
 #include "server/backend/SeededRandom.h"
 #include "server/backend/SqlDatabase.h"
 #include "server/backend/SystemClock.h"
@@ -116,6 +117,14 @@ int main(int argc, char** argv) {
                    "the store's Ed25519 public key (base64) for receipt checks");
     app.add_option("--store-public-key-file", keyFile, "file holding the store's public key (base64)");
     app.add_option("--seed", config.seed, "seed of the box and drop draws (0 = random)");
+    std::string deviceKeyFile, newDeviceKey;
+    app.add_option("--device-key-file", deviceKeyFile,
+                   "the secret key device ids are hashed with before they are stored (64 hex digits; "
+                   "required; make one with --new-device-key). Accounts stored under the older plain "
+                   "hash are found by it once and moved to the keyed hash at their next sign-in");
+    app.add_option("--new-device-key", newDeviceKey,
+                   "write a new random device-id key to this file (mode 0600, never over an existing "
+                   "file) and exit");
     std::string ticketKeyFile, relayKeyFile, offlineResults = "pay";
     std::vector<std::string> relayKeys;
     app.add_option(
@@ -147,6 +156,23 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     log_json::SetLines(logJson);
     config.payUnverifiedOffline = offlineResults == "pay";
+    if (!newDeviceKey.empty()) {
+        try {
+            if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
+            Secrets::WriteNewKeyFile(newDeviceKey);
+        } catch (const std::exception& e) {
+            std::cerr << "kestrel-backend: " << e.what() << "\n";
+            return 1;
+        }
+        std::printf("kestrel-backend: wrote a new device-id key to %s\n", newDeviceKey.c_str());
+        return 0;
+    }
+    if (deviceKeyFile.empty()) {
+        std::cerr << "kestrel-backend: no device-id key: make one with `kestrel-backend --new-device-key "
+                     "device.key` (or `(umask 077; openssl rand -hex 32 > device.key)`) and start with "
+                     "--device-key-file device.key\n";
+        return 2;
+    }
 
     if (!http::SplitHostPort(listen, config.host, config.port)) {
         std::cerr << "kestrel-backend: --listen must be HOST:PORT, got \"" << listen << "\"\n";
@@ -170,6 +196,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!keyFile.empty()) config.storePublicKey = ReadKeyFile(keyFile);
+        config.deviceKey = Secrets::ReadKeyFile(deviceKeyFile);
         if (!ticketKeyFile.empty())
             config.ticketKey =
                 std::make_shared<trust::SigningKey>(trust::SigningKey::LoadOrCreate(ticketKeyFile));

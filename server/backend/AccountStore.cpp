@@ -9,6 +9,12 @@ std::optional<std::string> AccountStore::FindUserByDevice(const std::string& dev
     return q.ColumnText(0);
 }
 
+void AccountStore::SetDeviceHash(const std::string& userId, const std::string& deviceHash) {
+    auto& q = db_.Prepare("UPDATE accounts SET device_hash = ? WHERE user_id = ?");
+    q.Bind(1, deviceHash).Bind(2, userId);
+    q.Step();
+}
+
 void AccountStore::CreateAccount(const std::string& userId, const std::string& deviceHash,
                                  const std::string& displayName, const std::string& stateJson,
                                  std::int64_t now) {

@@ -35,6 +35,8 @@ public:
     explicit AccountStore(SqlConnection& db) : db_(db) {}
 
     std::optional<std::string> FindUserByDevice(const std::string& deviceHash);
+    // The account's device is known by `deviceHash` from now on.
+    void SetDeviceHash(const std::string& userId, const std::string& deviceHash);
     void CreateAccount(const std::string& userId, const std::string& deviceHash,
                        const std::string& displayName, const std::string& stateJson, std::int64_t now);
     // In a writing transaction on PostgreSQL the row stays locked until the transaction ends.

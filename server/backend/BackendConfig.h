@@ -42,6 +42,9 @@ struct BackendConfig {
     // then admits nobody from this backend).
     std::shared_ptr<const trust::SigningKey> ticketKey;
     std::int64_t ticketTtlSeconds = 3600;
+    // The secret key (Secrets::kKeyBytes raw bytes) device ids are hashed with before they are
+    // stored or looked up. Required: never built in, never the same for two deployments.
+    std::string deviceKey;
     // Relays whose battle records "ENDGAME" accepts (none: online battles cannot be paid).
     trust::TrustedKeys relayKeys;
     // Offline battles carry no record. true: paid as claimed (unverified; the default until a

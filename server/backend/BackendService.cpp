@@ -10,6 +10,7 @@
 #include "server/trust/JoinTicket.h"
 
 #include <fmt/format.h>
+#include <stdexcept>
 
 #include <ctime>
 
@@ -118,6 +119,9 @@ BackendService::BackendService(const BackendConfig& config, const GameContent& c
       addressAccountLimiter_(
           MakeLimiter(db, limitPool_, "address-account", config.newAccountsPerAddressPerMinute)) {
     Secrets::Initialize();
+    if (config_.deviceKey.size() != Secrets::kKeyBytes)
+        throw std::invalid_argument("the device-id key must be " + std::to_string(Secrets::kKeyBytes) +
+                                    " bytes");
     if (!config_.storePublicKey.empty())
         verifier_ = std::make_unique<ReceiptVerifier>(config_.storePublicKey);
     auto lease = pool_.Acquire();
@@ -220,7 +224,7 @@ http::HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std
         name = DisplayNameRules::Normalize(*name);
     }
     std::int64_t now = clock_.NowSeconds();
-    std::string deviceHash = Secrets::Hash("device", deviceId);
+    std::string deviceHash = Secrets::KeyedHash(config_.deviceKey, "device", deviceId);
     if (!deviceLimiter_->Allow(deviceHash, now))
         throw ApiError{429, "TOO_MANY_REQUESTS", "too many sign-ins; wait a minute"};
     if (!address.empty() && !addressAuthLimiter_->Allow(address, now))
@@ -230,7 +234,14 @@ http::HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std
         bool newPlayer = false;
         std::string userId;
         AccountState state;
-        if (auto existing = store.FindUserByDevice(deviceHash)) {
+        std::optional<std::string> existing = store.FindUserByDevice(deviceHash);
+        if (!existing) {
+            // An account stored before device ids were hashed with the key: found by the plain
+            // hash, it moves to the keyed one now (the plain hash is kept nowhere after).
+            existing = store.FindUserByDevice(Secrets::Hash("device", deviceId));
+            if (existing) store.SetDeviceHash(*existing, deviceHash);
+        }
+        if (existing) {
             userId = *existing;
             auto row = store.Load(userId);
             state = json::FromJsonText<AccountState>(row->stateJson);

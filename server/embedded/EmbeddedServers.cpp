@@ -4,6 +4,7 @@
 #include "server/backend/BackendServer.h"
 #include "server/backend/BackendService.h"
 #include "server/backend/GameContent.h"
+#include "server/backend/Secrets.h"
 #include "server/backend/SeededRandom.h"
 #include "server/backend/SqlDatabase.h"
 #include "server/backend/SystemClock.h"
@@ -110,10 +111,12 @@ bool EmbeddedServers::Start(const Options& options, std::string& error) {
     // battle records the backend pays by. Neither trusts anyone else's.
     std::shared_ptr<trust::SigningKey> ticketKey;
     std::optional<trust::SigningKey> recordKey;
+    std::string deviceKey;
     try {
         ticketKey = std::make_shared<trust::SigningKey>(
             trust::SigningKey::LoadOrCreate(options.dataFolder / kTicketKeyFile));
         recordKey = trust::SigningKey::LoadOrCreate(options.dataFolder / kRecordKeyFile);
+        deviceKey = backend::Secrets::LoadOrCreateKeyFile(options.dataFolder / kDeviceKeyFile);
     } catch (const std::exception& e) {
         error = std::string("embedded servers' keys: ") + e.what();
         return false;
@@ -128,6 +131,7 @@ bool EmbeddedServers::Start(const Options& options, std::string& error) {
         config.workers = 2;
         config.storePublicKey = options.storePublicKey;
         config.ticketKey = ticketKey;
+        config.deviceKey = deviceKey;
         config.relayKeys.Add(recordKey->PublicKeyBase64());
         randombytes_buf(&config.seed, sizeof config.seed);
         content_ = std::make_unique<backend::GameContent>(backend::GameContent::Load(options.contentDir));

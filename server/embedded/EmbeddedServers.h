@@ -43,6 +43,7 @@ public:
     // The backend's join-ticket key and the relay's battle-record key (mode 0600).
     static constexpr const char* kTicketKeyFile = "ticket.key";
     static constexpr const char* kRecordKeyFile = "relay-record.key";
+    static constexpr const char* kDeviceKeyFile = "device.key";
 
     struct Options {
         std::filesystem::path dataFolder;

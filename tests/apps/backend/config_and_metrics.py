@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""kestrel-backend started from a config file serves /metrics; a config file with an unknown
-option is refused with a message. Usage: config_and_metrics.py BACKEND CONTENT_DIR"""
+"""kestrel-backend started from a config file (with its device-id key file) serves /metrics; a
+config file with an unknown option is refused with a message, and so is a start without a
+device-id key, in one line saying how to make one. Usage: config_and_metrics.py BACKEND CONTENT_DIR"""
 import os
 import re
 import signal
@@ -21,9 +22,25 @@ def check(ok, what):
 
 
 with tempfile.TemporaryDirectory() as d:
+    key = os.path.join(d, "device.key")
+    r = subprocess.run([backend, "--new-device-key", key], capture_output=True, text=True, timeout=10)
+    check(r.returncode == 0, f"--new-device-key writes a key: {r.returncode} {r.stderr!r}")
+    check(os.stat(key).st_mode & 0o777 == 0o600, "the key file is private (0600)")
+    with open(key) as f:
+        check(re.fullmatch(r"[0-9a-f]{64}\n", f.read()) is not None, "the key is 64 hex digits")
+    r = subprocess.run([backend, "--new-device-key", key], capture_output=True, text=True, timeout=10)
+    check(r.returncode != 0, "an existing key file is never replaced")
+
+    r = subprocess.run([backend, "--listen", "127.0.0.1:0", "--db", f"sqlite:{d}/none.db", "--content", content],
+                       capture_output=True, text=True, timeout=10)
+    lines = r.stderr.strip().splitlines()
+    check(r.returncode != 0 and len(lines) == 1 and "--new-device-key" in lines[0] and "--device-key-file" in lines[0],
+          f"without a device-id key it says in one line how to make one: {r.returncode} {r.stderr!r}")
+
     config = os.path.join(d, "backend.toml")
     with open(config, "w") as f:
-        f.write(f'listen = "127.0.0.1:0"\ndb = "sqlite:{d}/b.db"\ncontent = "{content}"\nmetrics = true\nworkers = 2\n')
+        f.write(f'listen = "127.0.0.1:0"\ndb = "sqlite:{d}/b.db"\ncontent = "{content}"\nmetrics = true\nworkers = 2\n'
+                f'device-key-file = "{key}"\n')
     proc = subprocess.Popen([backend, "--config", config], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
         line = proc.stdout.readline()

@@ -402,5 +402,51 @@ TEST(BackendApi, DeviceIdsAndTokensAreNotStoredInTheClear) {
     EXPECT_EQ(bytes.find(token), std::string::npos);
 }
 
+// Device ids are stored as hashes keyed with the server's secret. An account stored under the
+// older plain hash is still found at its next sign-in and moved to the keyed hash for good.
+TEST(BackendApi, DeviceHashesAreKeyedAndAnOldPlainHashMovesAtSignIn) {
+    BackendHarness h;
+    auto storedHash = [&](const std::string& userId) {
+        auto conn = h.db->Connect();
+        auto& q = conn->Prepare("SELECT device_hash FROM accounts WHERE user_id = ?");
+        q.Bind(1, userId);
+        EXPECT_TRUE(q.Step());
+        return q.ColumnText(0);
+    };
+    const std::string keyed = backend::Secrets::KeyedHash(h.config.deviceKey, "device", "dev-new");
+    EXPECT_NE(keyed, backend::Secrets::Hash("device", "dev-new"));
+    EXPECT_NE(keyed, backend::Secrets::KeyedHash(std::string(32, '\x01'), "device", "dev-new"));
+    BackendClient fresh = h.Client();
+    fresh.NewPlayer("dev-new");
+    EXPECT_EQ(storedHash(fresh.userId), keyed);
+
+    // The row as a server before the key stored it.
+    BackendClient old = h.Client();
+    old.NewPlayer("dev-old");
+    const std::string userId = old.userId;
+    {
+        auto conn = h.db->Connect();
+        auto& q = conn->Prepare("UPDATE accounts SET device_hash = ? WHERE user_id = ?");
+        q.Bind(1, backend::Secrets::Hash("device", "dev-old")).Bind(2, userId);
+        q.Step();
+    }
+    for (int signIn = 0; signIn < 2; ++signIn) {
+        BackendClient again = h.Client();
+        JsonReply r = again.Auth("dev-old");
+        ASSERT_EQ(r.status, 200) << signIn;
+        EXPECT_EQ(r.body["userId"], userId) << signIn;
+        EXPECT_FALSE(r.body["newPlayer"].get<bool>()) << signIn;
+        EXPECT_EQ(storedHash(userId), backend::Secrets::KeyedHash(h.config.deviceKey, "device", "dev-old"))
+            << signIn;
+    }
+}
+
+TEST(BackendService, RefusesToStartWithoutADeviceKey) {
+    for (const std::string& key : {std::string(), std::string(31, 'k')})
+        EXPECT_THROW(BackendHarness([&](backend::BackendConfig& config) { config.deviceKey = key; }),
+                     std::invalid_argument)
+            << key.size();
+}
+
 }  // namespace
 }  // namespace kestrel::test

@@ -19,6 +19,20 @@ namespace {
 // The real kestrel-backend as a child process; its first output line gives the address.
 class BackendProcess {
 public:
+    // One device-id key for every start in this test run, as a deployment keeps its key.
+    static std::string DeviceKeyFile() {
+        struct Key {
+            std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                         ("kestrel-crash-device-" + std::to_string(::getpid()) + ".key");
+            Key() {
+                std::filesystem::remove(path);
+                backend::Secrets::WriteNewKeyFile(path);
+            }
+            ~Key() { std::filesystem::remove(path); }
+        };
+        static Key key;
+        return key.path.string();
+    }
     BackendProcess(const std::string& db, const std::string& relayKey, std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {KESTREL_BACKEND_BIN,
                                          "--listen",
@@ -30,7 +44,9 @@ public:
                                          "--sync",
                                          "full",
                                          "--trusted-relay-key",
-                                         relayKey};
+                                         relayKey,
+                                         "--device-key-file",
+                                         DeviceKeyFile()};
         if (std::find(extra.begin(), extra.end(), "--rate-limit") == extra.end())
             extra.insert(extra.end(), {"--rate-limit", "0"});
         args.insert(args.end(), extra.begin(), extra.end());

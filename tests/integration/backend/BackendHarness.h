@@ -7,6 +7,7 @@
 #include "server/backend/BackendService.h"
 #include "server/backend/GameContent.h"
 #include "server/backend/ManualClock.h"
+#include "server/backend/Secrets.h"
 #include "server/backend/SeededRandom.h"
 #include "server/trust/BattleRecord.h"
 #include "server/trust/SigningKey.h"
@@ -154,6 +155,7 @@ public:
         config.newAccountsPerAddressPerMinute = 0;
         config.storePublicKey = store.PublicKey();
         config.relayKeys.Add(relayKey.PublicKeyBase64());
+        config.deviceKey = std::string(backend::Secrets::kKeyBytes, '\x5a');
         if (tune) tune(config);
         content =
             std::make_unique<backend::GameContent>(backend::GameContent::Load(ContentLoader::DefaultDir()));
