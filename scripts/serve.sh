@@ -46,6 +46,8 @@ chmod 700 "$DATA/keys"
 # Each server's public key, for the other to trust; the private keys stay in $DATA/keys (mode 0600).
 ticket_public="$("$BIN/kestrel-backend" --ticket-key-file "$DATA/keys/ticket.key" --print-ticket-public-key)"
 record_public="$("$BIN/kestrel-relay" --record-key-file "$DATA/keys/relay-record.key" --print-record-public-key)"
+# The backend's secret for hashing device ids: made once, kept with the database.
+[[ -f "$DATA/keys/device.key" ]] || "$BIN/kestrel-backend" --new-device-key "$DATA/keys/device.key" >/dev/null
 
 pids=()
 stop() {
@@ -95,7 +97,8 @@ for ((i = 0; i < RELAYS; i++)); do
 done
 
 "$BIN/kestrel-backend" --listen "$BACKEND" --db "sqlite:$DATA/backend.db" \
-  --ticket-key-file "$DATA/keys/ticket.key" --trusted-relay-key "$record_public" \
+  --ticket-key-file "$DATA/keys/ticket.key" --device-key-file "$DATA/keys/device.key" \
+  --trusted-relay-key "$record_public" \
   --metrics >"$DATA/logs/backend.log" 2>&1 &
 pids+=($!)
 await_line "$DATA/logs/backend.log" "listening on http://" "${pids[-1]}"

@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
         std::printf("kestrel-backend: wrote a new device-id key to %s\n", newDeviceKey.c_str());
         return 0;
     }
-    if (deviceKeyFile.empty()) {
+    if (deviceKeyFile.empty() && !printTicketKey) {
         std::cerr << "kestrel-backend: no device-id key: make one with `kestrel-backend --new-device-key "
                      "device.key` (or `(umask 077; openssl rand -hex 32 > device.key)`) and start with "
                      "--device-key-file device.key\n";
