@@ -19,10 +19,13 @@ run() {
   # The load tool makes the relay key and writes its public half; the backends trust it.
   "$BIN/kestrel-backend-load" --record-key-file "$work/relay.key" --raw-sqlite "$work/warmup.db" \
     --clients 1 --requests 1 >/dev/null
+  # Every process hashes device ids with the same secret, as one deployment does.
+  "$BIN/kestrel-backend" --new-device-key "$work/device.key" >/dev/null
   for ((i = 0; i < PROCESSES; i++)); do
     "$BIN/kestrel-backend" --listen "127.0.0.1:$PORT" --reuse-port --db "$KESTREL_TEST_POSTGRES" \
       --content content --sync full --workers 8 --rate-limit 0 --auth-rate-limit 0 \
       --address-auth-limit 0 --address-account-limit 0 --trusted-relay-key-file "$work/relay.key.pub" \
+      --device-key-file "$work/device.key" \
       >"$work/backend-$i.out" 2>"$work/backend-$i.err" &
     pids+=($!)
     # One at a time: the first migrates the schema.
