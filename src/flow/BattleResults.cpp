@@ -159,8 +159,11 @@ void BattleResults::Send(int rank, const std::string& key,
 }
 
 bool BattleResults::IsFinalRefusal(const std::string& reason) {
-    for (const char* refusal : {"RECORD_MISSING", "RECORD_INVALID", "RECORD_WRONG_ACCOUNT", "RECORD_UNRANKED",
-                                "OFFLINE_UNVERIFIED"})
+    // A busy or failed replay (BATTLE_LOG_BUSY, BATTLE_LOG_UNCHECKED) may pass later: not final.
+    for (const char* refusal :
+         {"RECORD_MISSING", "RECORD_INVALID", "RECORD_WRONG_ACCOUNT", "RECORD_UNRANKED", "OFFLINE_UNVERIFIED",
+          "BATTLE_LOG_MISSING", "BATTLE_LOG_INVALID", "BATTLE_LOG_WRONG_ACCOUNT", "BATTLE_LOG_OTHER_CONTENT",
+          "BATTLE_LOG_DIVERGED", "BATTLE_LOG_UNFINISHED"})
         if (reason.find(refusal) != std::string::npos) return true;
     return false;
 }

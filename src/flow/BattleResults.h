@@ -42,8 +42,9 @@ public:
     // empty answer, nothing and the reason. The record is also stored for the lobby (once per key).
     void Send(int rank, const std::string& key, std::function<void(std::shared_ptr<GSBattleEnd>)> done,
               std::function<void(const std::string&)> failed);
-    // The failure `reason` is the backend's refusal of the battle's proof (forged, missing, another
-    // account's, unranked, unverifiable offline): no send of this result can ever be paid.
+    // The failure `reason` is the backend's refusal of the battle's proof (a record or battle log
+    // forged, missing, another account's, unranked, altered; an offline result it does not pay):
+    // no send of this result can ever be paid.
     static bool IsFinalRefusal(const std::string& reason);
     // Sends every pending result that is not already on its way.
     void SendPending();

@@ -225,6 +225,7 @@ TEST(ResultScreen, AProofRefusalOffersOnlyHomeAndLosesNothingElse) {
     } cases[] = {{"RECORD_INVALID", false},
                  {"RECORD_MISSING", true},
                  {"RECORD_WRONG_ACCOUNT", false},
+                 {"BATTLE_LOG_DIVERGED", false},
                  {"OFFLINE_UNVERIFIED", false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.code);
