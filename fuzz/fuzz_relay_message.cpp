@@ -1,6 +1,7 @@
 // The relay's message decoder and protocol logic on arbitrary input. The input is a
-// series of frames [peer (1 byte), length (2 bytes), message]; two peers are connected
+// series of chunks [peer (1 byte), length (2 bytes), datagram]; two peers are connected
 // and greeted first, so the fuzzer reaches rooms, lobbies, events and properties.
+#include "platform/net/Frame.h"
 #include "platform/net/Message.h"
 #include "platform/relaycore/RelayCore.h"
 
@@ -17,16 +18,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     relay::RelaySink sink;
     std::size_t out = 0;
     sink.send = [&](std::span<const relay::PeerId> to, std::span<const std::uint8_t> bytes, bool) {
-        // What the relay sends must itself decode.
-        if (!Message::Decode(bytes)) std::abort();
+        // What the relay sends must itself decode: a frame of well-formed records (or, to a
+        // client of the unframed protocol, a plain message).
+        if (bytes.empty() || bytes[0] != kFrameVersion) {
+            if (!Message::Decode(bytes)) std::abort();
+        } else {
+            FrameReader reader(bytes);
+            FrameReader::Record r;
+            while (reader.Next(r)) {
+                if (r.kind == FrameRecord::Message && !Message::Decode(r.message)) std::abort();
+            }
+            if (reader.failed()) std::abort();
+        }
         out += to.size();
     };
     sink.disconnect = [](relay::PeerId) {};
     relay::RelayCore core(config, sink);
-    auto hello = Message(OpCode::Connect)
-                     .Set(ParamKey::ProtocolVersion, kProtocolVersion)
-                     .Set(ParamKey::AppVersion, std::string("1.0"))
-                     .Encode();
+    FrameWriter helloFrame;
+    helloFrame.Message(Message(OpCode::Connect)
+                           .Set(ParamKey::ProtocolVersion, kProtocolVersion)
+                           .Set(ParamKey::AppVersion, std::string("1.0"))
+                           .Encode());
+    const std::vector<std::uint8_t> hello(helloFrame.bytes().begin(), helloFrame.bytes().end());
     std::int64_t now = 0;
     for (relay::PeerId p = 1; p <= 3; ++p) {
         core.OnConnected(p, now);
@@ -43,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         core.OnReceive(peer, std::span<const std::uint8_t>(data + i, len), now);
         i += len;
         if ((data[i - 1 < size ? i - 1 : 0] & 0x3F) == 0) core.Tick(now + 20000);
+        core.Flush(now);
     }
     (void)out;
     return 0;

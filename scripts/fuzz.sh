@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH="${1:-30}"
-TARGETS=(fuzz_relay_message fuzz_value_codec)
+TARGETS=(fuzz_relay_message fuzz_value_codec fuzz_frame)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${TARGETS[@]}"
 for t in "${TARGETS[@]}"; do

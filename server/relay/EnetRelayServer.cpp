@@ -6,6 +6,8 @@
 
 #include <enet/enet.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -81,6 +83,14 @@ bool EnetRelayServer::Start(const Options& options, std::string& error) {
         enet_->duplicatePeers =
             std::min<std::size_t>(options.perAddress.maxPeers + 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
     enet_->intercept = &EnetRelayServer::Intercept;
+    if (options.socketBufferBytes > 0) {
+        // Past the system's cap where the process may (SO_*BUFFORCE), else up to the cap.
+        const int size = options.socketBufferBytes;
+        if (setsockopt(enet_->socket, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+            enet_socket_set_option(enet_->socket, ENET_SOCKOPT_RCVBUF, size);
+        if (setsockopt(enet_->socket, SOL_SOCKET, SO_SNDBUFFORCE, &size, sizeof size) != 0)
+            enet_socket_set_option(enet_->socket, ENET_SOCKOPT_SNDBUF, size);
+    }
     gate_ = AddressGate(options.perAddress);
     ENetAddress bound{};
     if (enet_socket_get_address(enet_->socket, &bound) == 0)
@@ -95,6 +105,7 @@ bool EnetRelayServer::Start(const Options& options, std::string& error) {
     };
     sink.disconnect = [this](PeerId id) { Drop(id); };
     core_ = std::make_unique<RelayCore>(options.config, std::move(sink));
+    core_->SetDeferredFlush(true);
     if (options.trust) {
         trust_ = std::make_unique<RelayTrust>(*options.trust, *core_);
         core_->SetHooks(trust_.get());
@@ -194,7 +205,12 @@ void EnetRelayServer::Poll(int timeoutMs) {
     if (!enet_) return;
     ENetEvent ev;
     t_polling = this;
-    int r = enet_host_service(enet_, &ev, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs));
+    {
+        const std::int64_t before = NowMs();
+        const std::int64_t untilTick = std::max<std::int64_t>(0, core_->NextSendMs(before) - before);
+        timeoutMs = static_cast<int>(std::min<std::int64_t>(timeoutMs < 0 ? 0 : timeoutMs, untilTick));
+    }
+    int r = enet_host_service(enet_, &ev, static_cast<enet_uint32>(timeoutMs));
     t_polling = nullptr;
     const std::int64_t workStartNs = SteadyNs();
     std::int64_t now = NowMs();
@@ -267,6 +283,7 @@ void EnetRelayServer::Poll(int timeoutMs) {
         lastTickMs_ = now;
         core_->Tick(now);
     }
+    core_->Flush(NowMs());
 #if defined(__GLIBC__)
     // What departed peers held goes back to the system (glibc keeps freed heap otherwise).
     if (peersLeft_ && now - lastTrimMs_ >= 1000) {

@@ -39,6 +39,9 @@ public:
         // 0: 16 of the largest messages.
         std::size_t maxWaitingBytes = 0;
         RelayConfig config;
+        // The UDP socket's receive and send buffers: updates of every client arrive in bursts
+        // around the rooms' send ticks (the kernel may cap what it grants).
+        int socketBufferBytes = 8 << 20;
         // Join tickets and battle records (none: joins as before, no records).
         std::optional<RelayTrust::Options> trust;
         // The room directory shared with other relay processes (none: this relay's rooms are
@@ -57,8 +60,9 @@ public:
     const std::string& host() const { return host_; }
     std::uint16_t port() const { return port_; }
 
-    // Waits up to `timeoutMs` for traffic, handles everything that arrived, sends the
-    // answers in as few datagrams as ENet can pack them.
+    // Waits up to `timeoutMs` for traffic (less when a room's send tick comes sooner),
+    // handles everything that arrived, then sends each peer what is due in one frame per
+    // channel, which ENet packs into one datagram.
     void Poll(int timeoutMs);
     // Seconds the last Poll spent working after its wait (handling and sending).
     double lastPollWorkSeconds() const { return lastWorkSeconds_; }

@@ -353,7 +353,7 @@ TEST(Rejoin, AMemberBackAfterTheBattleEndedGetsItsResult) {
     relay::RelayConfig config;
     config.rejoinWindowMs = 600000;  // longer than the rest of the battle
     ASSERT_TRUE(net.Start(3, {}, config));
-    BattleOptions options = Quick(23, 3);
+    BattleOptions options = Quick(24, 3);
     options.pilot = false;  // the heroes stand still: the bots take them first
     std::vector<std::unique_ptr<BattleSession>> sessions;
     for (int i = 0; i < 3; ++i) {

@@ -32,6 +32,8 @@ bool EnetClientTransport::Connect(const std::string& host, std::uint16_t port) {
     Close();
     host_ = enet_host_create(nullptr, 1, 2, 0, 0);
     if (!host_) return false;
+    // A burst of frames from the relay waits in the socket until the next Service.
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
     ENetAddress address{};
     if (enet_address_set_host_ip(&address, host.c_str()) != 0 &&
         enet_address_set_host(&address, host.c_str()) != 0) {
@@ -86,6 +88,18 @@ bool EnetClientTransport::Send(std::span<const std::uint8_t> bytes, bool reliabl
         return false;
     }
     return true;
+}
+
+void EnetClientTransport::Flush() {
+    if (host_ && !down_) enet_host_flush(host_);
+}
+
+std::uint64_t EnetClientTransport::receivedBytes() const {
+    return host_ ? host_->totalReceivedData : 0;
+}
+
+std::uint64_t EnetClientTransport::receivedDatagrams() const {
+    return host_ ? host_->totalReceivedPackets : 0;
 }
 
 void EnetClientTransport::Service(const Handler& handler, int waitMs) {

@@ -28,6 +28,12 @@ public:
     void Abandon() override { Close(); }
     bool Send(std::span<const std::uint8_t> bytes, bool reliable) override;
     void Service(const Handler& handler, int waitMs = 0) override;
+    void Flush() override;
+    // UDP bytes and datagrams this transport's socket received (IP and UDP headers not counted).
+    std::uint64_t receivedBytes() const;
+    std::uint64_t receivedDatagrams() const;
+    // The socket's receive buffer (the kernel may cap it).
+    static constexpr int kReceiveBufferBytes = 1 << 20;
     // While down the host is not serviced and every datagram that arrives is thrown away, so
     // nothing is sent, received or acknowledged, as on a dead network.
     void SetNetworkDown(bool down) override;

@@ -25,6 +25,8 @@ public:
     virtual void AdvanceTime(std::int64_t nowMs) { (void)nowMs; }
     // Moves bytes both ways and reports events; `waitMs` bounds how long it may block.
     virtual void Service(const Handler& handler, int waitMs = 0) = 0;
+    // Puts on the wire what was sent since the last Service (one that queues does it then).
+    virtual void Flush() {}
     // For tests and tools: the network under this transport goes down (nothing gets through
     // either way, also for new connections) or comes back. A transport that cannot play it
     // ignores it.

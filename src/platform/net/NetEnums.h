@@ -30,6 +30,6 @@ enum class ErrorCode : std::int32_t {
 };
 
 // The relay's wire protocol version, checked on Connect.
-inline constexpr std::uint8_t kProtocolVersion = 1;
+inline constexpr std::uint8_t kProtocolVersion = 2;
 
 }  // namespace kestrel

@@ -13,6 +13,7 @@ enum class ParamKey : std::uint8_t {
     ErrorMessage = 6,         // string
     RequestOp = 7,            // byte: the operation an Error answers
     SendRate = 8,             // int32, stream updates per second
+    SendPhase = 9,            // int32: ms past each multiple of the send interval when the room's updates go out
     LobbyName = 10,           // string ("" = default lobby)
     LobbyType = 11,           // byte (LobbyType)
     Filter = 12,              // string

@@ -1,6 +1,7 @@
 #include "platform/net/RealtimeClient.h"
 
 #include "platform/base/Log.h"
+#include "platform/net/ValueCodec.h"
 
 #include <algorithm>
 
@@ -72,7 +73,8 @@ void RealtimeClient::Notify(F&& f) {
 bool RealtimeClient::SendMessage(const Message& m, bool reliable) {
     if (!transport_) return false;
     auto bytes = m.Encode();
-    if (bytes.size() > maxMessageBytes_) {
+    // The relay's limit holds for a whole frame: the version byte and the record header count.
+    if (bytes.size() + 1 + 1 + 3 > maxMessageBytes_) {
         // The relay would refuse it (and drop this connection): say so here instead.
         lastSendError_ = fmt::format("{0} of {1} bytes exceeds the relay's limit of {2} bytes",
                                      ToString(m.op()), bytes.size(), maxMessageBytes_);
@@ -81,11 +83,27 @@ bool RealtimeClient::SendMessage(const Message& m, bool reliable) {
     }
     lastSendError_.clear();
     ++messagesSent_;
-    if (!transport_->Send(bytes, reliable)) {
-        Log::Error("realtime: cannot send {0}", ToString(m.op()));
-        return false;
-    }
+    Out(reliable, bytes.size()).Message(bytes);
     return true;
+}
+
+FrameWriter& RealtimeClient::Out(bool reliable, std::size_t recordBytes) {
+    FrameWriter& w = reliable ? outReliable_ : outUnreliable_;
+    if (!w.empty() && w.size() + recordBytes + FrameWriter::kMaxRecordOverhead > maxMessageBytes_)
+        SendFrame(w, reliable);
+    return w;
+}
+
+void RealtimeClient::SendFrame(FrameWriter& frame, bool reliable) {
+    if (frame.empty()) return;
+    if (transport_ && !transport_->Send(frame.bytes(), reliable))
+        Log::Error("realtime: cannot send a frame of {0} records", frame.records());
+    frame.Clear();
+}
+
+void RealtimeClient::FlushOut() {
+    SendFrame(outReliable_, true);
+    SendFrame(outUnreliable_, false);
 }
 
 // ---------------------------------------------------------------- connection
@@ -103,6 +121,8 @@ bool RealtimeClient::Connect(const std::string& host, std::uint16_t port, std::i
     kicked_ = false;
     ticket_.reset();
     rejoinAttempts_ = 0;
+    outReliable_.Clear();
+    outUnreliable_.Clear();
     if (!transport_->Connect(host, port)) {
         Log::Error("realtime: cannot connect to {0}:{1}", host, port);
         return false;
@@ -122,6 +142,7 @@ void RealtimeClient::Disconnect() {
     }
     if (disconnectReason_.empty()) disconnectReason_ = "disconnected";
     disconnecting_ = true;
+    FlushOut();  // what was queued (a LeaveRoom) goes before the goodbye
     redirect_.reset();
     if (transport_) transport_->Disconnect();
 }
@@ -158,7 +179,14 @@ bool RealtimeClient::SetOfflineMode(bool offline) {
 
 void RealtimeClient::Service(std::int64_t nowMs) {
     if (!transport_) return;
+    FlushOut();  // queued since the last Service: it leaves as it would have then
     transport_->AdvanceTime(nowMs);
+    if (lastServiceMs_ >= 0 && nowMs >= lastServiceMs_) {
+        // Rises at once, falls slowly: a stream update must not miss the relay's tick.
+        const int gap = static_cast<int>(std::min<std::int64_t>(nowMs - lastServiceMs_, 1000));
+        serviceGapMs_ = gap > serviceGapMs_ ? gap : (serviceGapMs_ * 15 + gap) / 16;
+    }
+    lastServiceMs_ = nowMs;
     if (state_ == ClientState::Reconnecting) {
         ServiceRejoin(nowMs);
         if (state_ == ClientState::Disconnected) return;
@@ -185,6 +213,9 @@ void RealtimeClient::Service(std::int64_t nowMs) {
     }
     if (redirect_ && redirect_->connectNow) ServiceRedirect(nowMs);
     if (InRoom() && !disconnecting_ && room_->playerCount() > 1) SendStreams(nowMs);
+    // What this Service queued goes out in this round, not the next.
+    FlushOut();
+    if (transport_) transport_->Flush();
 }
 
 void RealtimeClient::OnTransport(TransportEvent ev, std::span<const std::uint8_t> bytes, std::int64_t now) {
@@ -194,19 +225,12 @@ void RealtimeClient::OnTransport(TransportEvent ev, std::span<const std::uint8_t
             hello.Set(ParamKey::ProtocolVersion, kProtocolVersion).Set(ParamKey::AppVersion, appVersion_);
             if (!localProperties_.empty()) hello.Set(ParamKey::PlayerProperties, localProperties_);
             SendMessage(hello);
+            FlushOut();  // the greeting can be answered in this Service
             break;
         }
-        case TransportEvent::Received: {
-            auto m = Message::Decode(bytes, &types_);
-            if (!m || !IsServerOp(m->op())) {
-                Log::Error("realtime: dropped an undecodable message of {0} bytes", bytes.size());
-                return;
-            }
-            ++messagesReceived_;
-            lastHeardMs_ = now;
-            Deliver(*m, now);
+        case TransportEvent::Received:
+            ReceiveFrame(bytes, now);
             break;
-        }
         case TransportEvent::Disconnected: {
             if (RedirectDisconnected(now)) break;
             if (state_ == ClientState::Reconnecting) {
@@ -224,7 +248,85 @@ void RealtimeClient::OnTransport(TransportEvent ev, std::span<const std::uint8_t
     }
 }
 
+void RealtimeClient::ReceiveFrame(std::span<const std::uint8_t> bytes, std::int64_t now) {
+    FrameReader reader(bytes);
+    if (!reader.versionOk()) {
+        // A relay of the unframed protocol answers in its own format: say so and go.
+        auto m = Message::Decode(bytes, &types_);
+        if (!m || !IsServerOp(m->op())) {
+            Log::Error("realtime: dropped an undecodable frame of {0} bytes", bytes.size());
+            return;
+        }
+        std::string said;
+        if (!m->Get(ParamKey::Reason, said)) m->Get(ParamKey::ErrorMessage, said);
+        const std::string reason = "the relay speaks an older protocol" +
+                                   (said.empty() ? std::string() : " (it said: " + said + ")");
+        Log::Error("realtime: {0}", reason);
+        if (!kicked_) {
+            kicked_ = true;
+            disconnectReason_ = reason;
+            disconnecting_ = true;
+            transport_->Disconnect();
+        }
+        return;
+    }
+    FrameReader::Record record;
+    while (reader.Next(record)) {
+        ++messagesReceived_;
+        lastHeardMs_ = now;
+        switch (record.kind) {
+            case FrameRecord::Message: {
+                auto m = Message::Decode(record.message, &types_);
+                if (!m || !IsServerOp(m->op())) {
+                    Log::Error("realtime: dropped an undecodable message of {0} bytes",
+                               record.message.size());
+                    continue;
+                }
+                Deliver(*m, now);
+                break;
+            }
+            case FrameRecord::StreamData: {
+                auto data = ValueCodec::Decode(record.stream.data, &types_);
+                if (!data) {
+                    Log::Error("realtime: dropped an undecodable update of view {0}", record.stream.view);
+                    continue;
+                }
+                Message m(OpCode::StreamData);
+                m.Set(ParamKey::Sender, record.stream.sender)
+                    .Set(ParamKey::ViewId, record.stream.view)
+                    .Set(ParamKey::SentTime, record.stream.sent)
+                    .Set(ParamKey::Data, std::move(*data));
+                Deliver(m, now);
+                break;
+            }
+            case FrameRecord::EventData: {
+                Message m(OpCode::EventData);
+                m.Set(ParamKey::EventCode, record.eventData.code)
+                    .Set(ParamKey::Sender, record.eventData.sender);
+                if (!record.eventData.data.empty()) {
+                    auto data = ValueCodec::Decode(record.eventData.data, &types_);
+                    if (!data) {
+                        Log::Error("realtime: dropped an undecodable event {0}", record.eventData.code);
+                        continue;
+                    }
+                    m.Set(ParamKey::Data, std::move(*data));
+                }
+                Deliver(m, now);
+                break;
+            }
+            default:
+                Log::Error("realtime: dropped a client record from the relay");
+                break;
+        }
+        if (state_ == ClientState::Disconnected) return;
+    }
+    if (reader.failed())
+        Log::Error("realtime: dropped the rest of a malformed frame of {0} bytes", bytes.size());
+}
+
 void RealtimeClient::Lost(const std::string& reason) {
+    outReliable_.Clear();
+    outUnreliable_.Clear();
     state_ = ClientState::Disconnected;
     redirect_.reset();
     redirects_ = 0;
@@ -250,7 +352,7 @@ void RealtimeClient::Deliver(const Message& m, std::int64_t now) {
             std::int64_t serverTime = 0;
             std::int32_t rate = 0;
             if (m.Get(ParamKey::ServerTime, serverTime)) clockOffsetMs_ = serverTime - now;
-            if (m.Get(ParamKey::SendRate, rate) && rate > 0) sendRate_ = rate;
+            if (m.Get(ParamKey::SendRate, rate) && rate > 0) sendRate_ = relaySendRate_ = rate;
             std::int32_t largest = 0;
             if (m.Get(ParamKey::MaxMessageBytes, largest) && largest > 0)
                 maxMessageBytes_ = static_cast<std::size_t>(largest);
@@ -490,7 +592,8 @@ void RealtimeClient::HandleError(const Message& m) {
 
 void RealtimeClient::HandleRoomJoined(const Message& m) {
     Room room;
-    std::int32_t max = 0, master = 0, actor = 0;
+    std::int32_t max = 0, master = 0, actor = 0, phase = -1;
+    sendPhaseMs_ = m.Get(ParamKey::SendPhase, phase) && phase >= 0 ? phase : -1;
     Value::Array players, lobbyProps;
     if (!m.Get(ParamKey::RoomName, room.name) || !m.Get(ParamKey::ActorNumber, actor)) {
         Log::Error("realtime: incomplete room description");
@@ -794,18 +897,23 @@ bool RealtimeClient::SetRoomVisible(bool visible) {
 
 bool RealtimeClient::RaiseEvent(std::uint8_t code, const Value& content, const RaiseEventOptions& options,
                                 const SendOptions& send) {
-    if (!InRoom()) return false;
-    Message m(OpCode::RaiseEvent);
-    m.Set(ParamKey::EventCode, code)
-        .Set(ParamKey::Data, content)
-        .Set(ParamKey::Receivers, static_cast<std::uint8_t>(options.receivers))
-        .Set(ParamKey::Reliable, send.reliable);
-    if (!options.targetActors.empty()) {
-        Value::Array actors;
-        for (int a : options.targetActors) actors.push_back(Value(static_cast<std::int32_t>(a)));
-        m.Set(ParamKey::TargetActors, std::move(actors));
+    if (!InRoom() || !transport_) return false;
+    const auto data = ValueCodec::Encode(content);
+    std::vector<std::int32_t> targets(options.targetActors.begin(), options.targetActors.end());
+    const std::size_t size = data.size() + 8 + 5 * targets.size();
+    if (size > maxMessageBytes_) {
+        lastSendError_ = fmt::format("RaiseEvent of {0} bytes exceeds the relay's limit of {1} bytes", size,
+                                     maxMessageBytes_);
+        Log::Error("realtime: {0}; not sent", lastSendError_);
+        return false;
     }
-    return SendMessage(m, send.reliable);
+    lastSendError_.clear();
+    ++messagesSent_;
+    const std::uint8_t flags = (static_cast<std::uint8_t>(options.receivers) & EventFlags::ReceiversMask) |
+                               (send.reliable ? 0 : EventFlags::Unreliable) |
+                               (targets.empty() ? 0 : EventFlags::Targeted);
+    Out(send.reliable, size).Event(code, flags, targets, data);
+    return true;
 }
 
 int RealtimeClient::AllocateViewId(int actorNumber) {
@@ -863,10 +971,24 @@ bool RealtimeClient::RpcValues(int viewId, const std::string& method, ReceiverGr
     return SendMessage(m);
 }
 
+std::int64_t RealtimeClient::NextStreamTime(std::int64_t now) const {
+    const std::int64_t interval = 1000 / sendRate_;
+    if (sendPhaseMs_ < 0 || sendRate_ != relaySendRate_ || offline_ || interval < 4) {
+        return (now - nextStreamMs_ > interval) ? now + interval : nextStreamMs_ + interval;
+    }
+    // Leave early enough to arrive before the relay's tick: half a round trip, and two of the
+    // gaps between this client's Services (it sends at the first Service past its time).
+    const std::int64_t lead = std::clamp<std::int64_t>(rttMs_ / 2 + 2 * serviceGapMs_ + 3, 2, interval / 2);
+    const std::int64_t server = ServerTimestamp(now) + lead;
+    // The first tick after `server`, then back by the lead onto this client's clock.
+    const std::int64_t r = ((server - sendPhaseMs_) % interval + interval) % interval;
+    const std::int64_t tick = server - r + interval;
+    return tick - lead - clockOffsetMs_;
+}
+
 void RealtimeClient::SendStreams(std::int64_t now) {
     if (now < nextStreamMs_) return;
-    const std::int64_t interval = 1000 / sendRate_;
-    nextStreamMs_ = (now - nextStreamMs_ > interval) ? now + interval : nextStreamMs_ + interval;
+    nextStreamMs_ = NextStreamTime(now);
     std::vector<int> mine;
     for (const auto& [id, v] : views_) {
         if (v.writer && IsMine(id)) mine.push_back(id);
@@ -878,11 +1000,15 @@ void RealtimeClient::SendStreams(std::int64_t now) {
         auto writer = it->second.writer;
         writer(stream);
         if (stream.count() == 0) continue;
-        Message m(OpCode::StreamUpdate);
-        m.Set(ParamKey::ViewId, static_cast<std::int32_t>(id))
-            .Set(ParamKey::SentTime, ServerTimestamp(now))
-            .Set(ParamKey::Data, std::move(stream.written()));
-        SendMessage(m, false);
+        const auto data = ValueCodec::Encode(Value(std::move(stream.written())));
+        if (data.size() + 24 > maxMessageBytes_) {
+            lastSendError_ = fmt::format("StreamUpdate of {0} bytes exceeds the relay's limit of {1} bytes",
+                                         data.size() + 24, maxMessageBytes_);
+            Log::Error("realtime: {0}; not sent", lastSendError_);
+            continue;
+        }
+        ++messagesSent_;
+        Out(false, data.size()).Update(static_cast<std::int32_t>(id), ServerTimestamp(now), data);
     }
 }
 

@@ -16,6 +16,7 @@
 // reason in lastSendError()).
 #include "platform/net/ClientState.h"
 #include "platform/net/EventData.h"
+#include "platform/net/Frame.h"
 #include "platform/net/IClientTransport.h"
 #include "platform/net/IRealtimeListener.h"
 #include "platform/net/Message.h"
@@ -200,7 +201,18 @@ private:
         StreamReader reader;
     };
 
+    // Queues the message in this Service's outgoing frame (sent at the end of it, or at the
+    // start of the next when queued between Services).
     bool SendMessage(const Message& m, bool reliable = true);
+    // The frame a record of `recordBytes` goes into (a full one is sent first).
+    FrameWriter& Out(bool reliable, std::size_t recordBytes);
+    void SendFrame(FrameWriter& frame, bool reliable);
+    // Hands the queued frames to the transport, reliable first.
+    void FlushOut();
+    void ReceiveFrame(std::span<const std::uint8_t> bytes, std::int64_t now);
+    // When this client's next stream updates should leave to reach the relay just before its
+    // room's send tick.
+    std::int64_t NextStreamTime(std::int64_t now) const;
     void WithTicket(Message& m) const;
     bool SetRoomFlag(ParamKey key, bool value);
     void Deliver(const Message& m, std::int64_t now);
@@ -266,6 +278,11 @@ private:
     std::map<int, View> views_;
     int rpcSender_ = 0;
     int sendRate_ = 10;
+    int relaySendRate_ = 0;  // told at the welcome
+    int sendPhaseMs_ = -1;   // the room's send tick on the relay clock (-1: not told)
+    std::int64_t lastServiceMs_ = -1;
+    int serviceGapMs_ = 0;  // how far apart Service calls come, as seen lately
+    FrameWriter outReliable_, outUnreliable_;
     std::int64_t nextStreamMs_ = 0;
     std::int64_t nextPingMs_ = 0;
     std::int64_t clockOffsetMs_ = 0;

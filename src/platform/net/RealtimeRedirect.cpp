@@ -74,6 +74,8 @@ void RealtimeClient::ServiceRedirect(std::int64_t now) {
     host_ = redirect_->host;
     port_ = redirect_->port;
     nextPingMs_ = now;
+    outReliable_.Clear();  // meant for the relay left behind
+    outUnreliable_.Clear();
     if (!transport_->Connect(host_, port_)) {
         Lost(fmt::format("cannot connect to the relay at {0}:{1}", host_, port_));
         return;

@@ -103,6 +103,7 @@ void LoopbackRelay::Pump(std::int64_t nowMs) {
         Deliver(*next, *packet);
     }
     core_->Tick(CoreTime(now_));
+    core_->Flush(CoreTime(now_));  // the rooms whose send tick has come
     // Goodbyes that have arrived.
     std::vector<std::shared_ptr<Link>> leaving;
     for (auto& [id, link] : links_)

@@ -1,5 +1,6 @@
 #pragma once
 // One connected client as the relay sees it.
+#include "platform/net/Frame.h"
 #include "platform/net/Value.h"
 #include "platform/relaycore/Room.h"
 
@@ -8,6 +9,22 @@
 #include <vector>
 
 namespace kestrel::relay {
+
+// What waits to go to one peer: reliable and unreliable records, and the newest stream
+// update of each (sender, view) since the last send tick, whose data sits in `arena`.
+struct Outbox {
+    struct Stream {
+        std::int32_t sender = 0;
+        std::int32_t view = 0;
+        std::int64_t sent = 0;
+        std::uint32_t at = 0, length = 0;
+    };
+    FrameWriter reliable, unreliable;
+    std::vector<Stream> streams;
+    std::vector<std::uint8_t> arena;
+    bool waiting = false;  // listed to go out before the next tick (something other than streams)
+    bool empty() const { return reliable.empty() && unreliable.empty() && streams.empty(); }
+};
 
 struct Peer {
     PeerId id = 0;
@@ -19,6 +36,7 @@ struct Peer {
     int actor = 0;
     std::vector<std::uint8_t> rejoinToken;  // of its current room (empty: none)
     std::int64_t lastSeenMs = 0;
+    Outbox out;
 };
 
 }  // namespace kestrel::relay

@@ -4,6 +4,7 @@
 #include "platform/net/ValueCodec.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrel::relay {
 
@@ -29,6 +30,7 @@ bool Opt(const Message& m, ParamKey key, T& out) {
 RelayCore::RelayCore(RelayConfig config, RelaySink sink, std::uint32_t seed)
     : config_(std::move(config)), sink_(std::move(sink)), rng_(seed) {
     config_.maxActorsPerRoom = std::clamp(config_.maxActorsPerRoom, 1, 255);
+    sendIntervalMs_ = std::max(1, 1000 / std::max(1, config_.sendRate));
 }
 
 void RelayCore::OnConnected(PeerId id, std::int64_t now) {
@@ -47,7 +49,7 @@ void RelayCore::OnDisconnected(PeerId id, std::int64_t now, bool goodbye) {
     // Lost without leaving its room: its place waits for it.
     if (!goodbye) ParkMember(it->second, now);
     RemovePeer(id);
-    FlushLobbies();
+    Finish();
 }
 
 void RelayCore::Tick(std::int64_t now) {
@@ -65,6 +67,7 @@ void RelayCore::Tick(std::int64_t now) {
     const std::size_t awayBefore = awayCount_;
     if (awayCount_ > 0) ExpireAway(now);
     if (!silent.empty() || awayCount_ != awayBefore) FlushLobbies();
+    if (!deferFlush_) FlushWaiting();
 }
 
 void RelayCore::OnOversized(PeerId id, std::size_t bytes, std::int64_t now) {
@@ -74,7 +77,7 @@ void RelayCore::OnOversized(PeerId id, std::size_t bytes, std::int64_t now) {
     ++stats_.oversized;
     Kick(it->second,
          fmt::format("message of {0} bytes exceeds the limit of {1}", bytes, config_.maxMessageBytes));
-    FlushLobbies();
+    Finish();
 }
 
 void RelayCore::OnReceive(PeerId id, std::span<const std::uint8_t> bytes, std::int64_t now) {
@@ -83,26 +86,93 @@ void RelayCore::OnReceive(PeerId id, std::span<const std::uint8_t> bytes, std::i
     if (it == peers_.end()) return;
     Peer& peer = it->second;
     peer.lastSeenMs = now;
-    ++stats_.messagesIn;
+    ++stats_.framesIn;
     stats_.bytesIn += bytes.size();
     if (bytes.size() > config_.maxMessageBytes) {
         ++stats_.oversized;
         Kick(peer, fmt::format("message of {0} bytes exceeds the limit of {1}", bytes.size(),
                                config_.maxMessageBytes));
-        FlushLobbies();
+        Finish();
         return;
     }
-    auto m = Message::Decode(bytes);
-    Verdict v = m ? Handle(peer, *m, now) : Verdict::Malformed;
-    if (v == Verdict::Malformed) {
-        ++stats_.malformed;
-        Kick(peer,
-             m ? fmt::format("malformed {0} message", ToString(m->op())) : std::string("malformed message"));
-    } else if (v == Verdict::Unknown) {
-        ++stats_.unknown;
-        Kick(peer, "unexpected message");
+    FrameReader reader(bytes);
+    if (!reader.versionOk()) {
+        RefuseUnframed(peer, bytes);
+        Finish();
+        return;
     }
-    FlushLobbies();
+    Verdict v = Verdict::Ok;
+    OpCode op{};
+    bool decoded = false;  // the failing record was a message that decoded
+    FrameReader::Record record;
+    while (v == Verdict::Ok && reader.Next(record)) {
+        ++stats_.messagesIn;
+        decoded = false;
+        v = HandleRecord(peer, record, now, op);
+        decoded = op != OpCode{};
+        if (!peers_.count(id)) break;  // refused and dropped on the way
+    }
+    if (v == Verdict::Ok && reader.failed()) v = Verdict::Malformed;
+    if (peers_.count(id)) {
+        if (v == Verdict::Malformed) {
+            ++stats_.malformed;
+            Kick(peer, decoded ? fmt::format("malformed {0} message", ToString(op))
+                               : std::string("malformed message"));
+        } else if (v == Verdict::Unknown) {
+            ++stats_.unknown;
+            Kick(peer, "unexpected message");
+        }
+    }
+    Finish();
+}
+
+RelayCore::Verdict RelayCore::HandleRecord(Peer& peer, const FrameReader::Record& record, std::int64_t now,
+                                           OpCode& op) {
+    op = OpCode{};
+    if (!peer.greeted && record.kind != FrameRecord::Message) return Verdict::Unknown;
+    switch (record.kind) {
+        case FrameRecord::Message: {
+            auto m = Message::Decode(record.message);
+            if (!m) return Verdict::Malformed;
+            op = m->op();
+            return Handle(peer, *m, now);
+        }
+        case FrameRecord::Update:
+            return OnUpdate(peer, record.update);
+        case FrameRecord::Event:
+            return OnEvent(peer, record.event);
+        default:
+            return Verdict::Unknown;  // the relay's own records
+    }
+}
+
+void RelayCore::RefuseUnframed(Peer& peer, std::span<const std::uint8_t> bytes) {
+    auto m = Message::Decode(bytes);
+    if (!m || m->op() != OpCode::Connect) {
+        ++stats_.malformed;
+        Kick(peer, "malformed message");
+        return;
+    }
+    std::uint8_t protocol = 0;
+    m->Get(ParamKey::ProtocolVersion, protocol);
+    const std::string refusal =
+        fmt::format("relay protocol {0} is not supported; this relay speaks {1}", protocol, kProtocolVersion);
+    ++stats_.errorsSent;
+    Message e(OpCode::Error);
+    e.Set(ParamKey::RequestOp, static_cast<std::uint8_t>(OpCode::Connect))
+        .Set(ParamKey::ErrorCode, static_cast<std::int32_t>(ErrorCode::VersionMismatch))
+        .Set(ParamKey::ErrorMessage, refusal);
+    Message bye(OpCode::Disconnecting);
+    bye.Set(ParamKey::Reason, refusal);
+    const PeerId id = peer.id;
+    Log::Info("relay: disconnecting peer {0}: {1}", id, refusal);
+    // In the old format, unframed, so that client can read why.
+    for (const Message* msg : {&e, &bye}) {
+        auto raw = msg->Encode();
+        Emit(id, raw, true);
+    }
+    RemovePeer(id);
+    if (sink_.disconnect) sink_.disconnect(id);
 }
 
 RelayCore::Verdict RelayCore::Handle(Peer& peer, const Message& m, std::int64_t now) {
@@ -345,6 +415,9 @@ bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom wanted, bool claimed) {
     room.properties = std::move(wanted.properties);
     room.lobbyProperties = std::move(wanted.lobbyProperties);
     room.createdSeq = ++roomSeq_;
+    room.sendPhaseMs =
+        static_cast<int>(std::hash<std::string>{}(key) % static_cast<std::size_t>(sendIntervalMs_));
+    room.nextSendMs = NextTickAfter(now_, room.sendPhaseMs);
     EnsureLobby(wanted.lobbyKey, wanted.lobbyName, wanted.lobbyType).rooms.insert(key);
     stats_.rooms = rooms_.size();
     EnterRoom(peer, room, now_);
@@ -524,6 +597,13 @@ void RelayCore::LeaveRoom(Peer& peer) {
     if (it == rooms_.end()) return;
     Room& room = it->second;
     room.actors.erase(actor);
+    // Updates waiting for it came from this room; its own waiting for others go with it.
+    peer.out.streams.clear();
+    peer.out.arena.clear();
+    for (const auto& [a, pid] : room.actors) {
+        auto& streams = peers_.at(pid).out.streams;
+        std::erase_if(streams, [&](const Outbox::Stream& s) { return s.sender == actor; });
+    }
     if (hooks_) hooks_->OnLeft(room, actor);
     if (room.actors.empty()) {
         if (room.away.empty()) {
@@ -575,6 +655,7 @@ void RelayCore::Kick(Peer& peer, const std::string& reason) {
     Message bye(OpCode::Disconnecting);
     bye.Set(ParamKey::Reason, reason);
     SendTo(id, bye);
+    FlushPeer(peer);  // what it was due, then the reason, before the connection closes
     RemovePeer(id);
     if (sink_.disconnect) sink_.disconnect(id);
 }
@@ -630,25 +711,39 @@ RelayCore::Verdict RelayCore::OnSetRoomProperties(Peer& peer, const Message& m) 
 }
 
 RelayCore::Verdict RelayCore::OnRaiseEvent(Peer& peer, const Message& m) {
-    std::uint8_t code, receivers = static_cast<std::uint8_t>(ReceiverGroup::Others);
+    // The message form of an event record.
+    FrameEvent e;
+    std::uint8_t receivers = static_cast<std::uint8_t>(ReceiverGroup::Others);
     bool reliable = true;
     Value::Array targets;
-    if (!m.Get(ParamKey::EventCode, code) || !Opt(m, ParamKey::Receivers, receivers) || receivers > 2 ||
+    if (!m.Get(ParamKey::EventCode, e.code) || !Opt(m, ParamKey::Receivers, receivers) || receivers > 2 ||
         !Opt(m, ParamKey::Reliable, reliable) || !Opt(m, ParamKey::TargetActors, targets))
         return Verdict::Malformed;
-    std::vector<std::int32_t> actors;
     for (const auto& t : targets) {
         const auto* a = t.Get<std::int32_t>();
         if (!a) return Verdict::Malformed;
-        actors.push_back(*a);
+        e.targets.push_back(*a);
     }
+    e.flags = receivers | (reliable ? 0 : EventFlags::Unreliable) |
+              (m.Has(ParamKey::TargetActors) ? EventFlags::Targeted : 0);
+    std::vector<std::uint8_t> data;
+    if (const Value* v = m.Find(ParamKey::Data)) data = ValueCodec::Encode(*v);
+    e.data = data;
+    return OnEvent(peer, e);
+}
+
+RelayCore::Verdict RelayCore::OnEvent(Peer& peer, const FrameEvent& e) {
+    const std::uint8_t receivers = e.flags & EventFlags::ReceiversMask;
+    if (receivers > 2) return Verdict::Malformed;
+    const bool reliable = !(e.flags & EventFlags::Unreliable);
     if (peer.roomKey.empty()) {
         SendError(peer, OpCode::RaiseEvent, ErrorCode::InvalidOperation, "not in a room");
         return Verdict::Ok;
     }
     const Room& room = rooms_.at(peer.roomKey);
     scratch_.clear();
-    if (m.Has(ParamKey::TargetActors)) {
+    if (e.flags & EventFlags::Targeted) {
+        std::vector<std::int32_t> actors = e.targets;
         std::sort(actors.begin(), actors.end());
         actors.erase(std::unique(actors.begin(), actors.end()), actors.end());
         for (std::int32_t a : actors) {
@@ -658,12 +753,22 @@ RelayCore::Verdict RelayCore::OnRaiseEvent(Peer& peer, const Message& m) {
     } else {
         SelectReceivers(room, peer.id, static_cast<ReceiverGroup>(receivers));
     }
-    // The hooks see it first, so what they send in answer arrives before it.
-    if (hooks_) hooks_->OnRoomEvent(room, peer.actor, code, m.Find(ParamKey::Data));
-    Message out(OpCode::EventData);
-    out.Set(ParamKey::EventCode, code).Set(ParamKey::Sender, static_cast<std::int32_t>(peer.actor));
-    if (const Value* data = m.Find(ParamKey::Data)) out.Set(ParamKey::Data, *data);
-    Send(scratch_, out, reliable);
+    // The hooks see it first, so what they send in answer arrives before it. Only they need
+    // the payload as a value.
+    if (hooks_) {
+        std::optional<Value> data;
+        if (!e.data.empty()) data = ValueCodec::Decode(e.data);
+        std::vector<PeerId> receiversOf = scratch_;  // a hook's answer may select receivers too
+        hooks_->OnRoomEvent(room, peer.actor, e.code, data ? &*data : nullptr);
+        scratch_ = std::move(receiversOf);
+    }
+    const std::size_t recordBytes = e.data.size() + FrameWriter::kMaxRecordOverhead;
+    for (PeerId id : scratch_) {
+        auto it = peers_.find(id);
+        if (it == peers_.end()) continue;
+        Space(it->second, reliable, recordBytes).EventData(peer.actor, e.code, e.data);
+        ++stats_.messagesOut;
+    }
     return Verdict::Ok;
 }
 
@@ -693,21 +798,138 @@ RelayCore::Verdict RelayCore::OnRpc(Peer& peer, const Message& m) {
 }
 
 RelayCore::Verdict RelayCore::OnStreamUpdate(Peer& peer, const Message& m) {
-    std::int32_t viewId;
-    std::int64_t sentTime = now_;
+    // The message form of an update record.
+    FrameUpdate u;
+    u.sent = now_;
     const Value* data = m.Find(ParamKey::Data);
-    if (!m.Get(ParamKey::ViewId, viewId) || !data || !Opt(m, ParamKey::SentTime, sentTime))
+    if (!m.Get(ParamKey::ViewId, u.view) || !data || !Opt(m, ParamKey::SentTime, u.sent))
         return Verdict::Malformed;
+    auto bytes = ValueCodec::Encode(*data);
+    u.data = bytes;
+    return OnUpdate(peer, u);
+}
+
+RelayCore::Verdict RelayCore::OnUpdate(Peer& peer, const FrameUpdate& u) {
+    if (u.data.empty()) return Verdict::Malformed;
     if (peer.roomKey.empty()) return Verdict::Ok;  // a late update after leaving: nothing to do
     const Room& room = rooms_.at(peer.roomKey);
-    scratch_ = RoomPeers(room, peer.id);
-    Message out(OpCode::StreamData);
-    out.Set(ParamKey::Sender, static_cast<std::int32_t>(peer.actor))
-        .Set(ParamKey::ViewId, viewId)
-        .Set(ParamKey::SentTime, sentTime)
-        .Set(ParamKey::Data, *data);
-    Send(scratch_, out, false);
+    for (const auto& [actor, id] : room.actors) {
+        if (id == peer.id) continue;
+        QueueStream(peers_.at(id), peer.actor, u.view, u.sent, u.data);
+    }
     return Verdict::Ok;
+}
+
+void RelayCore::QueueStream(Peer& to, std::int32_t sender, std::int32_t view, std::int64_t sent,
+                            std::span<const std::uint8_t> data) {
+    Outbox& out = to.out;
+    ++stats_.messagesOut;
+    const auto at = static_cast<std::uint32_t>(out.arena.size());
+    out.arena.insert(out.arena.end(), data.begin(), data.end());
+    for (auto& s : out.streams) {
+        if (s.sender == sender && s.view == view) {
+            // Newest wins: the one it replaces is never sent.
+            s.sent = sent;
+            s.at = at;
+            s.length = static_cast<std::uint32_t>(data.size());
+            return;
+        }
+    }
+    out.streams.push_back({sender, view, sent, at, static_cast<std::uint32_t>(data.size())});
+}
+
+FrameWriter& RelayCore::Space(Peer& to, bool reliable, std::size_t recordBytes) {
+    FrameWriter& w = reliable ? to.out.reliable : to.out.unreliable;
+    if (!w.empty() && w.size() + recordBytes > kFrameBytes) {
+        Emit(to.id, w.bytes(), reliable);
+        w.Clear();
+    }
+    if (!to.out.waiting) {
+        to.out.waiting = true;
+        waiting_.push_back(to.id);
+    }
+    return w;
+}
+
+void RelayCore::FlushPeer(Peer& peer) {
+    Outbox& out = peer.out;
+    out.waiting = false;
+    if (!out.reliable.empty()) {
+        Emit(peer.id, out.reliable.bytes(), true);
+        out.reliable.Clear();
+    }
+    if (!out.streams.empty()) {
+        FrameWriter& w = out.unreliable;
+        bool based = false;
+        for (const auto& s : out.streams) {
+            if (!w.empty() && w.size() + s.length + FrameWriter::kMaxRecordOverhead > kFrameBytes) {
+                Emit(peer.id, w.bytes(), false);
+                w.Clear();
+                based = false;
+            }
+            if (!based) {
+                w.TimeBase(now_);
+                based = true;
+            }
+            w.StreamData(s.sender, s.view, s.sent,
+                         std::span<const std::uint8_t>(out.arena.data() + s.at, s.length));
+        }
+        out.streams.clear();
+        out.arena.clear();
+    }
+    if (!out.unreliable.empty()) {
+        Emit(peer.id, out.unreliable.bytes(), false);
+        out.unreliable.Clear();
+    }
+}
+
+void RelayCore::FlushWaiting() {
+    std::vector<PeerId> waiting;
+    waiting.swap(waiting_);
+    for (PeerId id : waiting) {
+        auto it = peers_.find(id);
+        if (it != peers_.end()) FlushPeer(it->second);
+    }
+    // Reuse the buffer (nothing is added while flushing).
+    if (waiting_.empty()) {
+        waiting.clear();
+        waiting_.swap(waiting);
+    }
+}
+
+void RelayCore::Flush(std::int64_t now) {
+    now_ = std::max(now_, now);
+    for (auto& [key, room] : rooms_) {
+        if (room.nextSendMs > now_) continue;
+        room.nextSendMs = NextTickAfter(now_, room.sendPhaseMs);
+        for (const auto& [actor, id] : room.actors) {
+            Peer& p = peers_.at(id);
+            if (!p.out.empty()) FlushPeer(p);
+        }
+    }
+    FlushWaiting();
+}
+
+std::int64_t RelayCore::NextSendMs(std::int64_t now) const {
+    std::int64_t next = now + sendIntervalMs_;
+    for (const auto& [key, room] : rooms_) next = std::min(next, room.nextSendMs);
+    return next;
+}
+
+std::int64_t RelayCore::NextTickAfter(std::int64_t now, int phase) const {
+    const std::int64_t r = ((now - phase) % sendIntervalMs_ + sendIntervalMs_) % sendIntervalMs_;
+    return now - r + sendIntervalMs_;
+}
+
+void RelayCore::Emit(PeerId to, std::span<const std::uint8_t> frame, bool reliable) {
+    ++stats_.framesOut;
+    stats_.bytesOut += frame.size();
+    if (sink_.send) sink_.send(std::span<const PeerId>(&to, 1), frame, reliable);
+}
+
+void RelayCore::Finish() {
+    FlushLobbies();
+    if (!deferFlush_) FlushWaiting();
 }
 
 void RelayCore::MarkDirty(const Room& room) {
@@ -777,9 +999,12 @@ void RelayCore::SendRoomList(const std::vector<PeerId>& to, Value::Array entries
 void RelayCore::Send(std::span<const PeerId> to, const Message& m, bool reliable) {
     if (to.empty()) return;
     auto bytes = m.Encode();
-    stats_.messagesOut += to.size();
-    stats_.bytesOut += bytes.size() * to.size();
-    if (sink_.send) sink_.send(to, bytes, reliable);
+    for (PeerId id : to) {
+        auto it = peers_.find(id);
+        if (it == peers_.end()) continue;
+        Space(it->second, reliable, bytes.size() + FrameWriter::kMaxRecordOverhead).Message(bytes);
+        ++stats_.messagesOut;
+    }
 }
 
 void RelayCore::SendError(Peer& peer, OpCode op, ErrorCode code, const std::string& text) {
@@ -833,7 +1058,8 @@ void RelayCore::SendRoomJoined(PeerId to, const Room& room, int actor, std::int6
         .Set(ParamKey::Players, std::move(players))
         .Set(ParamKey::MasterClient, static_cast<std::int32_t>(room.masterActor))
         .Set(ParamKey::ActorNumber, static_cast<std::int32_t>(actor))
-        .Set(ParamKey::ServerTime, now);
+        .Set(ParamKey::ServerTime, now)
+        .Set(ParamKey::SendPhase, static_cast<std::int32_t>(room.sendPhaseMs));
     SendTo(to, joined);
 }
 

@@ -5,6 +5,14 @@
 // meet. A message that is oversized, undecodable, out of place or has parameters of the
 // wrong type is counted and its sender disconnected; ordinary failures (no room, a name
 // in use, a bad filter) are error replies.
+//
+// Every datagram either way is a frame of records (platform/net/Frame.h). What goes to one
+// peer is gathered in its outbox and handed to the sink as one reliable and one unreliable
+// frame: stream updates once per room send tick (the newest of each view since the last
+// tick), everything else as soon as the core is done with what it was handling (or, with
+// deferred flushing, when the transport calls Flush). Stream and event payloads are never
+// decoded here: the relay reads the record header and copies the data.
+#include "platform/net/Frame.h"
 #include "platform/net/Message.h"
 #include "platform/net/NetEnums.h"
 #include "platform/relaycore/Filter.h"
@@ -28,7 +36,7 @@
 namespace kestrel::relay {
 
 struct RelaySink {
-    // One encoded message for every peer in `to`.
+    // One frame for every peer in `to` (the core sends each frame to one peer).
     std::function<void(std::span<const PeerId> to, std::span<const std::uint8_t> bytes, bool reliable)> send;
     // Close the connection once what was sent to it has gone out.
     std::function<void(PeerId peer)> disconnect;
@@ -69,6 +77,19 @@ public:
     // Sends to the listed actors of a room (actors not in it are skipped).
     void SendToActors(const Room& room, std::span<const int> actors, const Message& m);
 
+    // Sends what is due: the outboxes of rooms whose send tick has come, then everything
+    // else that waits. Without deferred flushing the core sends the waiting part itself at
+    // the end of each call; the transport still calls this for the ticks.
+    void Flush(std::int64_t nowMs);
+    // The transport flushes after handling a batch of datagrams (answers to all of them go
+    // out together).
+    void SetDeferredFlush(bool deferred) { deferFlush_ = deferred; }
+    // The earliest room send tick still to come (nowMs + interval when there is no room).
+    std::int64_t NextSendMs(std::int64_t nowMs) const;
+    int sendIntervalMs() const { return sendIntervalMs_; }
+    // The largest frame the core hands to the sink for many small records (one datagram).
+    static constexpr std::size_t kFrameBytes = 1200;
+
 private:
     enum class Verdict { Ok, Malformed, Unknown };
     struct NewRoom {
@@ -103,6 +124,22 @@ private:
     Verdict OnRaiseEvent(Peer& peer, const Message& m);
     Verdict OnRpc(Peer& peer, const Message& m);
     Verdict OnStreamUpdate(Peer& peer, const Message& m);
+    Verdict HandleRecord(Peer& peer, const FrameReader::Record& record, std::int64_t now, OpCode& op);
+    // A stream update: queued for every other member, newest per view.
+    Verdict OnUpdate(Peer& peer, const FrameUpdate& update);
+    Verdict OnEvent(Peer& peer, const FrameEvent& event);
+    // A client of the unframed protocol is told, in its own format, that it is not served.
+    void RefuseUnframed(Peer& peer, std::span<const std::uint8_t> bytes);
+    void QueueStream(Peer& to, std::int32_t sender, std::int32_t view, std::int64_t sent,
+                     std::span<const std::uint8_t> data);
+    // Appends `record` bytes of one kind to the peer's reliable or unreliable frame.
+    FrameWriter& Space(Peer& to, bool reliable, std::size_t recordBytes);
+    void FlushPeer(Peer& peer);
+    void FlushWaiting();
+    void Emit(PeerId to, std::span<const std::uint8_t> frame, bool reliable);
+    // The end of a call from the transport.
+    void Finish();
+    std::int64_t NextTickAfter(std::int64_t now, int phase) const;
 
     // Reads the optional lobby parameters (default: the peer's lobby, else the default lobby).
     bool RequestedLobby(const Peer& peer, const Message& m, std::string& key, std::string& name,
@@ -156,6 +193,9 @@ private:
     std::map<std::string, Room> rooms_;     // key: version + name
     std::map<std::string, Lobby> lobbies_;  // key: version + type + name
     std::vector<PeerId> scratch_;
+    std::vector<PeerId> waiting_;  // peers with an outbox to send before the next tick
+    bool deferFlush_ = false;
+    int sendIntervalMs_ = 100;
     std::size_t awayCount_ = 0;
     RelayHooks* hooks_ = nullptr;
 

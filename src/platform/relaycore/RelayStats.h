@@ -8,10 +8,12 @@ namespace kestrel::relay {
 struct RelayStats {
     std::uint64_t peers = 0;  // connected now
     std::uint64_t rooms = 0;  // open now
-    std::uint64_t messagesIn = 0;
+    std::uint64_t framesIn = 0;
+    std::uint64_t messagesIn = 0;  // records
     std::uint64_t bytesIn = 0;
     std::uint64_t messagesOut = 0;  // per receiver
-    std::uint64_t bytesOut = 0;     // per receiver
+    std::uint64_t bytesOut = 0;     // per receiver, in frames
+    std::uint64_t framesOut = 0;    // datagram payloads handed to the transport
     std::uint64_t malformed = 0;    // undecodable or wrong parameters
     std::uint64_t oversized = 0;
     std::uint64_t unknown = 0;  // unknown or out-of-place operation

@@ -34,6 +34,10 @@ struct Room {
     int masterActor = 0;
     int nextActor = 1;
     std::uint64_t createdSeq = 0;
+    // Stream updates to the members go out together once per send interval, at this many
+    // ms past each multiple of it on the relay's clock (spread over rooms by their names).
+    int sendPhaseMs = 0;
+    std::int64_t nextSendMs = 0;
 
     // An away member's place is not free.
     bool full() const { return static_cast<int>(actors.size() + away.size()) >= maxPlayers; }

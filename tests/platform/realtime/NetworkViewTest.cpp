@@ -31,7 +31,9 @@ Hero& MakeHero(World& world, int viewId) {
     return hero;
 }
 
-void RegisterCalls(RealtimeClient& client) { client.rpcs().Register("TakeDamageRPC", &Hero::TakeDamageRPC); }
+void RegisterCalls(RealtimeClient& client) {
+    client.rpcs().Register("TakeDamageRPC", &Hero::TakeDamageRPC);
+}
 
 TEST(NetworkView, OfflineCallsToAllRunOnTheNextFrameAndOthersRunNowhere) {
     World world;
@@ -121,7 +123,8 @@ TEST_F(TwoWorlds, CallsAndStreamsReachTheOtherCopy) {
     EXPECT_TRUE(mine.gameObject().GetComponent<NetworkView>()->isMine());
     EXPECT_FALSE(copy.gameObject().GetComponent<NetworkView>()->isMine());
 
-    mine.gameObject().GetComponent<NetworkView>()->RPC("TakeDamageRPC", ReceiverGroup::Others, std::int16_t{12});
+    mine.gameObject().GetComponent<NetworkView>()->RPC("TakeDamageRPC", ReceiverGroup::Others,
+                                                       std::int16_t{12});
     ASSERT_TRUE(Until([&] { return !copy.damage.empty(); }));
     EXPECT_EQ(copy.damage, std::vector<std::int16_t>{12});
     EXPECT_TRUE(mine.damage.empty());
@@ -145,8 +148,9 @@ TEST_F(TwoWorlds, AHandedOverViewTakesItsStateOnlyFromItsCurrentOwner) {
     EXPECT_EQ(RealtimeClient::OwnerOf(id), 1) << "the id's range does not change";
     first.state = 3.0f;
     const auto received = Client(b).messagesReceived();
-    Rounds(30);
-    EXPECT_GE(Client(b).messagesReceived(), received + 3) << "a's updates kept coming";
+    // The relay passes updates on at its room's send tick, on its own clock.
+    EXPECT_TRUE(Until([&] { return Client(b).messagesReceived() >= received + 3; }))
+        << "a's updates kept coming";
     EXPECT_EQ(second.streamed, 7.5f);
 
     // Both hand it to b's actor: b writes, a reads.

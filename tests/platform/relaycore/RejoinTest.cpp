@@ -5,6 +5,8 @@
 #include "support/LogGuards.h"
 #include "support/RealtimeRecorder.h"
 
+#include "support/Framed.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,17 +195,15 @@ TEST(Rejoin, AWrongTicketIsRefusedAndThePlaceStaysKept) {
     room[1]->link->SetCut(true);
     ASSERT_TRUE(net.Until([&] { return room[0]->rec.Saw("away 2"); }, 12000));
     auto id = net.relay().ConnectRaw();
-    net.relay().SendRaw(id, Message(OpCode::Connect)
-                                .Set(ParamKey::ProtocolVersion, kProtocolVersion)
-                                .Set(ParamKey::AppVersion, std::string("1.0"))
-                                .Encode());
+    net.relay().SendRaw(id, Framed(Message(OpCode::Connect)
+                                       .Set(ParamKey::ProtocolVersion, kProtocolVersion)
+                                       .Set(ParamKey::AppVersion, std::string("1.0"))));
     for (const Value::ByteArray& token :
          {Value::ByteArray(16, 0), Value::ByteArray(3, 1), Value::ByteArray{}}) {
-        net.relay().SendRaw(id, Message(OpCode::RejoinRoom)
-                                    .Set(ParamKey::RoomName, std::string("r"))
-                                    .Set(ParamKey::ActorNumber, std::int32_t{2})
-                                    .Set(ParamKey::RejoinToken, token)
-                                    .Encode());
+        net.relay().SendRaw(id, Framed(Message(OpCode::RejoinRoom)
+                                           .Set(ParamKey::RoomName, std::string("r"))
+                                           .Set(ParamKey::ActorNumber, std::int32_t{2})
+                                           .Set(ParamKey::RejoinToken, token)));
     }
     EXPECT_EQ(net.relay().core().stats().rejoinsRefused, 3u);
     EXPECT_EQ(net.relay().core().stats().rejoins, 0u);

@@ -2,6 +2,7 @@
 #include "platform/net/Message.h"
 #include "platform/net/RealtimeClient.h"
 #include "platform/relaycore/LoopbackRelay.h"
+#include "support/Framed.h"
 #include "support/RealtimeRecorder.h"
 
 #include <gtest/gtest.h>
@@ -483,10 +484,13 @@ TEST(RelayCoreLimits, MaxRoomsIsEnforced) {
 TEST_F(RelayCoreTest, HostilePeersAreCountedAndDisconnectedWhileOthersCarryOn) {
     Node& a = Creator("r");
     Node& b = Joiner("r");
-    auto hello = Message(OpCode::Connect)
-                     .Set(ParamKey::ProtocolVersion, kProtocolVersion)
-                     .Set(ParamKey::AppVersion, std::string("1.0"))
-                     .Encode();
+    auto hello = Framed(Message(OpCode::Connect)
+                            .Set(ParamKey::ProtocolVersion, kProtocolVersion)
+                            .Set(ParamKey::AppVersion, std::string("1.0")));
+    auto frame = [](std::vector<std::uint8_t> record) {
+        record.insert(record.begin(), kFrameVersion);
+        return record;
+    };
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -495,17 +499,25 @@ TEST_F(RelayCoreTest, HostilePeersAreCountedAndDisconnectedWhileOthersCarryOn) {
     };
     const Case cases[] = {
         {"empty", {}, true, &relay::RelayStats::malformed},
+        {"an unframed message", Message(OpCode::JoinRandomRoom).Encode(), true,
+         &relay::RelayStats::malformed},
         {"truncated value",
-         {static_cast<std::uint8_t>(OpCode::RaiseEvent), 1, 40, 0x73, 0, 0, 0, 9, 'a'},
-         true,
-         &relay::RelayStats::malformed},
+         Framed(std::vector<std::uint8_t>{static_cast<std::uint8_t>(OpCode::RaiseEvent), 1, 40, 0x73, 0, 0, 0,
+                                          9, 'a'}),
+         true, &relay::RelayStats::malformed},
         {"wrong parameter type",
-         Message(OpCode::RaiseEvent).Set(ParamKey::EventCode, std::int32_t{100}).Encode(), true,
+         Framed(Message(OpCode::RaiseEvent).Set(ParamKey::EventCode, std::int32_t{100})), true,
          &relay::RelayStats::malformed},
-        {"unknown op", {200, 0}, true, &relay::RelayStats::unknown},
-        {"server op from a client", Message(OpCode::EventData).Encode(), true, &relay::RelayStats::unknown},
-        {"anything before connect", Message(OpCode::JoinRandomRoom).Encode(), false,
+        {"unknown op", Framed(std::vector<std::uint8_t>{200, 0}), true, &relay::RelayStats::unknown},
+        {"server op from a client", Framed(Message(OpCode::EventData)), true, &relay::RelayStats::unknown},
+        {"anything before connect", Framed(Message(OpCode::JoinRandomRoom)), false,
          &relay::RelayStats::unknown},
+        {"an update before connect", frame({2, 2, 0, 1, 0x2A}), false, &relay::RelayStats::unknown},
+        {"unknown record kind", frame({9, 0}), true, &relay::RelayStats::malformed},
+        {"record longer than its frame", frame({1, 40, 13, 0}), true, &relay::RelayStats::malformed},
+        {"event with unknown flags", frame({3, 1, 0x30, 1, 0x2A}), true, &relay::RelayStats::malformed},
+        {"update without data", frame({2, 2, 0, 0}), true, &relay::RelayStats::malformed},
+        {"a relay's record from a client", frame({5, 2, 1, 0}), true, &relay::RelayStats::unknown},
         {"oversized", std::vector<std::uint8_t>(relay::RelayConfig{}.maxMessageBytes + 1, 0), true,
          &relay::RelayStats::oversized},
     };
@@ -548,10 +560,10 @@ TEST_F(RelayCoreTest, StreamsRunAtTheSendRateWithTheSendersNetworkTime) {
     }
     ASSERT_GE(received.size(), 9u);
     EXPECT_LE(received.size(), 11u);
-    for (std::size_t i = 1; i < received.size(); ++i) {
-        EXPECT_GT(received[i].first, received[i - 1].first);
+    for (std::size_t i = 1; i < received.size(); ++i) EXPECT_GT(received[i].first, received[i - 1].first);
+    // The first update leaves at once; from then on they leave in step with the room's tick.
+    for (std::size_t i = 2; i < received.size(); ++i)
         EXPECT_NEAR(static_cast<double>(received[i].second - received[i - 1].second), 100.0, 10.0);
-    }
     // The sent time is the relay clock as a estimates it (no delay here: exact).
     EXPECT_NEAR(static_cast<double>(received.back().second), static_cast<double>(now), 100.0);
 }
