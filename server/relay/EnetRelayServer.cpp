@@ -104,7 +104,9 @@ bool EnetRelayServer::Start(const Options& options, std::string& error) {
         SendTo(to, bytes, reliable);
     };
     sink.disconnect = [this](PeerId id) { Drop(id); };
-    core_ = std::make_unique<RelayCore>(options.config, std::move(sink));
+    RelayConfig config = options.config;
+    config.eventWaitMs = options.eventWaitMs;
+    core_ = std::make_unique<RelayCore>(config, std::move(sink));
     core_->SetDeferredFlush(true);
     if (options.trust) {
         trust_ = std::make_unique<RelayTrust>(*options.trust, *core_);

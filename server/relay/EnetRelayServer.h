@@ -42,6 +42,8 @@ public:
         // The UDP socket's receive and send buffers: updates of every client arrive in bursts
         // around the rooms' send ticks (the kernel may cap what it grants).
         int socketBufferBytes = 8 << 20;
+        // How long an event may wait for its receivers' send tick (config.eventWaitMs).
+        std::int64_t eventWaitMs = 10;
         // Join tickets and battle records (none: joins as before, no records).
         std::optional<RelayTrust::Options> trust;
         // The room directory shared with other relay processes (none: this relay's rooms are

@@ -181,12 +181,6 @@ void RealtimeClient::Service(std::int64_t nowMs) {
     if (!transport_) return;
     FlushOut();  // queued since the last Service: it leaves as it would have then
     transport_->AdvanceTime(nowMs);
-    if (lastServiceMs_ >= 0 && nowMs >= lastServiceMs_) {
-        // Rises at once, falls slowly: a stream update must not miss the relay's tick.
-        const int gap = static_cast<int>(std::min<std::int64_t>(nowMs - lastServiceMs_, 1000));
-        serviceGapMs_ = gap > serviceGapMs_ ? gap : (serviceGapMs_ * 15 + gap) / 16;
-    }
-    lastServiceMs_ = nowMs;
     if (state_ == ClientState::Reconnecting) {
         ServiceRejoin(nowMs);
         if (state_ == ClientState::Disconnected) return;
@@ -976,18 +970,25 @@ std::int64_t RealtimeClient::NextStreamTime(std::int64_t now) const {
     if (sendPhaseMs_ < 0 || sendRate_ != relaySendRate_ || offline_ || interval < 4) {
         return (now - nextStreamMs_ > interval) ? now + interval : nextStreamMs_ + interval;
     }
-    // Leave early enough to arrive before the relay's tick: half a round trip, and two of the
-    // gaps between this client's Services (it sends at the first Service past its time).
-    const std::int64_t lead = std::clamp<std::int64_t>(rttMs_ / 2 + 2 * serviceGapMs_ + 3, 2, interval / 2);
-    const std::int64_t server = ServerTimestamp(now) + lead;
-    // The first tick after `server`, then back by the lead onto this client's clock.
-    const std::int64_t r = ((server - sendPhaseMs_) % interval + interval) % interval;
-    const std::int64_t tick = server - r + interval;
-    return tick - lead - clockOffsetMs_;
+    // Leave early enough to arrive before the relay's tick: half a round trip, how late this
+    // client's Services have run its writers lately, and a margin for the relay's own poll.
+    const std::int64_t lead = std::clamp<std::int64_t>(rttMs_ / 2 + sendLatenessMs_ + 5, 2, interval / 2);
+    // The tick what is sent now arrives for (the first one after its way there), and so the
+    // next one's: aiming from the tick, not from now, keeps one update per tick while the
+    // lead and the clock estimate move.
+    const std::int64_t arrives = ServerTimestamp(now) + rttMs_ / 2 + 1;
+    const std::int64_t r = ((arrives - sendPhaseMs_) % interval + interval) % interval;
+    const std::int64_t caught = r == 0 ? arrives : arrives - r + interval;
+    return caught + interval - lead - clockOffsetMs_;
 }
 
 void RealtimeClient::SendStreams(std::int64_t now) {
     if (now < nextStreamMs_) return;
+    if (nextStreamMs_ > 0) {
+        // Rises at once, falls slowly: an update must not miss the relay's tick.
+        const int late = static_cast<int>(std::min<std::int64_t>(now - nextStreamMs_, 1000));
+        sendLatenessMs_ = late > sendLatenessMs_ ? late : (sendLatenessMs_ * 15 + late) / 16;
+    }
     nextStreamMs_ = NextStreamTime(now);
     std::vector<int> mine;
     for (const auto& [id, v] : views_) {

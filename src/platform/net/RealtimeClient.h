@@ -193,6 +193,9 @@ public:
     // Counters for tests and load tools.
     std::uint64_t messagesSent() const { return messagesSent_; }
     std::uint64_t messagesReceived() const { return messagesReceived_; }
+    // When Service next runs the stream writers (on the Service clock); a caller that waits
+    // on many clients services this one by then.
+    std::int64_t nextStreamMs() const { return nextStreamMs_; }
 
 private:
     struct View {
@@ -278,10 +281,9 @@ private:
     std::map<int, View> views_;
     int rpcSender_ = 0;
     int sendRate_ = 10;
-    int relaySendRate_ = 0;  // told at the welcome
-    int sendPhaseMs_ = -1;   // the room's send tick on the relay clock (-1: not told)
-    std::int64_t lastServiceMs_ = -1;
-    int serviceGapMs_ = 0;  // how far apart Service calls come, as seen lately
+    int relaySendRate_ = 0;   // told at the welcome
+    int sendPhaseMs_ = -1;    // the room's send tick on the relay clock (-1: not told)
+    int sendLatenessMs_ = 0;  // how late after its time this client ran its writers, lately
     FrameWriter outReliable_, outUnreliable_;
     std::int64_t nextStreamMs_ = 0;
     std::int64_t nextPingMs_ = 0;

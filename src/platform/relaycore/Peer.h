@@ -22,7 +22,8 @@ struct Outbox {
     FrameWriter reliable, unreliable;
     std::vector<Stream> streams;
     std::vector<std::uint8_t> arena;
-    bool waiting = false;  // listed to go out before the next tick (something other than streams)
+    bool waiting = false;    // listed to go out before the next tick (something other than streams)
+    std::int64_t dueMs = 0;  // while waiting: when it goes at the latest
     bool empty() const { return reliable.empty() && unreliable.empty() && streams.empty(); }
 };
 

@@ -13,7 +13,10 @@ struct RelayConfig {
     int maxActorsPerRoom = 255;           // actor numbers must fit one byte
     std::size_t maxLobbyMembers = 10000;  // per lobby
     int sendRate = 10;                    // stream updates per second, told to clients
-    std::int64_t peerTimeoutMs = 10000;   // silence after which a peer counts as gone
+    // An event may wait this long for its receivers' next send tick, to share their frame
+    // (0: it goes as soon as the core is done with the datagram that brought it).
+    std::int64_t eventWaitMs = 0;
+    std::int64_t peerTimeoutMs = 10000;  // silence after which a peer counts as gone
     // A member whose connection goes without a goodbye keeps its place (actor number,
     // properties) this long, to rejoin with its ticket; 0: it leaves at once.
     std::int64_t rejoinWindowMs = 30000;

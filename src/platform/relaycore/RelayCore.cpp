@@ -418,6 +418,7 @@ bool RelayCore::MakeRoom(Peer& peer, OpCode op, NewRoom wanted, bool claimed) {
     room.sendPhaseMs =
         static_cast<int>(std::hash<std::string>{}(key) % static_cast<std::size_t>(sendIntervalMs_));
     room.nextSendMs = NextTickAfter(now_, room.sendPhaseMs);
+    earliestTickMs_ = std::min(earliestTickMs_, room.nextSendMs);
     EnsureLobby(wanted.lobbyKey, wanted.lobbyName, wanted.lobbyType).rooms.insert(key);
     stats_.rooms = rooms_.size();
     EnterRoom(peer, room, now_);
@@ -766,7 +767,7 @@ RelayCore::Verdict RelayCore::OnEvent(Peer& peer, const FrameEvent& e) {
     for (PeerId id : scratch_) {
         auto it = peers_.find(id);
         if (it == peers_.end()) continue;
-        Space(it->second, reliable, recordBytes).EventData(peer.actor, e.code, e.data);
+        Space(it->second, reliable, recordBytes, config_.eventWaitMs).EventData(peer.actor, e.code, e.data);
         ++stats_.messagesOut;
     }
     return Verdict::Ok;
@@ -829,6 +830,7 @@ void RelayCore::QueueStream(Peer& to, std::int32_t sender, std::int32_t view, st
     for (auto& s : out.streams) {
         if (s.sender == sender && s.view == view) {
             // Newest wins: the one it replaces is never sent.
+            ++stats_.updatesReplaced;
             s.sent = sent;
             s.at = at;
             s.length = static_cast<std::uint32_t>(data.size());
@@ -838,7 +840,7 @@ void RelayCore::QueueStream(Peer& to, std::int32_t sender, std::int32_t view, st
     out.streams.push_back({sender, view, sent, at, static_cast<std::uint32_t>(data.size())});
 }
 
-FrameWriter& RelayCore::Space(Peer& to, bool reliable, std::size_t recordBytes) {
+FrameWriter& RelayCore::Space(Peer& to, bool reliable, std::size_t recordBytes, std::int64_t waitMs) {
     FrameWriter& w = reliable ? to.out.reliable : to.out.unreliable;
     if (!w.empty() && w.size() + recordBytes > kFrameBytes) {
         Emit(to.id, w.bytes(), reliable);
@@ -846,8 +848,12 @@ FrameWriter& RelayCore::Space(Peer& to, bool reliable, std::size_t recordBytes) 
     }
     if (!to.out.waiting) {
         to.out.waiting = true;
+        to.out.dueMs = now_ + waitMs;
         waiting_.push_back(to.id);
+    } else {
+        to.out.dueMs = std::min(to.out.dueMs, now_ + waitMs);
     }
+    earliestDueMs_ = std::min(earliestDueMs_, to.out.dueMs);
     return w;
 }
 
@@ -884,36 +890,42 @@ void RelayCore::FlushPeer(Peer& peer) {
 }
 
 void RelayCore::FlushWaiting() {
+    if (now_ < earliestDueMs_) return;
+    earliestDueMs_ = INT64_MAX;
     std::vector<PeerId> waiting;
     waiting.swap(waiting_);
     for (PeerId id : waiting) {
         auto it = peers_.find(id);
-        if (it != peers_.end()) FlushPeer(it->second);
-    }
-    // Reuse the buffer (nothing is added while flushing).
-    if (waiting_.empty()) {
-        waiting.clear();
-        waiting_.swap(waiting);
+        if (it == peers_.end() || !it->second.out.waiting) continue;  // gone, or sent at its tick
+        if (it->second.out.dueMs <= now_) {
+            FlushPeer(it->second);
+        } else {
+            waiting_.push_back(id);  // an event that may still wait for the tick
+            earliestDueMs_ = std::min(earliestDueMs_, it->second.out.dueMs);
+        }
     }
 }
 
 void RelayCore::Flush(std::int64_t now) {
     now_ = std::max(now_, now);
-    for (auto& [key, room] : rooms_) {
-        if (room.nextSendMs > now_) continue;
-        room.nextSendMs = NextTickAfter(now_, room.sendPhaseMs);
-        for (const auto& [actor, id] : room.actors) {
-            Peer& p = peers_.at(id);
-            if (!p.out.empty()) FlushPeer(p);
+    if (now_ >= earliestTickMs_) {
+        earliestTickMs_ = INT64_MAX;
+        for (auto& [key, room] : rooms_) {
+            if (room.nextSendMs <= now_) {
+                room.nextSendMs = NextTickAfter(now_, room.sendPhaseMs);
+                for (const auto& [actor, id] : room.actors) {
+                    Peer& p = peers_.at(id);
+                    if (!p.out.empty()) FlushPeer(p);
+                }
+            }
+            earliestTickMs_ = std::min(earliestTickMs_, room.nextSendMs);
         }
     }
     FlushWaiting();
 }
 
 std::int64_t RelayCore::NextSendMs(std::int64_t now) const {
-    std::int64_t next = now + sendIntervalMs_;
-    for (const auto& [key, room] : rooms_) next = std::min(next, room.nextSendMs);
-    return next;
+    return std::min({now + sendIntervalMs_, earliestTickMs_, earliestDueMs_});
 }
 
 std::int64_t RelayCore::NextTickAfter(std::int64_t now, int phase) const {

@@ -133,7 +133,7 @@ private:
     void QueueStream(Peer& to, std::int32_t sender, std::int32_t view, std::int64_t sent,
                      std::span<const std::uint8_t> data);
     // Appends `record` bytes of one kind to the peer's reliable or unreliable frame.
-    FrameWriter& Space(Peer& to, bool reliable, std::size_t recordBytes);
+    FrameWriter& Space(Peer& to, bool reliable, std::size_t recordBytes, std::int64_t waitMs = 0);
     void FlushPeer(Peer& peer);
     void FlushWaiting();
     void Emit(PeerId to, std::span<const std::uint8_t> frame, bool reliable);
@@ -195,6 +195,10 @@ private:
     std::vector<PeerId> scratch_;
     std::vector<PeerId> waiting_;  // peers with an outbox to send before the next tick
     bool deferFlush_ = false;
+    // Lower bounds of the earliest waiting outbox and the earliest room tick, so that a flush
+    // with nothing due returns at once.
+    std::int64_t earliestDueMs_ = INT64_MAX;
+    std::int64_t earliestTickMs_ = INT64_MAX;
     int sendIntervalMs_ = 100;
     std::size_t awayCount_ = 0;
     RelayHooks* hooks_ = nullptr;

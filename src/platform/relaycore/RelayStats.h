@@ -14,7 +14,9 @@ struct RelayStats {
     std::uint64_t messagesOut = 0;  // per receiver
     std::uint64_t bytesOut = 0;     // per receiver, in frames
     std::uint64_t framesOut = 0;    // datagram payloads handed to the transport
-    std::uint64_t malformed = 0;    // undecodable or wrong parameters
+    std::uint64_t updatesReplaced =
+        0;                        // stream updates a newer one of the same view replaced before the tick
+    std::uint64_t malformed = 0;  // undecodable or wrong parameters
     std::uint64_t oversized = 0;
     std::uint64_t unknown = 0;  // unknown or out-of-place operation
     std::uint64_t timeouts = 0;
