@@ -6,6 +6,7 @@
 #include "battle/NetSkillData.h"
 #include "battle/NetSkillData2.h"
 #include "battle/NetSpawnItemDie.h"
+#include "platform/net/Frame.h"
 #include "platform/net/Message.h"
 #include "platform/net/ValueCodec.h"
 #include "platform/net/ValueConvert.h"
@@ -65,6 +66,11 @@ std::map<std::string, Bytes> CodeExamples() {
     NetSkillData2 skill2{1.0f, 2.0f, 0.0f, -1.0f};
     NetSpawnItemDie drop{2001, 4.0f, -8.0f, 3, 2};
     auto enc = [](const Value& v) { return ValueCodec::Encode(v); };
+    auto frame = [](const std::function<void(FrameWriter&)>& write) {
+        FrameWriter w;
+        write(w);
+        return Bytes(w.bytes().begin(), w.bytes().end());
+    };
     return {
         {"value.byte", enc(Value(std::uint8_t{7}))},
         {"value.bool", enc(Value(true))},
@@ -82,6 +88,20 @@ std::map<std::string, Bytes> CodeExamples() {
                                    .Set(ParamKey::Data, std::uint8_t{15})
                                    .Set(ParamKey::Receivers, std::uint8_t{1})
                                    .Encode()},
+        {"frame.message", frame([](FrameWriter& w) {
+             w.Message(Message(OpCode::Ping).Set(ParamKey::ClientTime, std::int64_t{1000}).Encode());
+         })},
+        {"frame.update", frame([&](FrameWriter& w) { w.Update(1001, 5000, enc(Value(std::uint8_t{7}))); })},
+        {"frame.event", frame([&](FrameWriter& w) { w.Event(100, 1, {}, enc(Value(std::uint8_t{15}))); })},
+        {"frame.eventTargeted", frame([&](FrameWriter& w) {
+             const std::int32_t targets[] = {2, 3};
+             w.Event(100, EventFlags::Targeted, targets, enc(Value(std::uint8_t{15})));
+         })},
+        {"frame.relay", frame([&](FrameWriter& w) {
+             w.TimeBase(5000);
+             w.StreamData(1, 1001, 4990, enc(Value(std::uint8_t{7})));
+             w.EventData(2, 100, enc(Value(std::uint8_t{15})));
+         })},
         {"NetBulletData", Block(bullet)},
         {"NetMovermentData", Block(move)},
         {"NetAnimationData", Block(anim)},
@@ -105,7 +125,8 @@ TEST(ProtocolDocument, ByteExamplesMatchTheCode) {
             EXPECT_EQ(ValueCodec::Encode(*v), bytes) << name;
         }
     }
-    for (const auto& [name, bytes] : doc) EXPECT_TRUE(code.count(name)) << "untested example in the document: " << name;
+    for (const auto& [name, bytes] : doc)
+        EXPECT_TRUE(code.count(name)) << "untested example in the document: " << name;
 }
 
 }  // namespace

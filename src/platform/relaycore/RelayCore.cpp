@@ -925,7 +925,8 @@ void RelayCore::Flush(std::int64_t now) {
 }
 
 std::int64_t RelayCore::NextSendMs(std::int64_t now) const {
-    return std::min({now + sendIntervalMs_, earliestTickMs_, earliestDueMs_});
+    // The bounds may lag behind (a tick or a wait already served): then it is due now.
+    return std::max(now, std::min({now + sendIntervalMs_, earliestTickMs_, earliestDueMs_}));
 }
 
 std::int64_t RelayCore::NextTickAfter(std::int64_t now, int phase) const {
