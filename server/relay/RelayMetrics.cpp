@@ -15,12 +15,17 @@ std::string RenderRelayMetrics(const EnetRelayServer& server, const http::Histog
     AppendGauge(out, "kestrel_relay_rooms", "Rooms open now.", static_cast<double>(s.rooms));
     AppendGauge(out, "kestrel_relay_members_away", "Members whose places are kept for a rejoin now.",
                 static_cast<double>(s.away));
+    AppendCounter(out, "kestrel_relay_frames_in_total", "Frames (datagram payloads) received.", s.framesIn);
     AppendCounter(out, "kestrel_relay_messages_in_total", "Messages received.", s.messagesIn);
     AppendCounter(out, "kestrel_relay_bytes_in_total", "Message bytes received.", s.bytesIn);
     AppendCounter(out, "kestrel_relay_messages_out_total", "Messages sent, counted per receiver.",
                   s.messagesOut);
     AppendCounter(out, "kestrel_relay_bytes_out_total", "Message bytes sent, counted per receiver.",
                   s.bytesOut);
+    AppendCounter(out, "kestrel_relay_frames_out_total", "Frames (datagram payloads) sent.", s.framesOut);
+    AppendCounter(out, "kestrel_relay_updates_replaced_total",
+                  "Stream updates a newer one of the same view replaced before the room's tick.",
+                  s.updatesReplaced);
     AppendCounter(out, "kestrel_relay_malformed_total", "Messages that could not be read.", s.malformed);
     AppendCounter(out, "kestrel_relay_oversized_total", "Messages above the size limit.", s.oversized);
     AppendCounter(out, "kestrel_relay_unknown_total", "Unknown or out-of-place operations.", s.unknown);

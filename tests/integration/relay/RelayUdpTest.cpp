@@ -549,9 +549,9 @@ TEST(RelayProcess, RunsFromAConfigFileServesMetricsAndSendsClientsAwayOnSigterm)
     }
     EXPECT_NE(page.find("HTTP/1.1 200"), std::string::npos) << page;
     EXPECT_NE(page.find("text/plain"), std::string::npos) << page;
-    for (const char* want :
-         {"\nkestrel_relay_peers 1\n", "# TYPE kestrel_relay_messages_in_total counter",
-          "kestrel_relay_tick_seconds_bucket{le=\"+Inf\"} ", "kestrel_relay_drops_total 0"})
+    for (const char* want : {"\nkestrel_relay_peers 1\n", "# TYPE kestrel_relay_messages_in_total counter",
+                             "kestrel_relay_tick_seconds_bucket{le=\"+Inf\"} ", "kestrel_relay_drops_total 0",
+                             "# TYPE kestrel_relay_frames_out_total counter"})
         EXPECT_NE(page.find(want), std::string::npos) << want << "\n" << page;
     EXPECT_NE(HttpGet(metricsPort, "/elsewhere").find("HTTP/1.1 404"), std::string::npos);
 
