@@ -20,7 +20,9 @@ void CollectAI::OnInitiate(PlayerManager& manager, PlayerBot& bot) {
     curIgnoreTimes = manager.world().time().time;
 }
 
-void CollectAI::OnExit() { Forget(); }
+void CollectAI::OnExit() {
+    Forget();
+}
 
 void CollectAI::OnCommand(const PlayerBotCommand& command) {
     switch (command.CommandType) {
@@ -39,13 +41,24 @@ void CollectAI::OnCommand(const PlayerBotCommand& command) {
             isCollectItem = false;
             isGiveUpItem = true;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
-float CollectAI::Range() const { return BotLevel::Value(Data().MinRange, Data().MaxRange, BotMgr().GetLevel()); }
+float CollectAI::Range() const {
+    return BotLevel::Value(Data().MinRange, Data().MaxRange, BotMgr().GetLevel());
+}
 
 void CollectAI::OnUpdate(float) {
+    if (taking_) {
+        ItemOnMap* item = collectingItem.get();
+        if (!item || item->playerTaking.get() != playerMgr.get()) {
+            Ignore(item);
+            Forget();
+            Stop(item);
+        }
+    }
     if (!isCollectItem) {
         if (FindItem()) CheckCollecting();
     } else {
@@ -58,7 +71,8 @@ bool CollectAI::FindItem() {
     PlayerManager* manager = playerMgr.get();
     if (!manager) return false;
     World& world = manager->world();
-    auto hits = PhysicsWorld::Of(world).OverlapSphere(manager->GetPosition(), Range(), Layers::Mask({LayerNames::ITEM_ON_MAP}), true);
+    auto hits = PhysicsWorld::Of(world).OverlapSphere(manager->GetPosition(), Range(),
+                                                      Layers::Mask({LayerNames::ITEM_ON_MAP}), true);
     auto* skill = manager->gameObject().GetComponent<PlayerSkill>();
     for (Collider* collider : hits) {
         GameObject& object = collider->gameObject();
@@ -100,6 +114,15 @@ void CollectAI::CheckCollecting() {
     BotMgr().HandleEvent(stop);
 }
 
+void CollectAI::GiveUp() {
+    if (!collectingItem && startEvent_ == 0) return;
+    Ignore(collectingItem.get());
+    Forget();
+    PlayerBotEvent stop;
+    stop.EventType = PlayerBotEventType::STOP_COLLECT_ITEM;
+    BotMgr().HandleEvent(stop);
+}
+
 void CollectAI::CheckIgnore() {
     PlayerManager* manager = playerMgr.get();
     if (!manager) return;
@@ -117,17 +140,22 @@ void CollectAI::OnItemStart(ItemOnMap& item, PlayerManager& taker) {
         Forget();
         e.EventType = PlayerBotEventType::STOP_COLLECT_ITEM;
     } else {
+        taking_ = true;
         e.EventType = PlayerBotEventType::START_COLLECT_ITEM;
     }
     BotMgr().HandleEvent(e);
 }
 
 void CollectAI::OnItemStop(ItemOnMap& item) {
-    // The pick-up is over (done or walked away from): this item is not ours to wait for.
+    // The pick-up is over: this item is not ours to wait for.
     Forget();
+    Stop(&item);
+}
+
+void CollectAI::Stop(ItemOnMap* item) {
     PlayerBotEvent e;
     e.EventType = PlayerBotEventType::STOP_COLLECT_ITEM;
-    e.item = Ref<ItemOnMap>(&item);
+    e.item = Ref<ItemOnMap>(item);
     BotMgr().HandleEvent(e);
 }
 
@@ -141,6 +169,7 @@ void CollectAI::Forget() {
         item->OnStop.Remove(stopEvent_);
     }
     startEvent_ = stopEvent_ = 0;
+    taking_ = false;
     collectingItem = Ref<ItemOnMap>();
 }
 

@@ -2,6 +2,7 @@
 
 #include "arena/ItemOnMap.h"
 #include "arena/MapScaler.h"
+#include "bots/CollectAI.h"
 #include "bots/PlayerBot.h"
 #include "character/PlayerManager.h"
 #include "data/HeroesBotConfig.h"
@@ -46,22 +47,26 @@ void MovementAI::OnCommand(const PlayerBotCommand& command) {
         case PlayerBotCommandType::FIND_PLAYER:
         case PlayerBotCommandType::GIVE_UP_PLAYER:
             target = Ref<Component>();
+            toItem_ = false;
             SearchPath();
             break;
         case PlayerBotCommandType::COLLECT_ITEM:
             target =
                 command.item ? Ref<Component>(static_cast<Component*>(command.item.get())) : Ref<Component>();
             targetDistance = 0;
+            toItem_ = target.get() != nullptr;
             SearchPath();
             break;
         case PlayerBotCommandType::CHASE_PLAYER:
             target = command.player ? Ref<Component>(static_cast<Component*>(command.player.get()))
                                     : Ref<Component>();
             targetDistance = 5;
+            toItem_ = false;
             SearchPath();
             break;
         case PlayerBotCommandType::FIND_SAFE_AREA:
             target = Ref<Component>();
+            toItem_ = false;
             targetDistance = 0;
             SearchPath();
             break;
@@ -80,13 +85,20 @@ void MovementAI::OnUpdate(float) {
 
     Advance();
     curPosition = manager->GetPosition();
+    if (remainingDistance == 0 && toItem_) {
+        // The path ends short of the item when the item lies by a wall, off the walkable
+        // grid: the last stretch is walked straight at it.
+        if (Component* t = target.get()) desPosition = t->transform().position();
+    }
     glm::vec3 delta = desPosition - curPosition;
     delta.y = 0;
     const float length = glm::length(delta);
     const glm::vec3 direction = length > 0 ? delta / length : glm::vec3(0.0f);
     if (remainingDistance == 0) {
         currentRandomTimes = 0;
-        if (length <= 0.01f || BotMgr().IsCollectItem) {
+        // At the end of a path to an item it is not taking, the bot has not arrived: it keeps
+        // counting as walking, so the blocked rule gives the item up.
+        if (BotMgr().IsCollectItem || (length <= 0.01f && !toItem_)) {
             walking = false;
             manager->UpdateMoverment(glm::vec2(0.0f));
             return;
@@ -98,11 +110,24 @@ void MovementAI::OnUpdate(float) {
         walking = true;
         walkAnchor = curPosition;
         walkAnchorTime = now;
-    } else if (now - walkAnchorTime >= kBlockedSeconds && !waitingForPathCalculation) {
+    } else if (now - walkAnchorTime >= kBlockedSeconds && (toItem_ || !waitingForPathCalculation)) {
         walkAnchorTime = now;
-        SearchPath();
+        OnBlocked();
     }
     manager->UpdateMoverment({direction.x, direction.z});
+}
+
+void MovementAI::OnBlocked() {
+    if (toItem_ && target.get()) {
+        // Ends in a new command (FIND_ITEM or FIND_PLAYER) that clears the target and searches.
+        if (CollectAI* collect = BotMgr().GetCollectAI()) {
+            collect->GiveUp();
+            if (!toItem_) return;
+        }
+        toItem_ = false;
+        target = Ref<Component>();
+    }
+    SearchPath();
 }
 
 void MovementAI::Advance() {

@@ -24,8 +24,9 @@ class MovementAI : public BaseAIGeneric<MovementAIData> {
 public:
     static constexpr float kFollowRadius = 0.5f;
     // A bot that walks but stays within kFollowRadius of one spot this long (pushing into a
-    // wall, a corner or another bot in a narrow way) searches a new path at once rather than
-    // at the next renewal.
+    // wall, a corner or another bot in a narrow way, or at the end of a path that stops short
+    // of its item) searches a new path at once rather than at the next renewal; when it walks
+    // to an item, the item is given up instead (a new search gives the same path again).
     static constexpr float kBlockedSeconds = 3.0f;
 
     float randomTimes = 10;
@@ -66,6 +67,8 @@ public:
 
 private:
     void Advance();
+    void OnBlocked();
+    bool toItem_ = false;  // the target is an item to collect
     EventId pathEvent_ = 0;
 };
 

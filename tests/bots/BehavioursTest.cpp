@@ -138,21 +138,74 @@ TEST_F(BotWorld, AnItemTakenByAnotherIsIgnoredAtOnceAndTheListEmptiesAfterTenSec
 }
 
 TEST_F(BotWorld, AnItemNotReachedInTenSecondsIsGivenUp) {
+    GridGraph::Settings grid;
+    grid.width = grid.depth = 80;
+    PathfindingSystem::Of(world).CreateGridGraph(grid, [](glm::vec3, float) { return false; }).Scan();
+    PlayerManager& bot = Hero(HeroType::Guzo, {-20, 0});
+    PlayerBot& brain = Brain(bot);
+    GameObject& o = world.CreateObject("Pack");
+    o.transform().SetPosition({-16, 0, 0});
+    ItemOnMap::Build(o);
+    auto& item = *o.GetComponent<ItemOnMap>();
+    item.itemId = 9;
+    item.InitType(ItemType::mischief);
+    Seconds(11);  // a path's end renews the search only once the clock is past one renewal time
+    brain.DoStart();
+    Frames(2);
+    CollectAI& collect = *brain.GetCollectAI();
+    ASSERT_EQ(collect.collectingItem.get(), &item);
+    // The item keeps four units ahead: the bot walks all the time and never gets there.
+    const float start = bot.GetPosition().x;
+    for (int i = 0; i < 505; ++i) {
+        o.transform().SetPosition(bot.GetPosition() + glm::vec3(4, 0, 0));
+        Frames(1);
+    }
+    EXPECT_GT(bot.GetPosition().x - start, 5.0f) << "it kept walking";
+    EXPECT_TRUE(collect.listIgnoreItems.count(9));
+}
+
+// The two ways a bot stood still by an item it never got: a pick-up broken off without the
+// item's stop notice (the bot pushed off it, the item knocked away), and a path that ends short
+// of an item it cannot get to, where every new search gives the same end again.
+TEST_F(BotWorld, ABrokenOffPickUpOrAPathEndingShortOfTheItemSetsTheBotMovingAgain) {
     PlayerManager& bot = Hero(HeroType::Guzo, {0, 0});
     PlayerBot& brain = Brain(bot);
     GameObject& o = world.CreateObject("Pack");
     o.transform().SetPosition({4, 0, 0});
     ItemOnMap::Build(o);
     auto& item = *o.GetComponent<ItemOnMap>();
-    item.itemId = 9;
+    item.itemId = 12;
     item.InitType(ItemType::mischief);
     brain.DoStart();
     Frames(2);
     CollectAI& collect = *brain.GetCollectAI();
     ASSERT_EQ(collect.collectingItem.get(), &item);
-    // No grid in this world: the bot cannot walk there.
-    Seconds(10.1f);
-    EXPECT_TRUE(collect.listIgnoreItems.count(9));
+
+    item.StartTake(bot, {});
+    ASSERT_TRUE(brain.IsCollectItem);
+    item.Dispose(bot);  // the take ends without OnStop
+    Frames(1);
+    EXPECT_FALSE(brain.IsCollectItem) << "a broken-off pick-up no longer holds the bot still";
+    EXPECT_TRUE(collect.listIgnoreItems.count(12)) << "and the item is skipped for a while";
+
+    // No grid here, so the path ends where the bot stands and it walks straight at the next
+    // item, into a wall across its way.
+    GameObject& wall = world.CreateObject("Wall");
+    wall.tag = TagContant::STATIC_OBJECT;
+    wall.layer = Layers::NameToLayer(LayerNames::STATIC_OBJECT);
+    wall.transform().SetPosition({-2, 0, 0});
+    wall.AddComponent<BoxCollider>(glm::vec3(1, 3, 16));
+    GameObject& o2 = world.CreateObject("Pack");
+    o2.transform().SetPosition({-4, 0, 0});
+    ItemOnMap::Build(o2);
+    auto& other = *o2.GetComponent<ItemOnMap>();
+    other.itemId = 13;
+    other.InitType(ItemType::mischief);
+    Frames(2);
+    ASSERT_EQ(collect.collectingItem.get(), &other);
+    Seconds(MovementAI::kBlockedSeconds + 0.2f);
+    EXPECT_TRUE(collect.listIgnoreItems.count(13)) << "no headway: given up before the ten-second limit";
+    EXPECT_FALSE(collect.collectingItem);
 }
 
 // A wall between the bot and its destination: the path leads around it and the bot arrives.

@@ -26,8 +26,8 @@ struct Golden {
 
 // Recorded from the battles as they were; replace a value only for a change meant to alter battles.
 constexpr Golden kGolden[] = {
-    {1, "091451e765f02fe2"}, {2, "b4811257e616c185"}, {3, "c5df3086b6afd21e"},
-    {4, "16ac4f8db3a1315d"}, {5, "788638972feda72f"},
+    {1, "9252bd81fb87051e"}, {2, "088a8c5ffb002fc7"}, {3, "21b9d359905eba1b"},
+    {4, "66e4c026d0c75a3c"}, {5, "cd7affe75ec929e0"},
 };
 
 void PrintTo(const Golden& golden, std::ostream* out) {
