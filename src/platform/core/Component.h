@@ -57,7 +57,7 @@ constexpr std::uint8_t PhasesOf() {
 // dynamic_cast<T*>(component), remembered per concrete class: component lookups run every
 // frame, and a failing dynamic_cast compares type names all the way up the class tree. For
 // one concrete class the answer is always the same (no T, or the T at a fixed offset), so each
-// thread keeps the last few classes it cast to T.
+// thread keeps a small table of the classes it cast to T.
 template <class T>
 T* ComponentCast(Component* component);
 }  // namespace detail
@@ -136,17 +136,25 @@ T* detail::ComponentCast(Component* component) {
         std::ptrdiff_t offset = 0;
         bool isT = false;
     };
-    constexpr unsigned kEntries = 16;
-    thread_local Entry entries[kEntries];
-    thread_local unsigned next = 0;
+    // Open addressing on the type's address: a character's hierarchy alone holds a few dozen
+    // classes, which a short list kept evicting (every lookup fell through to dynamic_cast).
+    constexpr unsigned kSlots = 256;  // a power of two
+    constexpr unsigned kProbes = 8;
+    thread_local Entry entries[kSlots];
     const std::type_info* type = &typeid(*component);
     char* base = reinterpret_cast<char*>(component);
-    for (const Entry& e : entries) {
+    const unsigned home = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(type) >> 4) & (kSlots - 1);
+    Entry* slot = &entries[home];
+    for (unsigned probe = 0; probe < kProbes; ++probe) {
+        Entry& e = entries[(home + probe) & (kSlots - 1)];
         if (e.type == type) return e.isT ? reinterpret_cast<T*>(base + e.offset) : nullptr;
+        if (!e.type) {
+            slot = &e;
+            break;
+        }
     }
     T* cast = dynamic_cast<T*>(component);
-    entries[next] = {type, cast ? reinterpret_cast<char*>(cast) - base : 0, cast != nullptr};
-    next = (next + 1) % kEntries;
+    *slot = {type, cast ? reinterpret_cast<char*>(cast) - base : 0, cast != nullptr};
     return cast;
 }
 

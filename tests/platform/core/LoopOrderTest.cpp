@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace kestrel::test {
@@ -136,6 +137,33 @@ TEST(Lookups, RememberedCastsGiveTheSameAnswers) {
                                                                            static_cast<SecondBase*>(&more)}));
         EXPECT_EQ(o.GetComponent<SecondBase>()->mark, 7);
         EXPECT_EQ(o.GetComponent<LateOnly>(), nullptr);
+    }
+}
+
+// More classes than a lookup table holds near one slot: every lookup still finds its own.
+template <int N>
+class Numbered : public Component {};
+
+template <int... N>
+void ExpectEachFound(GameObject& o, std::integer_sequence<int, N...>) {
+    const std::vector<Component*> found{o.GetComponent<Numbered<N>>()...};
+    for (std::size_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i], &o.GetComponentAt(i)) << "class " << i;
+}
+
+template <int... N>
+void AddEach(GameObject& o, std::integer_sequence<int, N...>) {
+    (o.AddComponent<Numbered<N>>(), ...);
+}
+
+TEST(Lookups, ManyClassesOnOneObjectEachFindTheirOwn) {
+    World world;
+    GameObject& o = world.CreateObject("o");
+    const auto numbers = std::make_integer_sequence<int, 300>{};
+    AddEach(o, numbers);
+    Mixed& mixed = o.AddComponent<Mixed>();
+    for (int round = 0; round < 2; ++round) {
+        ExpectEachFound(o, numbers);
+        EXPECT_EQ(o.GetComponent<SecondBase>(), static_cast<SecondBase*>(&mixed));
     }
 }
 
