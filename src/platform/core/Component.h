@@ -31,7 +31,14 @@ namespace detail {
 // and LateUpdate only on components whose class (or a base below Component) declares them,
 // which skips the many components that do nothing per frame. A declaration this code cannot
 // see (not public) counts as one.
-enum ComponentPhase : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllPhases = 7 };
+// Trigger messages likewise go only to classes that declare one of the three.
+enum ComponentPhase : std::uint8_t {
+    kFixedUpdate = 1,
+    kUpdate = 2,
+    kLateUpdate = 4,
+    kTriggers = 8,
+    kAllPhases = 15
+};
 
 template <class T>
 constexpr std::uint8_t PhasesOf() {
@@ -50,6 +57,22 @@ constexpr std::uint8_t PhasesOf() {
         if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) phases |= kLateUpdate;
     } else {
         phases |= kLateUpdate;
+    }
+    using TriggerMessage = void (Component::*)(Collider&);
+    if constexpr (requires { &T::OnTriggerEnter; }) {
+        if (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerMessage>) phases |= kTriggers;
+    } else {
+        phases |= kTriggers;
+    }
+    if constexpr (requires { &T::OnTriggerStay; }) {
+        if (!std::is_same_v<decltype(&T::OnTriggerStay), TriggerMessage>) phases |= kTriggers;
+    } else {
+        phases |= kTriggers;
+    }
+    if constexpr (requires { &T::OnTriggerExit; }) {
+        if (!std::is_same_v<decltype(&T::OnTriggerExit), TriggerMessage>) phases |= kTriggers;
+    } else {
+        phases |= kTriggers;
     }
     return phases;
 }
@@ -107,6 +130,9 @@ public:
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerStay(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
+
+    // Its class declares a trigger message (see detail::PhasesOf).
+    bool takesTriggers() const { return phases_ & detail::kTriggers; }
 
 private:
     friend class GameObject;

@@ -163,7 +163,7 @@ void PhysicsWorld::Deliver(TriggerEvent event, Collider& self, Collider& other) 
     const std::size_t count = object.componentCount();
     for (std::size_t i = 0; i < count && i < object.componentCount(); ++i) {
         Component& c = object.GetComponentAt(i);
-        if (c.destroying()) continue;
+        if (!c.takesTriggers() || c.destroying()) continue;
         try {
             switch (event) {
                 case TriggerEvent::Enter:

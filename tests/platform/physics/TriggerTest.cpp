@@ -40,6 +40,39 @@ TEST(Triggers, EnterStayExitAcrossAZone) {
     EXPECT_NEAR(xAtEnter, -1.4f, 1e-3f);
 }
 
+// Messages go only to classes that declare a trigger handler: one inherited from a base, one
+// declared privately (which the class check cannot see, so it counts) and the plain log all hear
+// them; the component between them, declaring none, is passed over without harm.
+class InheritedLog : public TriggerLog {
+public:
+    using TriggerLog::TriggerLog;
+};
+class Silent : public Component {};
+class PrivateEnter : public Component {
+public:
+    explicit PrivateEnter(int& enters) : enters_(enters) {}
+
+private:
+    void OnTriggerEnter(Collider&) override { ++enters_; }
+    int& enters_;
+};
+
+TEST(Triggers, HandlersInheritedOrPrivateAreTold) {
+    World world;
+    TriggerJournal journal;
+    BoxCollider& zone = MakeWall(world, "Zone", {0, 0, 0}, {2, 1, 2});
+    zone.SetTrigger(true);
+    int enters = 0;
+    zone.gameObject().AddComponent<Silent>();
+    zone.gameObject().AddComponent<PrivateEnter>(enters);
+    zone.gameObject().AddComponent<InheritedLog>(journal);
+    EXPECT_FALSE(zone.gameObject().GetComponent<Silent>()->takesTriggers());
+    MakeBall(world, "Hero", {0, 0, 0}, 0.5f);
+    StepPhysics(world, 2);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"Zone.Enter(Hero)", "Zone.Stay(Hero)"}));
+}
+
 // Ways a contact ends early: the exit comes at once (deactivate, disable) or at the end of
 // the frame (destroy), exactly once, and never to components being destroyed.
 TEST(Triggers, ExitWhenAColliderLeavesByCode) {
