@@ -106,12 +106,7 @@ void CollectAI::CheckCollecting() {
     PlayerManager* manager = playerMgr.get();
     if (!manager) return;
     if (manager->world().time().time - curCollectingTimes <= updateCollectingTimes) return;
-    if (!collectingItem && startEvent_ == 0) return;
-    Ignore(collectingItem.get());
-    Forget();
-    PlayerBotEvent stop;
-    stop.EventType = PlayerBotEventType::STOP_COLLECT_ITEM;
-    BotMgr().HandleEvent(stop);
+    GiveUp();
 }
 
 void CollectAI::GiveUp() {
