@@ -145,6 +145,12 @@ int main(int argc, char** argv) {
                    "here, at the rank it replays to), pay (as claimed, unverified) or refuse")
         ->check(CLI::IsMember({"verify", "pay", "refuse"}))
         ->capture_default_str();
+    ReplayVerifierOptions verifierOptions;
+    app.add_option("--battle-log-seconds", verifierOptions.limits.maxWallSeconds,
+                   "with --offline-results verify: the real time one battle log's replay may take before it "
+                   "is refused as unfinished")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 600.0));
     bool printTicketKey = false;
     app.add_flag("--print-ticket-public-key", printTicketKey,
                  "print the public key of --ticket-key-file (making the key if the file does not exist) for "
@@ -205,7 +211,8 @@ int main(int argc, char** argv) {
         if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
         if (config.seed == 0) randombytes_buf(&config.seed, sizeof config.seed);
         GameContent content = GameContent::Load(config.contentDir);
-        if (offlineResults == "verify") config.verifyOffline = MakeReplayVerifier(config.contentDir);
+        if (offlineResults == "verify")
+            config.verifyOffline = MakeReplayVerifier(config.contentDir, verifierOptions);
         auto db = SqlDatabase::Open(config.db, config.syncFull);
         SystemClock clock;
         SeededRandom random(config.seed);

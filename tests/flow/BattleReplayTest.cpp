@@ -150,17 +150,25 @@ TEST(BattleLogFormat, ReadingAFileIsBounded) {
     std::filesystem::remove_all(dir);
 }
 
+// What is paid must not depend on how fast this machine replays (a sanitizer build is slow).
+BattleReplay::Limits NoWallBound() {
+    BattleReplay::Limits limits;
+    limits.maxWallSeconds = 0;
+    return limits;
+}
+
 TEST(BattleReplayVerify, PaysOnlyTheAccountsOwnLogAtTheRankItReplaysTo) {
     const Recorded& r = RecordedBattle();
     const std::string bytes = r.log.Encode();
     ScopedLogOutput quiet(false);
-    const BattleReplay::Verdict ok = BattleReplay::Verify(Content(), Hash(), bytes, "account-1", {});
+    const BattleReplay::Verdict ok =
+        BattleReplay::Verify(Content(), Hash(), bytes, "account-1", NoWallBound());
     ASSERT_EQ(ok.status, BattleReplay::kOk) << ok.problem;
     EXPECT_EQ(ok.rank, BattleReplay::LocalRank(r.outcome.document));
     EXPECT_GE(ok.rank, 1);
-    EXPECT_EQ(BattleReplay::Verify(Content(), Hash(), bytes, "account-2", {}).status,
+    EXPECT_EQ(BattleReplay::Verify(Content(), Hash(), bytes, "account-2", NoWallBound()).status,
               BattleReplay::kWrongAccount);
-    EXPECT_EQ(BattleReplay::Verify(Content(), Hash(), bytes.substr(1), "account-1", {}).status,
+    EXPECT_EQ(BattleReplay::Verify(Content(), Hash(), bytes.substr(1), "account-1", NoWallBound()).status,
               BattleReplay::kUnreadable);
     BattleReplay::Limits strict;
     strict.maxBattleSeconds = 10;  // the battle runs longer
@@ -211,7 +219,8 @@ TEST(BattleReplay, ARelayBattlesFirstClientReplaysFromItsNetworkRecord) {
     // Cut anywhere, the long log is refused too, and a relay log is never verified as a result.
     for (std::size_t n : {bytes.size() / 3, bytes.size() - 9, bytes.size() - 1})
         EXPECT_FALSE(BattleLog::Decode(bytes.substr(0, n), error)) << n;
-    EXPECT_EQ(BattleReplay::Verify(Content(), Hash(), bytes, "", {}).status, BattleReplay::kUnreadable);
+    EXPECT_EQ(BattleReplay::Verify(Content(), Hash(), bytes, "", NoWallBound()).status,
+              BattleReplay::kUnreadable);
 }
 
 }  // namespace

@@ -56,7 +56,10 @@ BattleLog LogFor(const std::string& account) {
 struct VerifyingBackend {
     std::atomic<int> replays{0};
     BackendHarness h{[this](backend::BackendConfig& config) {
-        auto verify = MakeReplayVerifier(ContentFiles::ResolveDir());
+        // No bound on real time: what is paid must not depend on this machine's speed.
+        ReplayVerifierOptions options;
+        options.limits.maxWallSeconds = 0;
+        auto verify = MakeReplayVerifier(ContentFiles::ResolveDir(), options);
         config.verifyOffline = [this, verify](const std::string& log, const std::string& user) {
             ++replays;
             return verify(log, user);
