@@ -50,6 +50,8 @@ public:
     BackendClient(const std::string& host, int port) : http_(host, port) {
         http_.set_tcp_nodelay(true);
         http_.set_keep_alive(true);
+        // A request that replays a battle takes seconds in a sanitizer build (the library waits 5).
+        http_.set_read_timeout(60, 0);
     }
 
     JsonReply Post(const std::string& path, const std::string& body, const std::string& idempotencyKey = "") {
