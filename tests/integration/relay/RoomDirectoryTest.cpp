@@ -190,6 +190,8 @@ TEST_F(RedisTest, ARoomNameHasOneHolderAcrossRelaysAndIsFreeAgainOnRelease) {
     b.Release("1.0", "duel");  // not b's: it stays a's
     EXPECT_EQ(Ask(b, false, "1.0", "duel").outcome, DirectoryOutcome::Elsewhere);
     a.Release("1.0", "duel");
+    // A release is carried out on a's own thread: b can take the name once Redis has let it go.
+    ASSERT_TRUE(Until([&] { return !Exists("1.0", "duel"); }));
     EXPECT_EQ(Ask(b, true, "1.0", "duel").outcome, DirectoryOutcome::Held);
     EXPECT_EQ(Ask(a, false, "1.0", "duel").address, "10.0.0.2:5056");
 
