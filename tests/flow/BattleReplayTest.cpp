@@ -60,7 +60,7 @@ TEST(BattleReplay, AnOfflineBattlePlaysAgainToTheSameDocument) {
     ASSERT_TRUE(decoded) << error;
     EXPECT_EQ(decoded->account, "account-1");
     EXPECT_EQ(decoded->options.seed, 11u);
-    EXPECT_FALSE(decoded->options.hero.has_value());  // drawn from the seed again
+    EXPECT_FALSE(decoded->options.hero.has_value());  // none named: the replay picks it as the recording did
 
     ScopedLogOutput quiet(false);
     const BattleReplay::Replayed replayed = BattleReplay::Replay(Content(), Hash(), *decoded);

@@ -58,7 +58,7 @@ TEST_P(GoldenBattle, DocumentHashIsUnchanged) {
     ScopedLogOutput quiet(false);
     static const std::shared_ptr<const BattleContent> content =
         BattleContent::Load(ContentFiles::ResolveDir());
-    // One pilot and fourteen bots offline; the seed also picks the pilot's hero.
+    // One pilot and fourteen bots offline; no hero named, so the battle's random generator picks it.
     BattleOptions options;
     options.seed = golden.seed;
     options.bots = 14;
