@@ -36,7 +36,7 @@ TEST_P(TrainingPilotTest, EveryStageIsFinishedWithoutItsTimeOut) {
     auto process = OpenTutorialProcess(data.path);
     ASSERT_TRUE(process);
     World& world = process->world();
-    // A hero the shipped content does not offer (one without a battle skill) is offered here.
+    // The case's hero is offered even if the content's hero choice leaves it out.
     TutorialContent offered = TutorialContent::Of(world);
     if (std::find(offered.heroChoice.begin(), offered.heroChoice.end(), c.hero) == offered.heroChoice.end()) {
         offered.heroChoice.push_back(c.hero);
@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(StepSizes, TrainingPilotTest,
                          ::testing::Values(Case{HeroType::Jenny, 0.02f},         // the headless player's step
                                            Case{HeroType::Jenny, 1.0f / 60.0f},  // the window at 60 frames
                                            Case{HeroType::Tom, 1.0f / 30.0f},    // a slow machine's window
-                                           Case{HeroType::Guzo, 0.02f}),          // a skill that is not aimed
+                                           Case{HeroType::Guzo, 0.02f},          // a skill that is not aimed
+                                           Case{HeroType::Chihiron, 0.02f}),     // a skill on the hero itself
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return ToString(info.param.hero) + "_" +
                                     std::to_string(static_cast<int>(1.0f / info.param.frameSeconds + 0.5f)) +
