@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     app.add_option("--new-device-key", newDeviceKey,
                    "write a new random device-id key to this file (mode 0600, never over an existing "
                    "file) and exit");
-    std::string ticketKeyFile, relayKeyFile, offlineResults = "pay";
+    std::string ticketKeyFile, relayKeyFile, offlineResults = "verify";
     std::vector<std::string> relayKeys;
     app.add_option(
         "--ticket-key-file", ticketKeyFile,
@@ -140,9 +140,10 @@ int main(int argc, char** argv) {
                    "of an online battle pays only with a record signed by one of them");
     app.add_option("--trusted-relay-key-file", relayKeyFile,
                    "a file of trusted relay public keys, one per line");
-    app.add_option("--offline-results", offlineResults,
-                   "offline battles (no relay record): verify (paid only when their battle log replays "
-                   "here, at the rank it replays to), pay (as claimed, unverified) or refuse")
+    app.add_option(
+           "--offline-results", offlineResults,
+           "offline battles (no relay record): verify (paid only when their battle log replays "
+           "here, at the rank it replays to), pay (as claimed, unverified: for development) or refuse")
         ->check(CLI::IsMember({"verify", "pay", "refuse"}))
         ->capture_default_str();
     ReplayVerifierOptions verifierOptions;

@@ -16,6 +16,7 @@
 #include "foundation/ContentError.h"
 #include "foundation/ContentFiles.h"
 #include "foundation/EnumNames.h"
+#include "foundation/KestrelConfig.h"
 #include "lobby/boxes/BoxScriptActions.h"
 #include "lobby/boxes/BoxesLobby.h"
 #include "lobby/framework/DialogManager.h"
@@ -187,6 +188,7 @@ struct PlayArguments {
     float startPhase = 0;
     bool verbose = false;
     bool skipTutorial = false;
+    bool offline = false;
     std::string stopAt;
 };
 
@@ -320,6 +322,9 @@ int RunPlay(const std::filesystem::path& dir, const PlayArguments& args) {
     kestrel::GameProcess* game = process.get();
     play.readBackendAccount = [game](std::string& error) { return game->ReadBackendAccount(error); };
     kestrel::World* world = &process->world();
+    if (args.offline)
+        if (kestrel::KestrelConfig* settings = kestrel::KestrelConfig::Of(*world))
+            settings->PASS_FIND_MATCH = true;
     StopAtStoreCheckpoint(*world, args.stopAt);
     // The flow's dialogs are the lobby's from the first sign-in on, as in the window.
     kestrel::LobbyMenu::UseLobbyDialogs(*world);
@@ -429,6 +434,9 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     play->add_flag("--skip-tutorial", playArgs.skipTutorial,
                    "A new player goes straight to the lobby (no hero choice, training or tutorial battle)");
+    play->add_flag("--offline", playArgs.offline,
+                   "The lobby's battles are played offline, alone with bots (their results are paid when the "
+                   "backend's replay of their battle log agrees)");
     play->add_option("--seed", playArgs.seed, "Seed of this session's own draws (default: random)");
     play->add_option("--start-phase", playArgs.startPhase,
                      "Seconds before the bots come (default: the content's)")

@@ -331,6 +331,13 @@ int RunReplay(const Settings& settings) {
         std::cerr << "kestrel: --replay " << settings.replay << ": " << error << "\n";
         return 2;
     }
+    if (log->mode == BattleLog::kFlow) {
+        std::cerr
+            << "kestrel: --replay " << settings.replay
+            << ": a log of the game's own offline battle is played by `kestrel-headless replay`, not shown "
+               "here\n";
+        return 2;
+    }
     const auto dir = ContentFiles::ResolveDir(
         settings.contentDir.empty() ? std::nullopt : std::optional(settings.contentDir));
     if (log->contentHash != BattleLog::ContentHash(dir)) {

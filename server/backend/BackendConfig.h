@@ -23,7 +23,7 @@ struct BackendConfig {
     int workers = 8;  // HTTP worker threads, one database connection each
     int writers = 4;  // batches committed at once on PostgreSQL, one connection each (SQLite: 1)
     std::int64_t tokenTtlSeconds = 24 * 3600;
-    std::size_t maxBodyBytes = 16 * 1024;
+    std::size_t maxBodyBytes = 512 * 1024;  // an "ENDGAME" may carry a battle log
     int requestDeadlineSeconds = 10;  // first byte to last byte of one request
     int idleSeconds = 60;             // a kept-alive connection between requests
     std::size_t maxConnections = 20000;
@@ -47,13 +47,15 @@ struct BackendConfig {
     std::string deviceKey;
     // Relays whose battle records "ENDGAME" accepts (none: online battles cannot be paid).
     trust::TrustedKeys relayKeys;
-    // Offline battles carry no record. true: paid as claimed (unverified; the default until a
-    // battle log can be replayed here); false: refused with OFFLINE_UNVERIFIED.
-    bool payUnverifiedOffline = true;
+    // Offline battles carry no record. Without verifyOffline: true pays them as claimed
+    // (unverified, for development); false refuses them with OFFLINE_UNVERIFIED.
+    bool payUnverifiedOffline = false;
     // Set: offline battles are paid only through their log ("battleLog", hex), replayed by
     // this, at the rank the replay gives (payUnverifiedOffline is then unused).
     OfflineBattleVerifier verifyOffline;
-    std::size_t maxBattleLogBytes = 4096;  // decoded; the hex text is twice as long
+    // Decoded; the hex text is twice as long. A log of the game's own offline battle holds
+    // every frame's length and the player's commands.
+    std::size_t maxBattleLogBytes = 192 * 1024;
 };
 
 }  // namespace kestrel::backend

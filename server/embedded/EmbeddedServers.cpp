@@ -133,6 +133,11 @@ bool EmbeddedServers::Start(const Options& options, std::string& error) {
         config.ticketKey = ticketKey;
         config.deviceKey = deviceKey;
         config.relayKeys.Add(recordKey->PublicKeyBase64());
+        // The player's own servers, on the player's machine and database: a replay of the
+        // player's offline battles would prove nothing to anyone, and it would run the battle
+        // code on a server thread beside the game's own world (its template tables are shared
+        // by the whole process and written by every world that starts). Paid as claimed.
+        config.payUnverifiedOffline = true;
         randombytes_buf(&config.seed, sizeof config.seed);
         content_ = std::make_unique<backend::GameContent>(backend::GameContent::Load(options.contentDir));
         db_ = backend::SqlDatabase::Open(config.db, config.syncFull);

@@ -37,6 +37,11 @@ public:
         std::memcpy(&bits, &v, sizeof bits);
         for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(bits >> (8 * i)));
     }
+    void F64(double v) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        U64(bits);
+    }
     void Bytes(const std::string& s) { out_ += s; }
     void Varint(std::uint64_t v) {
         while (v >= 0x80) {
@@ -75,6 +80,12 @@ public:
         at_ += 4;
         return true;
     }
+    bool F64(double& v) {
+        std::uint64_t bits = 0;
+        if (!U64(bits)) return false;
+        std::memcpy(&v, &bits, sizeof v);
+        return true;
+    }
     bool Bytes(std::size_t n, std::string& v) {
         if (at_ + n > in_.size()) return false;
         v = in_.substr(at_, n);
@@ -99,8 +110,159 @@ private:
     std::size_t at_ = 0;
 };
 
-bool InRange(float v, float lo, float hi) {
+bool InRange(double v, double lo, double hi) {
     return std::isfinite(v) && v >= lo && v <= hi;
+}
+
+std::uint32_t FloatBits(float v) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+float BitsFloat(std::uint32_t bits) {
+    float v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+std::uint64_t ZigZag(std::int64_t v) {
+    return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+}
+
+std::int64_t UnZigZag(std::uint64_t v) {
+    return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+}
+
+bool HasDirection(std::uint8_t kind) {
+    return kind == HeroCommand::kMove || kind == HeroCommand::kAim || kind == HeroCommand::kSkill;
+}
+
+// Frames as runs of equal lengths, each length as the change of its bits from the run before;
+// commands by frame (the change from the one before), kind and what the kind needs.
+void WriteFlow(Writer& w, const FlowTape& t) {
+    const Time& c = t.clock.time;
+    for (float v : {c.time, c.deltaTime, c.unscaledTime, c.unscaledDeltaTime, c.fixedDeltaTime, c.fixedTime,
+                    c.timeScale})
+        w.F32(v);
+    w.Varint(c.frameCount);
+    w.Varint(static_cast<std::uint64_t>(std::max(0, c.maximumPhysicsSteps)));
+    for (double v : {c.timeAsDouble, c.unscaledTimeAsDouble, t.clock.accumulator, t.clock.fixedTime})
+        w.F64(v);
+    w.U8(t.heroLevel);
+    w.Varint(ZigZag(t.league));
+    w.Varint(t.frames.size());
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> runs;  // bits, length
+    for (float f : t.frames) {
+        const std::uint32_t bits = FloatBits(f);
+        if (!runs.empty() && runs.back().first == bits)
+            ++runs.back().second;
+        else
+            runs.push_back({bits, 1});
+    }
+    w.Varint(runs.size());
+    std::int64_t previous = 0;
+    for (const auto& [bits, length] : runs) {
+        w.Varint(length);
+        w.Varint(ZigZag(static_cast<std::int64_t>(bits) - previous));
+        previous = bits;
+    }
+    w.Varint(t.commands.size());
+    std::uint32_t at = 0;
+    for (const FlowTape::Command& c : t.commands) {
+        w.Varint(c.frame - at);
+        at = c.frame;
+        w.U8(c.command.kind);
+        if (HasDirection(c.command.kind)) {
+            w.F32(c.command.direction.x);
+            w.F32(c.command.direction.y);
+        }
+        if (c.command.kind != HeroCommand::kMove && c.command.kind != HeroCommand::kAim) w.U8(c.command.a);
+        if (c.command.kind == HeroCommand::kSkill) w.U8(c.command.b);
+    }
+}
+
+// Empty `error` when read; a cut log says so through `cut`.
+bool ReadFlow(Reader& r, FlowTape& t, std::string& error) {
+    auto cut = [&error] {
+        error = "the log is cut short";
+        return false;
+    };
+    auto range = [&error](const char* what) {
+        error = std::string("the log's ") + what + " is out of range";
+        return false;
+    };
+    Time& c = t.clock.time;
+    std::uint64_t frameCount = 0, steps = 0, league = 0, frameTotal = 0, runCount = 0;
+    for (float* v : {&c.time, &c.deltaTime, &c.unscaledTime, &c.unscaledDeltaTime, &c.fixedDeltaTime,
+                     &c.fixedTime, &c.timeScale})
+        if (!r.F32(*v)) return cut();
+    if (!r.Varint(frameCount) || !r.Varint(steps)) return cut();
+    for (double* v : {&c.timeAsDouble, &c.unscaledTimeAsDouble, &t.clock.accumulator, &t.clock.fixedTime})
+        if (!r.F64(*v)) return cut();
+    if (!r.U8(t.heroLevel) || !r.Varint(league) || !r.Varint(frameTotal) || !r.Varint(runCount)) return cut();
+    constexpr double kMaxClock = 1e8;  // seconds: three years of a game left open
+    const bool clockOk =
+        InRange(c.time, 0, kMaxClock) && InRange(c.unscaledTime, 0, kMaxClock) &&
+        InRange(c.fixedTime, 0, kMaxClock) && InRange(c.timeAsDouble, 0, kMaxClock) &&
+        InRange(c.unscaledTimeAsDouble, 0, kMaxClock) && InRange(t.clock.fixedTime, 0, kMaxClock) &&
+        InRange(c.unscaledDeltaTime, 0, FlowTape::kMaxFrameSeconds) && InRange(c.timeScale, 0, 100) &&
+        InRange(c.deltaTime, 0, 100 * FlowTape::kMaxFrameSeconds) && InRange(c.fixedDeltaTime, 0.001, 0.1) &&
+        InRange(t.clock.accumulator, 0, c.fixedDeltaTime) && steps >= 1 && steps <= 64 &&
+        frameCount <= (1ull << 40);
+    if (!clockOk) return range("clock");
+    c.frameCount = frameCount;
+    c.maximumPhysicsSteps = static_cast<int>(steps);
+    c.inFixedTimeStep = false;
+    if (t.heroLevel < 1 || t.heroLevel > 10) return range("hero level");
+    const std::int64_t signedLeague = UnZigZag(league);
+    if (signedLeague < 0 || signedLeague > 100) return range("league");
+    t.league = static_cast<std::int32_t>(signedLeague);
+    if (frameTotal > FlowTape::kMaxFrames || runCount > frameTotal || runCount > r.left() / 2)
+        return range("frame count");
+    t.frames.reserve(static_cast<std::size_t>(frameTotal));
+    std::int64_t bits = 0;
+    for (std::uint64_t i = 0; i < runCount; ++i) {
+        std::uint64_t length = 0, change = 0;
+        if (!r.Varint(length) || !r.Varint(change)) return cut();
+        bits += UnZigZag(change);
+        if (length == 0 || length > frameTotal - t.frames.size() || bits < 0 || bits > 0xffffffffll)
+            return range("frame record");
+        const float seconds = BitsFloat(static_cast<std::uint32_t>(bits));
+        if (!InRange(seconds, 0, FlowTape::kMaxFrameSeconds)) return range("frame time");
+        t.frames.insert(t.frames.end(), static_cast<std::size_t>(length), seconds);
+    }
+    if (t.frames.size() != frameTotal) return range("frame record");
+    std::uint64_t commandCount = 0;
+    if (!r.Varint(commandCount)) return cut();
+    if (commandCount > FlowTape::kMaxCommands || commandCount > r.left() / 2) return range("command count");
+    t.commands.reserve(static_cast<std::size_t>(commandCount));
+    std::uint64_t at = 0;
+    for (std::uint64_t i = 0; i < commandCount; ++i) {
+        FlowTape::Command c;
+        std::uint64_t delta = 0;
+        std::uint8_t kind = 0;
+        if (!r.Varint(delta) || !r.U8(kind)) return cut();
+        at += delta;
+        if (delta > frameTotal || at < 1 || at > frameTotal) return range("command's frame");
+        if (kind > HeroCommand::kLastKind) return range("command");
+        c.frame = static_cast<std::uint32_t>(at);
+        c.command.kind = static_cast<HeroCommand::Kind>(kind);
+        if (HasDirection(kind)) {
+            if (!r.F32(c.command.direction.x) || !r.F32(c.command.direction.y)) return cut();
+            if (!InRange(c.command.direction.x, -2, 2) || !InRange(c.command.direction.y, -2, 2))
+                return range("command's direction");
+        }
+        if (kind != HeroCommand::kMove && kind != HeroCommand::kAim && !r.U8(c.command.a)) return cut();
+        if (kind == HeroCommand::kSkill && !r.U8(c.command.b)) return cut();
+        const bool valid = kind == HeroCommand::kSkill          ? c.command.a <= 3 && c.command.b <= 3
+                           : kind == HeroCommand::kItem         ? c.command.a >= 1 && c.command.a <= 5
+                           : kind == HeroCommand::kLockRotation ? c.command.a <= 1
+                                                                : true;
+        if (!valid) return range("command");
+        t.commands.push_back(c);
+    }
+    return true;
 }
 
 }  // namespace
@@ -138,6 +300,7 @@ std::string BattleLog::Encode() const {
             w.Bytes(e.bytes);
         }
     }
+    if (mode == kFlow) WriteFlow(w, flow ? *flow : FlowTape{});
     w.U64(Fnv(kFnvOffset, w.out().data(), w.out().size()));
     return std::move(w.out());
 }
@@ -161,8 +324,9 @@ std::optional<BattleLog> BattleLog::Decode(const std::string& bytes, std::string
     BattleLog log;
     std::uint8_t version = 0, bots = 0, hero = 0, pilot = 0, accountLength = 0;
     if (!r.U8(version)) return cut();
-    if (version != kVersion) {
-        error = "the log's format version " + std::to_string(version) + " is not " + std::to_string(kVersion);
+    if (version != kVersion && version != 1) {
+        error = "the log's format version " + std::to_string(version) + " is not 1 or " +
+                std::to_string(kVersion);
         return std::nullopt;
     }
     if (!r.U8(log.mode) || !r.U64(log.contentHash) || !r.U64(log.options.seed) || !r.U8(bots) ||
@@ -173,6 +337,19 @@ std::optional<BattleLog> BattleLog::Decode(const std::string& bytes, std::string
     if (log.mode == kOffline && bytes.size() > kMaxBytes) {
         error = "the log is longer than " + std::to_string(kMaxBytes) + " bytes";
         return std::nullopt;
+    }
+    if (log.mode == kFlow && bytes.size() > kMaxFlowBytes) {
+        error = "the log is longer than " + std::to_string(kMaxFlowBytes) + " bytes";
+        return std::nullopt;
+    }
+    if (log.mode == kFlow && version < 2) {
+        error = "the log's battle mode is unknown";
+        return std::nullopt;
+    }
+    if (log.mode == kFlow) {
+        auto flow = std::make_shared<FlowTape>();
+        if (!ReadFlow(r, *flow, error)) return std::nullopt;
+        log.flow = std::move(flow);
     }
     if (log.mode == kRelay) {
         auto tape = std::make_shared<NetworkTape>();
@@ -213,7 +390,7 @@ std::optional<BattleLog> BattleLog::Decode(const std::string& bytes, std::string
         error = "the log's checksum does not match (damaged or altered)";
         return std::nullopt;
     }
-    if (log.mode != kOffline && log.mode != kRelay)
+    if (log.mode != kOffline && log.mode != kRelay && log.mode != kFlow)
         error = "the log's battle mode is unknown";
     else if (bots > kMaxBots)
         error = "the log's bot count is out of range";

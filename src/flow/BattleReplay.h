@@ -7,6 +7,7 @@
 #include "flow/BattleLog.h"
 #include "flow/HeadlessBattle.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -35,8 +36,12 @@ public:
         nlohmann::json document;  // the replayed battle's document (when it ran)
     };
     // Plays `log` again on `content`; `maxWallSeconds` > 0 bounds the real time it may take.
+    // A log of the game's offline battle (kFlow) is played in a world of the game's flow
+    // with the lobby tables of `contentDir`: its document holds "frames", "battleSeconds",
+    // "winner" and "characters" ({"playerId", "hero", "level", "bot", "rank"}).
     static Replayed Replay(std::shared_ptr<const BattleContent> content, std::uint64_t contentHash,
-                           const BattleLog& log, double maxWallSeconds = 0);
+                           const BattleLog& log, double maxWallSeconds = 0,
+                           const std::filesystem::path& contentDir = {});
 
     struct Limits {
         float maxBattleSeconds = 600;  // battle time played at most
@@ -53,7 +58,8 @@ public:
     // the local hero only when the log is an offline battle's, well formed, recorded on this content by
     // `account`, and replays to exactly what was recorded within `limits`.
     static Verdict Verify(std::shared_ptr<const BattleContent> content, std::uint64_t contentHash,
-                          const std::string& bytes, const std::string& account, const Limits& limits);
+                          const std::string& bytes, const std::string& account, const Limits& limits,
+                          const std::filesystem::path& contentDir = {});
     // The local (not a bot) hero's rank in a battle document; 0 when it has none.
     static int LocalRank(const nlohmann::json& document);
 };

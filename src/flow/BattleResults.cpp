@@ -2,8 +2,10 @@
 
 #include "flow/BattleRecordKeeper.h"
 #include "flow/FlowLinks.h"
+#include "flow/OfflineBattleTape.h"
 #include "foundation/KestrelConfig.h"
 #include "gameserver/GSPlayerMgrAPI.h"
+#include "gameserver/GameServerMgr.h"
 #include "platform/base/Log.h"
 #include "platform/base/SettingsStore.h"
 #include "platform/core/World.h"
@@ -55,12 +57,24 @@ std::vector<BattleResults::Pending> BattleResults::pending() const {
         p.record = entry.value("record", std::string());
         p.room = entry.value("room", std::string());
         p.offline = entry.value("offline", false);
+        p.battleLog = entry.value("battleLog", std::string());
         out.push_back(std::move(p));
     }
     return out;
 }
 
 namespace {
+std::string ToHex(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 15]);
+    }
+    return out;
+}
+
 nlohmann::json PendingList(const std::vector<BattleResults::Pending>& list) {
     nlohmann::json out = nlohmann::json::array();
     for (const auto& p : list)
@@ -68,7 +82,8 @@ nlohmann::json PendingList(const std::vector<BattleResults::Pending>& list) {
                        {"key", p.key},
                        {"record", p.record},
                        {"room", p.room},
-                       {"offline", p.offline}});
+                       {"offline", p.offline},
+                       {"battleLog", p.battleLog}});
     return out;
 }
 }  // namespace
@@ -82,6 +97,13 @@ void BattleResults::AddPending(int rank, const std::string& key) {
     added.key = key;
     const RealtimeSystem* realtime = world_.GetSystem<RealtimeSystem>();
     added.offline = realtime && realtime->client().offlineMode();
+    if (added.offline)
+        if (OfflineBattleTape* tape = OfflineBattleTape::Of(world_)) {
+            const auto* session =
+                static_cast<GameServerMgr*>(world_.SingletonSlot(typeid(GameServerMgr)).get());
+            if (auto log = tape->TakeLog(session ? session->localUserId : std::string()))
+                added.battleLog = ToHex(log->Encode());
+        }
     if (realtime && !added.offline) {
         const BattleRecordKeeper& keeper = BattleRecordKeeper::Of(world_);
         added.record = keeper.record();
@@ -172,7 +194,11 @@ nlohmann::json BattleResults::Proof(const std::string& key) {
     std::vector<Pending> list = pending();
     auto it = std::find_if(list.begin(), list.end(), [&](const Pending& p) { return p.key == key; });
     if (it == list.end()) return nlohmann::json::object();
-    if (it->offline) return {{"offline", 1}};
+    if (it->offline) {
+        nlohmann::json proof = {{"offline", 1}};
+        if (!it->battleLog.empty()) proof["battleLog"] = it->battleLog;
+        return proof;
+    }
     // A record that came after the result was added, while the client is still in that room.
     const BattleRecordKeeper& keeper = BattleRecordKeeper::Of(world_);
     if (!keeper.record().empty() && keeper.room() == it->room && keeper.record() != it->record) {

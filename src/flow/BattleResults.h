@@ -29,6 +29,7 @@ public:
         std::string record;
         std::string room;
         bool offline = false;
+        std::string battleLog;  // an offline battle's log (hex), taken when the result is added
     };
 
     explicit BattleResults(World& world);

@@ -8,6 +8,7 @@
 #include "flow/LoadingMgr.h"
 #include "flow/LoadingScene.h"
 #include "flow/NetworkMgr.h"
+#include "flow/OfflineBattleTape.h"
 #include "flow/UIButtonBattle.h"
 #include "flow/UIGameOver.h"
 #include "foundation/Constant.h"
@@ -69,6 +70,7 @@ void GameFlow::Install(World& world, const GameFlowSetup& setup) {
     KestrelConfig::EnableCopy(world, settings);
 
     BattleSession::Install(world, *setup.content, setup.pilot);
+    world.AddSystem<OfflineBattleTape>(setup.pilot).contentDir = setup.contentDir;
     // The result screens' hero models.
     UIGameOver::SetHeroModels(world, UIHeroModels::RegisterTemplates(setup.content->heroTemplates.heroes));
 

@@ -4,6 +4,7 @@
 #include "data/RewardBattleConfig.h"
 #include "flow/FlowLinks.h"
 #include "flow/LoadingMgr.h"
+#include "flow/OfflineBattleTape.h"
 #include "foundation/GameDataMgr.h"
 #include "foundation/KestrelConfig.h"
 #include "foundation/PlayerProp.h"
@@ -280,6 +281,9 @@ void NetworkMgr::OnJoinedRoom() {
     isJoinedRoom_ = true;
     const Room* room = c.currentRoom();
     roomName_ = room ? room->name : std::string();
+    // The game's own offline battle is recorded from here, so the backend can play it again.
+    if (c.offlineMode() && Settings(world()).GAME_MODE == GameMode::BATTLE_OFFLINE)
+        if (OfflineBattleTape* tape = OfflineBattleTape::Of(world())) tape->Begin(world());
     if (OnMatchFound) {
         OnMatchFound();
     } else if (LoadingMgr* loading = LoadingMgr::Of(world())) {

@@ -1,5 +1,6 @@
 #include "presentation/UIBaseSkillButton.h"
 
+#include "character/HeroCommands.h"
 #include "character/PlayerManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -60,7 +61,8 @@ void UIBaseSkillButton::UseSkill(glm::vec2) {
 }
 
 void UIBaseSkillButton::CancleSkill() {
-    if (PlayerManager* player = playerMgr.get()) player->SetLockRotation(false);
+    if (PlayerManager* player = playerMgr.get())
+        HeroCommands::Issue(*player, {HeroCommand::kLockRotation, glm::vec2(0.0f), 0});
 }
 
 void UIBaseSkillButton::SetActive(CommonSkillLevel) {

@@ -1,5 +1,6 @@
 #include "presentation/UICommonSkillButton.h"
 
+#include "character/HeroCommands.h"
 #include "character/PlayerManager.h"
 #include "data/AllCommonSkills.h"
 #include "foundation/EnumNames.h"
@@ -76,7 +77,9 @@ void UICommonSkillButton::SetActive(CommonSkillLevel level) {
 void UICommonSkillButton::UseSkill(glm::vec2 direction) {
     if (!CanUseSkill()) return;
     UIBaseSkillButton::UseSkill(direction);
-    if (PlayerManager* player = playerMgr.get()) player->UseSkill(skillType, skillLevel, direction);
+    if (PlayerManager* player = playerMgr.get())
+        HeroCommands::Issue(*player, {HeroCommand::kSkill, direction, static_cast<std::uint8_t>(skillType),
+                                      static_cast<std::uint8_t>(skillLevel)});
 }
 
 }  // namespace kestrel

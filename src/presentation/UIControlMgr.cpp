@@ -2,6 +2,7 @@
 
 #include "battle/GameManager.h"
 #include "bots/PlayerBot.h"
+#include "character/HeroCommands.h"
 #include "character/PlayerManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -36,7 +37,8 @@ void UIControlMgr::MovePlayer(glm::vec2 direction) {
     if (const PlayerBot* brain = player->gameObject().GetComponent<PlayerBot>();
         brain && brain->isActiveAndEnabled())
         return;
-    player->UpdateMoverment(glm::length(direction) > 0 ? glm::normalize(direction) : glm::vec2(0.0f));
+    HeroCommands::Issue(*player, {HeroCommand::kMove,
+                                  glm::length(direction) > 0 ? glm::normalize(direction) : glm::vec2(0.0f)});
 }
 
 void UIControlMgr::OnInitiate(PlayerManager& player) {
@@ -75,7 +77,8 @@ void UIControlMgr::UpdateItemUI(ItemType type, std::int32_t amount) {
 }
 
 void UIControlMgr::ApplyItem(ItemType type) {
-    if (PlayerManager* player = playerMgr.get()) player->ApplyItem(type);
+    if (PlayerManager* player = playerMgr.get())
+        HeroCommands::Issue(*player, {HeroCommand::kItem, glm::vec2(0.0f), static_cast<std::uint8_t>(type)});
 }
 
 void UIControlMgr::OnStartGameHandle(bool) {

@@ -1,5 +1,6 @@
 #include "presentation/UIPrivateSkillButton.h"
 
+#include "character/HeroCommands.h"
 #include "character/PlayerManager.h"
 #include "combat/IPrivateSkillBase.h"
 #include "platform/base/Log.h"
@@ -44,7 +45,9 @@ void UIPrivateSkillButton::UseSkill(glm::vec2 direction) {
     if (!CanUseSkill()) return;
     UIBaseSkillButton::UseSkill(direction);
     if (PlayerManager* player = playerMgr.get())
-        player->UseSkill(CommonSkillType::default_skill, CommonSkillLevel::none, direction);
+        HeroCommands::Issue(*player, {HeroCommand::kSkill, direction,
+                                      static_cast<std::uint8_t>(CommonSkillType::default_skill),
+                                      static_cast<std::uint8_t>(CommonSkillLevel::none)});
 }
 
 }  // namespace kestrel

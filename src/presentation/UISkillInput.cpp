@@ -1,5 +1,6 @@
 #include "presentation/UISkillInput.h"
 
+#include "character/HeroCommands.h"
 #include "character/PlayerAnimation.h"
 #include "character/PlayerManager.h"
 #include "platform/base/Log.h"
@@ -100,7 +101,7 @@ void UISkillInput::LateUpdate() {
     glm::vec2 value = CurrentValue();
     if (value == glm::vec2(0.0f)) return;
     if (BulletDirectRange* range = playerRangeMgr.get()) range->FollowDirect(value);
-    if (PlayerManager* player = playerMgr.get()) player->FollowJoystickShoot(value);
+    if (PlayerManager* player = playerMgr.get()) HeroCommands::Issue(*player, {HeroCommand::kAim, value});
 }
 
 bool UISkillInput::OverCancelZone(glm::vec2 screenPoint) const {
@@ -131,7 +132,8 @@ void UISkillInput::OnPointerUpHandle(glm::vec2 value) {
         if (player) {
             if (UIHealth* bar = UIHealthMgr::HealthOf(*player)) bar->UIToast("Cooldown");
             PlayerAnimation* animation = player->AnimationMgr();
-            if (!animation || !animation->IsUsingSkill()) player->SetLockRotation(false);
+            if (!animation || !animation->IsUsingSkill())
+                HeroCommands::Issue(*player, {HeroCommand::kLockRotation, glm::vec2(0.0f), 0});
         }
         Dispose();
         return;

@@ -65,6 +65,7 @@ public:
         std::string relayHost;
         std::uint16_t relayPort = 0;
         std::uint64_t seed = 1;
+        bool pilot = true;  // the local hero fights by itself (else only what the test commands)
         std::int64_t wallSeconds = 1'700'000'000;
         // The device's settings folder (a later run of the same device); empty: a fresh one.
         std::filesystem::path dataFolder;
@@ -93,7 +94,7 @@ public:
         flow.contentDir = ContentDir();
         flow.passTutorial = setup.passTutorial;
         flow.startPhase = setup.startPhase;
-        flow.pilot = true;
+        flow.pilot = setup.pilot;
         GameFlow::Install(*world, flow);
     }
     ~FlowWorld() {

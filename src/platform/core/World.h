@@ -60,6 +60,19 @@ public:
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
+    // The frame clock's whole state, with the physics step's leftover time, so a run recorded
+    // on one World can be played on another from the same clock.
+    struct ClockState {
+        Time time;
+        double accumulator = 0;
+        double fixedTime = 0;
+    };
+    ClockState clockState() const { return {time_, accumulator_, fixedTime_}; }
+    void RestoreClock(const ClockState& state) {
+        time_ = state.time;
+        accumulator_ = state.accumulator;
+        fixedTime_ = state.fixedTime;
+    }
 
     // A new active object in the active scene.
     GameObject& CreateObject(std::string name);
