@@ -151,6 +151,7 @@ void WriteFlow(Writer& w, const FlowTape& t) {
         w.F64(v);
     w.U8(t.heroLevel);
     w.Varint(ZigZag(t.league));
+    w.Varint(ZigZag(t.serverTables));
     w.Varint(t.frames.size());
     std::vector<std::pair<std::uint32_t, std::uint64_t>> runs;  // bits, length
     for (float f : t.frames) {
@@ -193,14 +194,16 @@ bool ReadFlow(Reader& r, FlowTape& t, std::string& error) {
         return false;
     };
     Time& c = t.clock.time;
-    std::uint64_t frameCount = 0, steps = 0, league = 0, frameTotal = 0, runCount = 0;
+    std::uint64_t frameCount = 0, steps = 0, league = 0, tables = 0, frameTotal = 0, runCount = 0;
     for (float* v : {&c.time, &c.deltaTime, &c.unscaledTime, &c.unscaledDeltaTime, &c.fixedDeltaTime,
                      &c.fixedTime, &c.timeScale})
         if (!r.F32(*v)) return cut();
     if (!r.Varint(frameCount) || !r.Varint(steps)) return cut();
     for (double* v : {&c.timeAsDouble, &c.unscaledTimeAsDouble, &t.clock.accumulator, &t.clock.fixedTime})
         if (!r.F64(*v)) return cut();
-    if (!r.U8(t.heroLevel) || !r.Varint(league) || !r.Varint(frameTotal) || !r.Varint(runCount)) return cut();
+    if (!r.U8(t.heroLevel) || !r.Varint(league) || !r.Varint(tables) || !r.Varint(frameTotal) ||
+        !r.Varint(runCount))
+        return cut();
     constexpr double kMaxClock = 1e8;  // seconds: three years of a game left open
     const bool clockOk =
         InRange(c.time, 0, kMaxClock) && InRange(c.unscaledTime, 0, kMaxClock) &&
@@ -218,6 +221,9 @@ bool ReadFlow(Reader& r, FlowTape& t, std::string& error) {
     const std::int64_t signedLeague = UnZigZag(league);
     if (signedLeague < 0 || signedLeague > 100) return range("league");
     t.league = static_cast<std::int32_t>(signedLeague);
+    const std::int64_t signedTables = UnZigZag(tables);
+    if (signedTables < 0 || signedTables > (1 << 30)) return range("server tables' version");
+    t.serverTables = static_cast<std::int32_t>(signedTables);
     if (frameTotal > FlowTape::kMaxFrames || runCount > frameTotal || runCount > r.left() / 2)
         return range("frame count");
     t.frames.reserve(static_cast<std::size_t>(frameTotal));

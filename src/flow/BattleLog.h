@@ -34,6 +34,8 @@ struct FlowTape {
     World::ClockState clock;
     std::uint8_t heroLevel = 1;
     std::int32_t league = 0;
+    // The version of the server's battle tables (statconfig) the game had applied; 0: none.
+    std::int32_t serverTables = 0;
     std::vector<float> frames;
     struct Command {
         std::uint32_t frame = 0;

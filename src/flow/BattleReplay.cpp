@@ -3,7 +3,11 @@
 #include <fmt/format.h>
 
 #include "data/GSUserData.h"
+#include "bots/AIContent.h"
 #include "flow/BattleRecorder.h"
+#include "foundation/GameDataMgr.h"
+#include "gameserver/GSDataConfig.h"
+#include "platform/base/Json.h"
 #include "flow/GameFlow.h"
 #include "flow/NetworkMgr.h"
 #include "flow/OfflineBattleTape.h"
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 
 namespace kestrel {
 
@@ -54,6 +59,52 @@ struct ScratchFolder {
         if (!path.empty()) std::filesystem::remove_all(path, ec);
     }
 };
+
+// What GameServerMgr applies at sign-in, from `contentDir`/server/statconfig.json, when its
+// version is `version`.
+bool ApplyServerTables(World& world, const std::filesystem::path& contentDir, int version, std::string& problem) {
+    std::ifstream in(contentDir / "server" / "statconfig.json");
+    nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
+    if (!file.is_object() || !file.contains("config")) {
+        problem = "this server has no battle tables (server/statconfig.json) to play the log with";
+        return false;
+    }
+    const int served = file.value("version", 0);
+    if (served != version) {
+        problem = fmt::format("the log was played with the server's battle tables version {0}, this is {1}", version,
+                              served);
+        return false;
+    }
+    GSDataConfig config;
+    try {
+        config = json::FromJsonText<GSDataConfig>(file["config"].dump());
+    } catch (const std::exception& e) {
+        problem = std::string("the server's battle tables do not read: ") + e.what();
+        return false;
+    }
+    GSDataConfig::Targets targets;
+    auto* lobby = static_cast<UIDataMgr*>(world.SingletonSlot(typeid(UIDataMgr)).get());
+    auto* battle = static_cast<GameDataMgr*>(world.SingletonSlot(typeid(GameDataMgr)).get());
+    if (lobby && lobby->heroesData) {
+        std::shared_ptr<HeroesDataConfig> heroes = lobby->heroesData;
+        targets.heroModel = [heroes](HeroType type) { return heroes->GetHeroData(type); };
+    }
+    if (lobby) {
+        targets.weaponTables.push_back(lobby->allCommonSkillConfigs.get());
+        targets.skillTables.push_back(lobby->privateSkillsConfig.get());
+    }
+    if (battle) {
+        targets.weaponTables.push_back(battle->commonSkills.get());
+        targets.skillTables.push_back(battle->privateSkill.get());
+        targets.botConfig = battle->HeroesBotConfig.get();
+        targets.applyAIConfigs = [battle](const std::vector<GSAIConfig>& configs) {
+            AIContent::ApplyServer(*battle, configs);
+        };
+    }
+    if (KestrelConfig* settings = KestrelConfig::Of(world)) targets.botNames = &settings->botNameArray;
+    config.ConvertData(targets);
+    return true;
+}
 
 BattleReplay::Replayed ReplayFlow(std::shared_ptr<const BattleContent> content,
                                   const std::filesystem::path& contentDir, const BattleLog& log,
@@ -94,6 +145,15 @@ BattleReplay::Replayed ReplayFlow(std::shared_ptr<const BattleContent> content,
         if (mirror->heroesData)
             if (auto it = mirror->heroesData->dicHeroes.find(hero); it != mirror->heroesData->dicHeroes.end())
                 it->second->gsData->heroLevel = tape.heroLevel;
+    }
+    if (tape.serverTables != 0) {
+        // The server's battle tables, as the game applied them at its sign-in: this server's own.
+        std::string problem;
+        if (!ApplyServerTables(*world, contentDir, tape.serverTables, problem)) {
+            out.status = BattleReplay::kForeignContent;
+            out.problem = problem;
+            return out;
+        }
     }
     RealtimeClient& client = RealtimeSystem::Of(*world).client();
     BattleRecorder recorder(*world);

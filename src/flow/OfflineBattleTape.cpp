@@ -8,6 +8,7 @@
 #include "foundation/KestrelConfig.h"
 #include "foundation/PlayerProp.h"
 #include "foundation/Util.h"
+#include "gameserver/GameServerMgr.h"
 #include "platform/base/Log.h"
 #include "platform/core/World.h"
 #include "platform/realtime/RealtimeSystem.h"
@@ -60,6 +61,8 @@ void OfflineBattleTape::Begin(World& world) {
     hero_ = static_cast<HeroType>(
         ByteProperty(own, PlayerProp::HeroType, static_cast<std::uint8_t>(HeroType::Tom)));
     tape_->heroLevel = ByteProperty(own, PlayerProp::HeroLevel, 1);
+    if (const auto* session = static_cast<GameServerMgr*>(world.SingletonSlot(typeid(GameServerMgr)).get()))
+        tape_->serverTables = session->appliedConfigVersion;
     if (const KestrelConfig* settings = KestrelConfig::Of(world)) {
         if (settings->userData) tape_->league = settings->userData->league;
         startPhase_ = settings->SECOND_TIME_START_PHASE;

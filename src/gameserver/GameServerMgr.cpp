@@ -183,6 +183,7 @@ void GameServerMgr::GetServerConfig() {
                 return;
             }
             mgr->gsDataConfig.ConvertData(mgr->ConfigTargets());
+            mgr->appliedConfigVersion = static_cast<int>(reply.GetScriptDataInt("version").value_or(0));
         }
         KestrelConfig* settings = KestrelConfig::Of(mgr->world());
         if (!settings || !settings->GET_CONFIG_ON_LOAD) {

@@ -35,6 +35,7 @@ public:
     std::int64_t joinTicketExpiresAt = 0;
     GSDataConfig gsDataConfig;
     bool hasConfig = false;
+    int appliedConfigVersion = 0;  // of the server's tables applied to this world (0: none)
 
     // Where the bot AI tunings of the configuration go (the bot library sets it); unset, they
     // are not applied.
