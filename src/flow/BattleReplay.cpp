@@ -2,17 +2,17 @@
 
 #include <fmt/format.h>
 
-#include "data/GSUserData.h"
 #include "bots/AIContent.h"
+#include "data/GSUserData.h"
 #include "flow/BattleRecorder.h"
-#include "foundation/GameDataMgr.h"
-#include "gameserver/GSDataConfig.h"
-#include "platform/base/Json.h"
 #include "flow/GameFlow.h"
 #include "flow/NetworkMgr.h"
 #include "flow/OfflineBattleTape.h"
+#include "foundation/GameDataMgr.h"
 #include "foundation/KestrelConfig.h"
+#include "gameserver/GSDataConfig.h"
 #include "gameserver/UIDataMgr.h"
+#include "platform/base/Json.h"
 #include "platform/base/SettingsStore.h"
 #include "platform/core/World.h"
 #include "platform/realtime/RealtimeSystem.h"
@@ -62,7 +62,8 @@ struct ScratchFolder {
 
 // What GameServerMgr applies at sign-in, from `contentDir`/server/statconfig.json, when its
 // version is `version`.
-bool ApplyServerTables(World& world, const std::filesystem::path& contentDir, int version, std::string& problem) {
+bool ApplyServerTables(World& world, const std::filesystem::path& contentDir, int version,
+                       std::string& problem) {
     std::ifstream in(contentDir / "server" / "statconfig.json");
     nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
     if (!file.is_object() || !file.contains("config")) {
@@ -71,8 +72,8 @@ bool ApplyServerTables(World& world, const std::filesystem::path& contentDir, in
     }
     const int served = file.value("version", 0);
     if (served != version) {
-        problem = fmt::format("the log was played with the server's battle tables version {0}, this is {1}", version,
-                              served);
+        problem = fmt::format("the log was played with the server's battle tables version {0}, this is {1}",
+                              version, served);
         return false;
     }
     GSDataConfig config;
@@ -128,6 +129,8 @@ BattleReplay::Replayed ReplayFlow(std::shared_ptr<const BattleContent> content,
     setup.contentDir = contentDir;
     setup.startPhase = log.options.startPhase;
     setup.pilot = log.options.pilot;
+    // No result screens: nothing here sends the result anywhere.
+    setup.onBattleSceneLoaded = [](World&, Scene&) {};
     GameFlow::Install(*world, setup);
     OfflineBattleTape* player = OfflineBattleTape::Of(*world);
     player->Play(log);
