@@ -223,6 +223,10 @@ BattleReplay::Replayed ReplayFlow(std::shared_ptr<const BattleContent> content,
                     {"winner", recorder.winner() ? nlohmann::json(*recorder.winner()) : nlohmann::json()},
                     {"characters", characters},
                     {"wallSeconds", since()}};
+    if (out.status == BattleReplay::kOk && !localRanked()) {
+        out.status = BattleReplay::kFailed;
+        out.problem = "the local hero was still in the battle when its log ended";
+    }
     return out;
 }
 

@@ -20,7 +20,8 @@ public:
         kUnreadable = 10,      // not a log, damaged, cut short or over its size
         kForeignContent = 11,  // recorded on other content
         kDiverged = 12,        // played, but not as recorded
-        kFailed = 13,          // the battle did not finish (no winner, over its time bound)
+        kFailed = 13,          // the battle did not finish (no winner, over its time bound; the
+                               // game's own battle: the local hero unranked at the log's end)
         kWrongAccount = 14,    // played by another account
     };
 
