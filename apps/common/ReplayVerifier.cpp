@@ -16,6 +16,8 @@ backend::OfflineBattleVerdict ToBackendVerdict(const BattleReplay::Verdict& verd
     switch (verdict.status) {
         case BattleReplay::kOk:
             out.rank = verdict.rank;
+            out.hero = verdict.hero;
+            out.heroLevel = verdict.heroLevel;
             out.battleId = fmt::format("offline-{0:016x}-{1}", verdict.digest, verdict.seed);
             return out;
         case BattleReplay::kUnreadable:

@@ -450,6 +450,13 @@ http::HttpReply BackendService::Event(const http::HttpRequest& request, const nl
                 "by its record",
                 eventKey, userId, request.idempotencyKey, battle ? battle->battleId : std::string());
         AccountState state = json::FromJsonText<AccountState>(row->stateJson);
+        if (battle && offlineLog && offlineLog->hero != 0) {
+            // The replay played the hero and level the log names: only the account's own count.
+            const GsHeroData* played = state.FindHero(offlineLog->hero);
+            if (!played || played->heroLevel < offlineLog->heroLevel)
+                throw ApiError{403, "BATTLE_LOG_WRONG_HERO",
+                               "the log's hero is not the account's, or not at that level"};
+        }
         GSUserData before = state.user;
         EventOutcome outcome = rules_.Handle(eventKey, attributes, state, userId, now);
         nlohmann::json reply = {{"error", outcome.error}, {"scriptData", outcome.scriptData}};

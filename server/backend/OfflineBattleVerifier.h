@@ -11,6 +11,10 @@ namespace kestrel::backend {
 struct OfflineBattleVerdict {
     int rank = 0;          // the rank the replay gives the caller's hero (when ok)
     std::string battleId;  // the same for every log of one battle, so it is paid once
+    // The hero the log's player played and its level (0: the log does not say): the account
+    // must own that hero at that level or higher.
+    int hero = 0;
+    int heroLevel = 0;
     int httpStatus = 200;
     std::string code;  // empty when the log verified
     std::string message;

@@ -298,10 +298,14 @@ BattleReplay::Verdict BattleReplay::Verify(std::shared_ptr<const BattleContent> 
         return verdict;
     }
     verdict.seed = log->options.seed;
-    if (log->mode != BattleLog::kOffline && log->mode != BattleLog::kFlow) {
+    if (log->mode != BattleLog::kFlow && !(log->mode == BattleLog::kOffline && limits.headlessLogs)) {
         verdict.status = kUnreadable;
-        verdict.problem = "only an offline battle's log is verified this way";
+        verdict.problem = "only a log of the game's own offline battle is verified this way";
         return verdict;
+    }
+    if (log->mode == BattleLog::kFlow && log->flow) {
+        verdict.hero = static_cast<int>(log->options.hero.value_or(HeroType::Tom));
+        verdict.heroLevel = log->flow->heroLevel;
     }
     if (log->account != account) {
         verdict.status = kWrongAccount;

@@ -47,6 +47,9 @@ public:
     struct Limits {
         float maxBattleSeconds = 600;  // battle time played at most
         double maxWallSeconds = 5;
+        // Also logs of the headless battle (mode 0), whose bots and hero the log chooses: for
+        // tests of the checks only, never for paying players.
+        bool headlessLogs = false;
     };
     struct Verdict {
         int status = kOk;
@@ -54,6 +57,8 @@ public:
         int rank = 0;  // the account's hero's rank in the replayed battle (with kOk)
         std::uint64_t seed = 0;
         std::uint64_t digest = 0;  // of the replayed document: the same battle has the same one
+        int hero = 0;              // the game's own battle: the hero played and its level
+        int heroLevel = 0;
     };
     // Decodes, checks and replays `bytes` for `account`: kOk with the rank the replay gives
     // the local hero only when the log is an offline battle's, well formed, recorded on this content by

@@ -185,7 +185,7 @@ bool BattleResults::IsFinalRefusal(const std::string& reason) {
     for (const char* refusal :
          {"RECORD_MISSING", "RECORD_INVALID", "RECORD_WRONG_ACCOUNT", "RECORD_UNRANKED", "OFFLINE_UNVERIFIED",
           "BATTLE_LOG_MISSING", "BATTLE_LOG_INVALID", "BATTLE_LOG_WRONG_ACCOUNT", "BATTLE_LOG_OTHER_CONTENT",
-          "BATTLE_LOG_DIVERGED", "BATTLE_LOG_UNFINISHED"})
+          "BATTLE_LOG_WRONG_HERO", "BATTLE_LOG_DIVERGED", "BATTLE_LOG_UNFINISHED"})
         if (reason.find(refusal) != std::string::npos) return true;
     return false;
 }

@@ -154,6 +154,7 @@ TEST(BattleLogFormat, ReadingAFileIsBounded) {
 BattleReplay::Limits NoWallBound() {
     BattleReplay::Limits limits;
     limits.maxWallSeconds = 0;
+    limits.headlessLogs = true;  // these bot battles' logs choose their own bots and hero
     return limits;
 }
 
@@ -170,7 +171,12 @@ TEST(BattleReplayVerify, PaysOnlyTheAccountsOwnLogAtTheRankItReplaysTo) {
               BattleReplay::kWrongAccount);
     EXPECT_EQ(BattleReplay::Verify(Content(), Hash(), bytes.substr(1), "account-1", NoWallBound()).status,
               BattleReplay::kUnreadable);
-    BattleReplay::Limits strict;
+    // Unless asked for, a headless battle's log (its bots and hero its own choice) pays nothing.
+    BattleReplay::Limits players;
+    players.maxWallSeconds = 0;
+    EXPECT_EQ(BattleReplay::Verify(Content(), Hash(), bytes, "account-1", players).status,
+              BattleReplay::kUnreadable);
+    BattleReplay::Limits strict = NoWallBound();
     strict.maxBattleSeconds = 10;  // the battle runs longer
     EXPECT_EQ(BattleReplay::Verify(Content(), Hash(), bytes, "account-1", strict).status,
               BattleReplay::kFailed);

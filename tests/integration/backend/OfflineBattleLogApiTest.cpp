@@ -59,6 +59,7 @@ struct VerifyingBackend {
         // No bound on real time: what is paid must not depend on this machine's speed.
         ReplayVerifierOptions options;
         options.limits.maxWallSeconds = 0;
+        options.limits.headlessLogs = true;  // quick bot battles exercise the checks
         auto verify = MakeReplayVerifier(ContentFiles::ResolveDir(), options);
         config.verifyOffline = [this, verify](const std::string& log, const std::string& user) {
             ++replays;
@@ -148,6 +149,42 @@ TEST(OfflineBattleLogApi, AlteredForeignBrokenAndMissingLogsPayNothing) {
         "ENDGAME", {{"rank", 1}, {"offline", 1}, {"battleLog", Hex(LogFor(c.userId).Encode())}});
     EXPECT_EQ(anonymous.status, 401);
     EXPECT_EQ(b.replays.load(), replays);
+}
+
+// A verified log of the game's own battle names the hero played and its level: a hero the
+// account does not own, or above its level, pays nothing; its own hero at its level (or lower) pays.
+TEST(OfflineBattleLogApi, ALogPaysOnlyForAHeroTheAccountOwnsAtItsLevel) {
+    struct Case {
+        const char* what;
+        int hero, level;
+        int status;
+    } cases[] = {
+        {"its own hero at its level", 1, 1, 200},
+        {"a hero it does not own", 7, 1, 403},
+        {"its hero above its level", 1, 9, 403},
+    };
+    for (const Case& k : cases) {
+        BackendHarness h([&k](backend::BackendConfig& config) {
+            config.verifyOffline = [&k](const std::string&, const std::string&) {
+                backend::OfflineBattleVerdict v;
+                v.rank = 2;
+                v.battleId = std::string("offline-") + k.what;
+                v.hero = k.hero;
+                v.heroLevel = k.level;
+                return v;
+            };
+        });
+        BackendClient c = h.Client();
+        const int start = json::FromJson<GSAuthenticateData>(c.NewPlayer("hero-check", 1)).userData.coin;
+        JsonReply r = c.Event("ENDGAME", {{"rank", 1}, {"offline", 1}, {"battleLog", "00"}});
+        EXPECT_EQ(r.status, k.status) << k.what << ": " << r.body.dump();
+        if (k.status == 200) {
+            EXPECT_EQ(Coins(c, "hero-check"), start + h.content->battle.CoinsForRank(2)) << k.what;
+        } else {
+            EXPECT_EQ(r.body["error"]["code"], "BATTLE_LOG_WRONG_HERO") << k.what;
+            EXPECT_EQ(Coins(c, "hero-check"), start) << k.what;
+        }
+    }
 }
 
 }  // namespace
