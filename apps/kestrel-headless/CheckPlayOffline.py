@@ -58,7 +58,7 @@ def main():
         play = subprocess.run([os.path.join(bin_dir, "kestrel-headless"), "--content", content, "play",
                                "--offline", "--backend", url, "--relay", address, "--data",
                                os.path.join(work, "player"), "--skip-tutorial", "--hero", "Tom",
-                               "--start-phase", "3", "--speed", "max", "--json"],
+                               "--speed", "max", "--json"],
                               capture_output=True, text=True, timeout=240)
         if play.returncode != 0:
             sys.exit(f"play exit {play.returncode}: {play.stderr[-3000:]}")

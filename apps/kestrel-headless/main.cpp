@@ -435,8 +435,8 @@ int main(int argc, char** argv) {
     play->add_flag("--skip-tutorial", playArgs.skipTutorial,
                    "A new player goes straight to the lobby (no hero choice, training or tutorial battle)");
     play->add_flag("--offline", playArgs.offline,
-                   "The lobby's battles are played offline, alone with bots (their results are paid when the "
-                   "backend's replay of their battle log agrees)");
+                   "The lobby's battles are played offline, alone with bots (a verifying backend pays the rank its "
+                   "replay of their battle log reaches; not with --start-phase)");
     play->add_option("--seed", playArgs.seed, "Seed of this session's own draws (default: random)");
     play->add_option("--start-phase", playArgs.startPhase,
                      "Seconds before the bots come (default: the content's)")

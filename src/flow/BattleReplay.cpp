@@ -303,6 +303,12 @@ BattleReplay::Verdict BattleReplay::Verify(std::shared_ptr<const BattleContent> 
         verdict.problem = "only a log of the game's own offline battle is verified this way";
         return verdict;
     }
+    if (log->mode == BattleLog::kFlow && !limits.anyStartPhase &&
+        log->options.startPhase != content->settings.SECOND_TIME_START_PHASE) {
+        verdict.status = kUnreadable;
+        verdict.problem = "the log's bots came after another wait than this server's content says";
+        return verdict;
+    }
     if (log->mode == BattleLog::kFlow && log->flow) {
         verdict.hero = static_cast<int>(log->options.hero.value_or(HeroType::Tom));
         verdict.heroLevel = log->flow->heroLevel;

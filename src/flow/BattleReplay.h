@@ -50,6 +50,9 @@ public:
         // Also logs of the headless battle (mode 0), whose bots and hero the log chooses: for
         // tests of the checks only, never for paying players.
         bool headlessLogs = false;
+        // Also a game's battle whose bots came after another wait than the content's (a
+        // development setting of the game): for tests only.
+        bool anyStartPhase = false;
     };
     struct Verdict {
         int status = kOk;

@@ -111,6 +111,13 @@ std::uint64_t Hash() {
     return hash;
 }
 
+// The test's battles bring the bots after 3 s, not the content's wait.
+BattleReplay::Limits QuickStart() {
+    BattleReplay::Limits limits;
+    limits.anyStartPhase = true;
+    return limits;
+}
+
 class OfflineBattleTapeTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(OfflineBattleTapeTest, TheRecordedBattlePlaysAgainToTheSameRanks) {
@@ -139,8 +146,8 @@ TEST_P(OfflineBattleTapeTest, TheRecordedBattlePlaysAgainToTheSameRanks) {
     EXPECT_GT(ranked, 0);
     EXPECT_EQ(BattleReplay::LocalRank(replayed.document), played.localRank);
 
-    BattleReplay::Verdict verdict = BattleReplay::Verify(SharedContent(), Hash(), played.log.Encode(),
-                                                         played.log.account, BattleReplay::Limits{});
+    BattleReplay::Verdict verdict =
+        BattleReplay::Verify(SharedContent(), Hash(), played.log.Encode(), played.log.account, QuickStart());
     EXPECT_EQ(verdict.status, BattleReplay::kOk) << verdict.problem;
     EXPECT_EQ(verdict.rank, played.localRank);
 }
@@ -151,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Players, OfflineBattleTapeTest, ::testing::Values(false
 TEST(OfflineBattleTapeVerify, AnotherAccountsOrACutLogPaysNothing) {
     const Played& played = Recorded(true);
     ASSERT_GT(played.localRank, 0);
-    const BattleReplay::Limits limits;
+    const BattleReplay::Limits limits = QuickStart();
     EXPECT_EQ(
         BattleReplay::Verify(SharedContent(), Hash(), played.log.Encode(), played.log.account + "x", limits)
             .status,
@@ -165,6 +172,11 @@ TEST(OfflineBattleTapeVerify, AnotherAccountsOrACutLogPaysNothing) {
         BattleReplay::Verify(SharedContent(), Hash(), cut.Encode(), cut.account, limits);
     EXPECT_EQ(verdict.status, BattleReplay::kFailed) << verdict.problem;
     EXPECT_EQ(verdict.rank, 0);
+    // Unless allowed, a battle whose bots came after another wait than the content's pays nothing.
+    EXPECT_EQ(BattleReplay::Verify(SharedContent(), Hash(), played.log.Encode(), played.log.account,
+                                   BattleReplay::Limits{})
+                  .status,
+              BattleReplay::kUnreadable);
 }
 
 // Values the recording game never writes are refused before anything runs.
