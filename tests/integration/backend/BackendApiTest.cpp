@@ -283,7 +283,11 @@ TEST(BackendApi, CallsWithoutAValidTokenAreRefused) {
 }
 
 TEST(BackendApi, MalformedOversizedAndTooFrequentRequests) {
-    BackendHarness h([](backend::BackendConfig& c) { c.requestsPerMinute = 5; });
+    BackendHarness h([](backend::BackendConfig& c) {
+        c.requestsPerMinute = 5;
+        // A body the socket buffers take whole: the server answers 413 before it reads it all.
+        c.maxBodyBytes = 16 * 1024;
+    });
     BackendClient c = h.Client();
     c.NewPlayer("dev-limits");  // one event so far
 
