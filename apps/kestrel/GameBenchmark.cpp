@@ -109,7 +109,7 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
     const double cpuStart = CpuSeconds(RUSAGE_SELF), mainStart = CpuSeconds(RUSAGE_THREAD);
     const auto start = Clock::now();
     double elapsed = 0, stepSeconds = 0, drawSeconds = 0, flushSeconds = 0, presentSeconds = 0;
-    long long triangles = 0, drawCalls = 0, uiGraphics = 0;
+    long long triangles = 0, drawCalls = 0, uiGraphics = 0, uiDrawCalls = 0;
     double scenePixels = 0;
     // The last frame is the first one drawn after the time is up: it is captured before it is
     // presented, so a picture asked for is always written (or the run fails).
@@ -136,6 +136,7 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
         drawCalls += frame.stats().scene.drawCalls;
         scenePixels += frame.stats().scene.pixels;
         uiGraphics += frame.stats().uiGraphics;
+        uiDrawCalls += frame.stats().uiDrawCalls;
         const int seen = InView(game.world());
         inViewSum += seen;
         inViewMin = std::min(inViewMin, seen);
@@ -168,6 +169,7 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
         {"sceneTriangles", frames ? triangles / frames : 0},
         {"sceneDrawCalls", frames ? drawCalls / frames : 0},
         {"uiGraphics", frames ? uiGraphics / frames : 0},
+        {"uiDrawCalls", frames ? uiDrawCalls / frames : 0},
         // Pixels the scene's triangles cover, over the output's: how often each
         // pixel is painted.
         {"sceneOverdraw",

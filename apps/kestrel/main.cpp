@@ -37,6 +37,7 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <malloc.h>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -79,6 +80,12 @@ struct Settings {
     bool startPhaseGiven = false;
     double tourLimit = 1200;  // game seconds the tour may take
 };
+
+// Frames per second of the fixed steps used for pictures and the tour (--fps 0 draws as fast as
+// it can, but a picture still steps the game in sixtieths of a second).
+int FixedStepFps(const Settings& settings) {
+    return settings.fps > 0 ? settings.fps : 60;
+}
 
 // Window points to UI pixels (y up), through the output size on high-density screens.
 glm::vec2 ToUi(const RenderDevice& device, glm::vec2 screen, int x, int y) {
@@ -254,7 +261,7 @@ int RunGame(const Settings& settings) {
 
     // The tour steps a fixed frame as fast as it can draw, at real time only while a server's
     // answer is awaited (the flow's time-outs measure the servers, not this machine).
-    const float fixedFrame = 1.0f / float(settings.fps);
+    const float fixedFrame = 1.0f / float(FixedStepFps(settings));
     RealClock realClock(settings.fps);
     using Wall = std::chrono::steady_clock;
     auto next = Wall::now();
@@ -405,7 +412,7 @@ int Run(Settings settings) {
     const bool capturing = !settings.screenshot.empty() || recording;
     const bool benchmarking = settings.benchmark > 0;
     int frames = settings.frames;
-    if (settings.after >= 0) frames = std::max(1, int(std::ceil(settings.after * settings.fps)));
+    if (settings.after >= 0) frames = std::max(1, int(std::ceil(settings.after * FixedStepFps(settings))));
     if (recording && frames <= 0) {
         std::cerr << "kestrel: --record-frames needs --after or --frames\n";
         return 2;
@@ -454,7 +461,7 @@ int Run(Settings settings) {
         return GameBenchmark::Run(game, frame, settings.benchmark, settings.software, settings.screenshot);
 
     // A fixed step when capturing, so the same command draws the same picture.
-    HeadlessClock fixedClock(1.0f / float(settings.fps));
+    HeadlessClock fixedClock(1.0f / float(FixedStepFps(settings)));
     RealClock realClock(settings.fps);
     Clock& clock = capturing ? static_cast<Clock&>(fixedClock) : static_cast<Clock&>(realClock);
 
@@ -489,6 +496,10 @@ int Run(Settings settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The driver hands every frame's vertices over in large buffers that it frees again: kept
+    // in the heap instead of being returned to the system and faulted back in each frame.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     CLI::App app{
         "Kestrel: the hero battle game. Sign in, pick a battle in the lobby and play it online; in battle "
         "WASD "
@@ -521,8 +532,10 @@ int main(int argc, char** argv) {
                    "Seconds of game time to run before exiting (instead of --frames)")
         ->check(CLI::NonNegativeNumber)
         ->excludes(frames);
-    app.add_option("--fps", settings.fps, "Frames per second to aim for")
-        ->check(CLI::Range(1, 1000))
+    app.add_option("--fps", settings.fps,
+                   "Frames per second to aim for (0: as many as the machine draws; fixed steps for pictures "
+                   "are then 1/60 s)")
+        ->check(CLI::Range(0, 1000))
         ->capture_default_str();
     app.add_flag("--software", settings.software,
                  "Draw with SDL's software renderer, not the accelerated one");

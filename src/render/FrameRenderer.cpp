@@ -33,6 +33,7 @@ void FrameRenderer::Render(World& world) {
     SDL_RenderClear(r);
     glm::ivec2 output = device_.outputSize();
     stats_.worldUiGraphics = 0;
+    ui_.TakeDrawCalls();
     scene_.overlay = [&](const Camera& camera, const glm::mat4& viewProjection, const SDL_FRect& viewport) {
         stats_.worldUiGraphics += ui_.DrawWorldCanvases(world, camera, viewProjection, viewport);
     };
@@ -64,12 +65,15 @@ void FrameRenderer::Render(World& world) {
     }
     scene_.overlay = nullptr;
     stats_.scene = scene_.stats();
+    // The driver's threads draw the scene while this one builds the UI.
+    device_.Start();
     ui_.sceneView = [&](const UISceneView& view, const SDL_FRect& rect) {
         const GameObject* object = view.cameraObject.get();
         const Camera* camera = object ? object->GetComponent<Camera>() : nullptr;
         if (camera) scene_.DrawView(world, *camera, rect);
     };
     stats_.uiGraphics = ui_.Draw(world, output);
+    stats_.uiDrawCalls = ui_.TakeDrawCalls();
     ui_.sceneView = nullptr;
     scene_.EndFrame();
     fonts_.EndFrame();

@@ -21,6 +21,7 @@ struct FrameStats {
     glm::ivec2 sceneSize{0, 0};  // what the scene was drawn at (the graphics quality's scale)
     int uiGraphics = 0;
     int worldUiGraphics = 0;  // on world-space canvases, summed over the cameras
+    int uiDrawCalls = 0;      // batches, text pictures and scene views the UI handed to SDL
 };
 
 class FrameRenderer {

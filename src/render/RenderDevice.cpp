@@ -71,6 +71,8 @@ RenderDevice::RenderDevice(const RenderOptions& options) {
         software_ = software_ || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (window_ && !software_ && name_.rfind("opengl", 0) == 0)
+        glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
 }
 
 RenderDevice::~RenderDevice() {
@@ -100,6 +102,11 @@ RgbaImage RenderDevice::ReadPixels() const {
 
 void RenderDevice::Flush() {
     SDL_RenderFlush(renderer_);
+}
+
+void RenderDevice::Start() {
+    SDL_RenderFlush(renderer_);
+    if (glFlush_) glFlush_();
 }
 
 void RenderDevice::Present() {

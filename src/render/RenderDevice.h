@@ -33,6 +33,9 @@ public:
     void Present();
     // Hands the drawing queued so far to the driver without presenting.
     void Flush();
+    // Flush, and asks the driver to start drawing it (a driver that draws on threads of its own
+    // then works on it while this thread goes on); nothing more for the software renderer.
+    void Start();
 
 private:
     SDL_Window* window_ = nullptr;
@@ -41,6 +44,7 @@ private:
     bool software_ = false;
     bool videoStarted_ = false;
     std::string name_;
+    void (*glFlush_)() = nullptr;
 };
 
 }  // namespace kestrel

@@ -92,10 +92,17 @@ void SceneRenderer::DrawInViewport(const Camera& camera, const std::vector<Rende
     SDL_RenderSetClipRect(renderer_, &clip);
     if (camera.clearBackground) {
         SDL_Color bg = ToSdl(camera.backgroundColor);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-        SDL_RenderFillRect(renderer_, &clip);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(renderer_, &width, &height);
+        if (clip.x <= 0 && clip.y <= 0 && clip.x + clip.w >= width && clip.y + clip.h >= height) {
+            // The whole output: a clear, which a driver does far faster than painting a rectangle.
+            SDL_RenderClear(renderer_);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(renderer_, &clip);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
     }
 
     const glm::mat4 view = camera.worldToCameraMatrix();

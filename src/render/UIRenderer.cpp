@@ -74,6 +74,8 @@ int UIRenderer::Draw(World& world, glm::ivec2 outputSize) {
             ++drawn;
         } else if (const auto* view = dynamic_cast<const UISceneView*>(item.graphic)) {
             if (!sceneView || item.alpha < view->minAlpha) continue;
+            FlushBatch();
+            ++drawCalls_;
             const UIRect rect = rt.worldRect();
             const SDL_FPoint topLeft = ToOutput({rect.x, rect.y + rect.height});
             sceneView(*view, {topLeft.x, topLeft.y, rect.width * scale_.x, rect.height * scale_.y});
@@ -93,6 +95,7 @@ int UIRenderer::Draw(World& world, glm::ivec2 outputSize) {
             ++drawn;
         }
     }
+    FlushBatch();
     return drawn;
 }
 
@@ -164,6 +167,7 @@ int UIRenderer::DrawWorldCanvases(World& world, const Camera& camera, const glm:
             ++drawn;
         }
     }
+    FlushBatch();
     return drawn;
 }
 
@@ -180,15 +184,22 @@ void UIRenderer::Polygon(const std::vector<glm::vec2>& local, const Image& image
                        r.height > 0 ? 1 - (p.y - r.y) / r.height : 0};
         return v;
     };
-    vertices_.clear();
+    if (!batch_.empty() && batchTexture_ != texture) FlushBatch();
+    batchTexture_ = texture;
     SDL_Vertex first = vertex(local[0]);
     SDL_Vertex previous = vertex(local[1]);
     for (std::size_t i = 2; i < local.size(); ++i) {
         SDL_Vertex next = vertex(local[i]);
-        vertices_.insert(vertices_.end(), {first, previous, next});
+        batch_.insert(batch_.end(), {first, previous, next});
         previous = next;
     }
-    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
+}
+
+void UIRenderer::FlushBatch() {
+    if (batch_.empty()) return;
+    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), int(batch_.size()), nullptr, 0);
+    batch_.clear();
+    ++drawCalls_;
 }
 
 void UIRenderer::DrawImage(const Image& image, float groupAlpha, const PointMap& map) {
@@ -304,9 +315,11 @@ void UIRenderer::DrawText(const Text& text, float groupAlpha, const SDL_FRect& b
                 if (picture.texture) {
                     SDL_FRect target{std::round(x) - edge, std::round(y) - edge, float(picture.width),
                                      float(picture.height)};
+                    FlushBatch();
                     SDL_SetTextureColorMod(picture.texture, 255, 255, 255);
                     SDL_SetTextureAlphaMod(picture.texture, c.a);
                     SDL_RenderCopyF(renderer_, picture.texture, nullptr, &target);
+                    ++drawCalls_;
                 }
                 x += float(advance);
                 continue;
@@ -314,9 +327,11 @@ void UIRenderer::DrawText(const Text& text, float groupAlpha, const SDL_FRect& b
             FontCache::TextPicture picture = fonts_.Text(piece, pixelSize, bold);
             if (!picture.texture) continue;
             SDL_FRect target{std::round(x), std::round(y), float(picture.width), float(picture.height)};
+            FlushBatch();
             SDL_SetTextureColorMod(picture.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(picture.texture, c.a);
             SDL_RenderCopyF(renderer_, picture.texture, nullptr, &target);
+            ++drawCalls_;
             x += float(picture.width);
         }
         y += float(skip);

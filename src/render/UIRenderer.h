@@ -7,6 +7,8 @@
 // World-space canvases (health bars, ground indicators) are drawn through a scene camera by
 // DrawWorldCanvases: their graphics lie in the plane of their Transforms, farther canvases first. Text keeps
 // to one line per line break; long lines are not wrapped.
+// Images drawn one after another with the same picture (or none) go to the driver as one batch
+// of triangles: the order of drawing, and so the picture, stays the same.
 #include "platform/base/Color.h"
 
 #include <SDL.h>
@@ -16,6 +18,7 @@
 #include <glm/vec2.hpp>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kestrel {
@@ -43,6 +46,9 @@ public:
     // down, in `viewport`). Returns the graphics drawn.
     int DrawWorldCanvases(World& world, const Camera& camera, const glm::mat4& viewProjection,
                           const SDL_FRect& viewport);
+    // Batches handed to SDL since the last call (images in batches, each text picture, scene
+    // views), and the count restarted.
+    int TakeDrawCalls() { return std::exchange(drawCalls_, 0); }
 
 private:
     // From a graphic's own units (pivot at the origin) to drawing coordinates.
@@ -54,13 +60,17 @@ private:
     SDL_FPoint ToOutput(glm::vec2 screenPoint) const;
     void Polygon(const std::vector<glm::vec2>& localPoints, const Image& image, const PointMap& map,
                  SDL_Color color, SDL_Texture* texture);
+    // Hands the batch of image triangles gathered so far to SDL.
+    void FlushBatch();
 
     SDL_Renderer* renderer_;
     FontCache& fonts_;
     SpriteTextures& sprites_;
     glm::vec2 scale_{1, 1};
     float outputHeight_ = 0;
-    std::vector<SDL_Vertex> vertices_;
+    std::vector<SDL_Vertex> batch_;
+    SDL_Texture* batchTexture_ = nullptr;
+    int drawCalls_ = 0;
 };
 
 }  // namespace kestrel

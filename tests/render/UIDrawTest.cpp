@@ -121,6 +121,37 @@ TEST_F(UIDrawTest, VisibilityGroupsFadeWhatIsBelowThem) {
     EXPECT_NEAR(Draw().At(30, kHeight - 30).r, 64, 3) << "the colour's alpha times the group's";
 }
 
+TEST_F(UIDrawTest, ImagesInARowGoAsOneBatchAndKeepTheirOrderAroundText) {
+    // Ten plain images in a row: one batch. Red under white text under a green square over the
+    // text's middle: the batches are broken where the text comes, so green stays on top.
+    for (int k = 0; k < 10; ++k) Picture({float(10 * k), 0}, {8, 8}, Color{0, 0, 1, 1});
+    Picture({0, 100}, {kWidth, 60}, Color::Red());
+    RectTransform& box = Element({0, 100}, {kWidth, 60});
+    Text& text = box.gameObject().AddComponent<Text>();
+    text.fontSize = 48;
+    text.SetText("MMMMMMMM");
+    text.alignment = Text::Alignment::MiddleCenter;
+    Picture({kWidth / 2 - 20, 110}, {40, 40}, Color::Green());
+    RgbaImage image = Draw();
+    EXPECT_EQ(frame->stats().uiDrawCalls, 3) << "blue and red images, the text, the green image";
+    EXPECT_TRUE(Near(image.At(4, kHeight - 4), {0, 0, 255, 255}));
+    EXPECT_TRUE(Near(image.At(94, kHeight - 4), {0, 0, 255, 255}));
+    int white = 0, overGreen = 0;
+    for (int y = kHeight - 160; y < kHeight - 100; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgba8 p = image.At(x, y);
+            const bool isWhite = p.r > 200 && p.g > 200 && p.b > 200;
+            white += isWhite;
+            if (x >= kWidth / 2 - 20 && x < kWidth / 2 + 20 && y >= kHeight - 150 && y < kHeight - 110) {
+                overGreen += isWhite;
+                EXPECT_TRUE(Near(p, {0, 255, 0, 255})) << x << "," << y << " " << Describe(p);
+            }
+        }
+    }
+    EXPECT_GT(white, 200) << "the text shows over the red";
+    EXPECT_EQ(overGreen, 0);
+}
+
 TEST_F(UIDrawTest, TextIsDrawnInItsColoursAndAlignment) {
     RectTransform& box = Element({0, 0}, {kWidth, 100});  // the lower half of the picture
     Text& text = box.gameObject().AddComponent<Text>();
