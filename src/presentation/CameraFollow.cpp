@@ -109,6 +109,15 @@ glm::vec3 CameraFollow::WantedAimLead() const {
         const glm::vec3 along = glm::normalize(back);
         lead -= along * (glm::dot(lead, along) * 0.5f);
     }
+    // The weapon buttons cover the screen's right side: a lead to the left (which moves the hero
+    // to the right, towards them) is kept short, so the hero's surroundings stay clear of them.
+    glm::vec3 right = transform().right();
+    right.y = 0;
+    if (glm::length(right) > 1e-4f) {
+        right = glm::normalize(right);
+        const float sideways = glm::dot(lead, right);
+        if (sideways < 0) lead -= right * (sideways * (1 - towardsControlsLead));
+    }
     return lead;
 }
 

@@ -39,6 +39,8 @@ public:
     float screenLift = 0.09f;
     float aimLead = 3.0f;    // metres ahead along the hero's facing
     float leadSpeed = 3.0f;  // how fast the lead follows a turn (share per second)
+    // The share of the lead kept when it would move the hero towards the buttons on the right.
+    float towardsControlsLead = 0.35f;
     glm::vec3 startPoition{0, 40, -40};
     Ref<GameObject> target;
     Ref<PlayerManager> mainPlayer;

@@ -192,7 +192,22 @@ void UIHealth::Place() {
     glm::vec3 v = cam->WorldToViewportPoint(target->transform().position(), screen);
     glm::vec2 size = healthBarPanel ? healthBarPanel->size() : panelSize;
     anchorPosition = {v.x * size.x - size.x / 2, v.y * size.y - size.y / 2 + OFFER_Y};
-    bar->SetAnchoredPosition(anchorPosition);
+    bar->SetAnchoredPosition(anchorPosition + nudge);
+}
+
+void UIHealth::SetCrowded(bool crowded) {
+    if (crowded == crowded_) return;
+    crowded_ = crowded;
+    auto show = [&](auto& ref) {
+        if (auto* part = ref.get()) part->gameObject().SetActive(!crowded);
+    };
+    show(txtDisplayName);
+    show(imgFlag);
+    show(imgLevelBg);
+    show(linesParent);
+    const float factor = crowded ? kCrowdedScale : 1.0f / kCrowdedScale;
+    Transform& t = healthBar ? healthBar->transform() : transform();
+    t.SetLocalScale(t.localScale() * glm::vec3(factor, factor, 1));
 }
 
 }  // namespace kestrel

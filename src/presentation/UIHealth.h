@@ -63,8 +63,15 @@ public:
     bool Visible() const;
     void InitImages(bool mine);
     int DividerCount() const { return static_cast<int>(dividers_.size()); }
-    // Puts the bar over its character (every late update).
+    // Puts the bar over its character (every late update), moved by `nudge` (panel units) when
+    // the bar manager moved it out of another's way.
     void Place();
+    glm::vec2 nudge{0.0f};
+    // In a crowd a bar shows only its health: the name, flag, level and dividers are hidden and
+    // the bar is drawn smaller (kCrowdedScale of its size).
+    static constexpr float kCrowdedScale = 0.8f;
+    void SetCrowded(bool crowded);
+    bool Crowded() const { return crowded_; }
 
     void Update() override;
     void LateUpdate() override;
@@ -73,6 +80,7 @@ private:
     Routine Trailing();
     RoutineId trailing_ = 0;
     std::vector<Ref<GameObject>> dividers_;
+    bool crowded_ = false;
 };
 
 }  // namespace kestrel

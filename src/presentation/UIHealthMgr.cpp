@@ -8,6 +8,11 @@
 #include "platform/ui/RectTransform.h"
 #include "presentation/UIHealth.h"
 
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
 namespace kestrel {
 
 UIHealth* UIHealthMgr::HealthOf(const PlayerManager& player) {
@@ -35,6 +40,93 @@ void UIHealthMgr::Start() {
         game->OnGameStart.Add([self = Ref<UIHealthMgr>(this)](bool) {
             if (self) self->SetVisible(true);
         });
+}
+
+namespace {
+
+// The space a bar takes in the panel, around its anchor: the bar with its name line above, or,
+// crowded, the bar alone and smaller.
+struct Box {
+    glm::vec2 min, max;
+    bool Overlaps(const Box& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
+};
+
+Box FullBox(glm::vec2 at, float scale) {
+    return {at + glm::vec2(-110, -23) * scale, at + glm::vec2(110, 60) * scale};
+}
+
+Box CrowdedBox(glm::vec2 at, float scale) {
+    const float s = scale * UIHealth::kCrowdedScale;
+    return {at + glm::vec2(-107, -23) * s, at + glm::vec2(107, 23) * s};
+}
+
+}  // namespace
+
+void UIHealthMgr::LateUpdate() {
+    Declutter();
+}
+
+void UIHealthMgr::Declutter() {
+    struct Entry {
+        UIHealth* bar;
+        float priority;
+    };
+    std::vector<Entry> shown;
+    const UIHealth* mine = nullptr;
+    for (const auto& [owner, ref] : bars_) {
+        UIHealth* bar = ref.get();
+        const PlayerManager* player = owner.get();
+        if (!bar || !player || !bar->gameObject().activeInHierarchy() || !bar->Visible() ||
+            !player->gameObject().activeInHierarchy())
+            continue;
+        bar->nudge = {};
+        bar->Place();
+        shown.push_back({bar, 0});
+        if (bar->isMine) mine = bar;
+    }
+    const glm::vec2 centre = mine ? mine->anchorPosition : glm::vec2(0.0f);
+    for (Entry& e : shown) e.priority = e.bar == mine ? -1.0f : glm::distance(e.bar->anchorPosition, centre);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Entry& a, const Entry& b) { return a.priority < b.priority; });
+
+    std::vector<Box> taken;
+    auto free = [&](const Box& box) {
+        return std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return t.Overlaps(box); });
+    };
+    for (const Entry& e : shown) {
+        UIHealth& bar = *e.bar;
+        const Box full = FullBox(bar.anchorPosition, scale);
+        if (&bar == mine || free(full)) {
+            bar.SetCrowded(false);
+            taken.push_back(full);
+            continue;
+        }
+        bar.SetCrowded(true);
+        // The places just above and just below each bar in the way, nearest first.
+        const Box here = CrowdedBox(bar.anchorPosition, scale);
+        const float height = here.max.y - here.min.y;
+        std::vector<float> offsets{0.0f};
+        for (const Box& t : taken) {
+            if (t.min.x >= here.max.x || here.min.x >= t.max.x) continue;
+            offsets.push_back(t.max.y - here.min.y + kCrowdGap);
+            offsets.push_back(t.min.y - here.max.y - kCrowdGap);
+        }
+        std::stable_sort(offsets.begin(), offsets.end(),
+                         [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        glm::vec2 nudge{0.0f};
+        for (float dy : offsets) {
+            if (std::fabs(dy) > kMaxCrowdNudge * height) break;
+            if (free(CrowdedBox(bar.anchorPosition + glm::vec2(0, dy), scale))) {
+                nudge = {0, dy};
+                break;
+            }
+        }
+        bar.nudge = nudge;
+        taken.push_back(CrowdedBox(bar.anchorPosition + nudge, scale));
+        bar.Place();
+    }
 }
 
 void UIHealthMgr::SetVisible(bool visible) {

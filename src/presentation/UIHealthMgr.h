@@ -1,6 +1,9 @@
 #pragma once
 // Makes and keeps the floating health bars, in a panel over the battle the size of the target
-// canvas. Hidden until the battle starts.
+// canvas. Hidden until the battle starts. Every late update the bars are kept readable in a
+// crowd: the local hero's bar first, then the others nearest to it on screen; a bar that would
+// overlap one already laid out shows only its health, smaller, moved up or down to the nearest
+// free place within kMaxCrowdNudge of its heights (left where it is when there is none).
 #include "foundation/SingletonComponent.h"
 #include "platform/core/Ref.h"
 
@@ -18,6 +21,8 @@ class UIHealth;
 
 class UIHealthMgr : public SingletonComponent<UIHealthMgr> {
 public:
+    static constexpr float kMaxCrowdNudge = 3.5f;
+    static constexpr float kCrowdGap = 2.0f;  // panel units between bars moved apart
     float scale = 0.65f;
     // Builds one bar under its parent (the bar template); none: no bars.
     std::function<UIHealth&(RectTransform& parent)> healthTemplate;
@@ -34,7 +39,11 @@ public:
     void SetVisible(bool visible);
     UIHealth* Find(const PlayerManager& player) const;
 
+    // Lays the shown bars out as described above (done every late update).
+    void Declutter();
+
     void Start() override;
+    void LateUpdate() override;
 
 private:
     std::vector<std::pair<Ref<PlayerManager>, Ref<UIHealth>>> bars_;

@@ -105,18 +105,20 @@ TEST_F(CameraTest, TheViewKeepsTheHeroAboveTheControlsAndLeadsAlongItsAim) {
         float heading;  // degrees about y; 0 faces north (+z), away from the camera
         float x;        // where the hero is seen across the screen, 0.5 the middle
     };
-    // Facing one way, the view runs ahead of the hero that way: the hero is seen off to the other side.
+    // Facing one way, the view runs ahead of the hero that way: the hero is seen off to the other
+    // side, and only a little towards the buttons on the right.
     for (const Case& c :
-         {Case{"facing north", 0, 0.5f}, Case{"facing east", 90, 0.45f}, Case{"facing west", 270, 0.55f}}) {
+         {Case{"facing north", 0, 0.5f}, Case{"facing east", 90, 0.45f}, Case{"facing west", 270, 0.5f}}) {
         hero.TransBody().SetEulerAngles({0, c.heading, 0});
         Seconds(4);
         const glm::vec2 at = seen();
-        if (c.x == 0.5f) {
+        if (c.heading == 0) {
             EXPECT_NEAR(at.x, 0.5f, 0.01f) << c.what;
         } else if (c.x < 0.5f) {
             EXPECT_LT(at.x, c.x) << c.what;
         } else {
-            EXPECT_GT(at.x, c.x) << c.what;
+            EXPECT_GT(at.x, 0.51f) << c.what;
+            EXPECT_LT(at.x, 0.54f) << c.what << ": the hero keeps clear of the buttons";
         }
         EXPECT_GT(at.y, 0.52f) << c.what << ": clear of the controls along the bottom";
     }

@@ -6,6 +6,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "presentation/CameraFollow.h"
 #include "presentation/NotifyKiller.h"
 #include "presentation/NotifyTextOnly.h"
 #include "presentation/RoomInfoText.h"
@@ -121,6 +122,67 @@ TEST_F(HudTest, HealthBarDividersPerThreeHundredAndHealthNeverBelowZero) {
     EXPECT_EQ(bar.imgFillHpAfter->fillAmount(), 1.0f);
     Seconds(0.5f);
     EXPECT_LT(bar.imgFillHpAfter->fillAmount(), 1.0f);
+}
+
+TEST_F(HudTest, BarsInACrowdShowTheirHealthApartAndTheLocalHerosInFull) {
+    PlayerManager& mine = LocalHero();
+    ui.healthMgr->SetVisible(true);
+    ui.camera->SetTarget(mine.transform());
+    ui.camera->OnGameStartHandle(true);
+    Seconds(CameraFollow::TIME_FIELD + 0.1f);
+    std::vector<PlayerManager*> crowd;
+    for (int k = 0; k < 3; ++k) {
+        PlayerManager& other =
+            BuildHero(world, HeroType::Jenny, mine.GetPosition() + glm::vec3(0.2f * k, 0, 0));
+        other.botId = k + 1;
+        other.OnInitiate(RealtimeSystem::Of(world).client().AllocateViewId(), 900);
+        ui.healthMgr->InstantiateHealth(other);
+        crowd.push_back(&other);
+    }
+    PlayerManager& alone = BuildHero(world, HeroType::Jenny, mine.GetPosition() + glm::vec3(9, 0, 0));
+    alone.botId = 9;
+    alone.OnInitiate(RealtimeSystem::Of(world).client().AllocateViewId(), 900);
+    ui.healthMgr->InstantiateHealth(alone);
+    Frames(1);
+
+    UIHealth& mineBar = *UIHealthMgr::HealthOf(mine);
+    EXPECT_FALSE(mineBar.Crowded());
+    EXPECT_TRUE(mineBar.txtDisplayName->gameObject().activeInHierarchy());
+    EXPECT_EQ(mineBar.nudge, glm::vec2(0.0f));
+    EXPECT_FALSE(UIHealthMgr::HealthOf(alone)->Crowded()) << "a bar clear of the others shows in full";
+    // The crowd's bars show only their health, each moved to a place of its own near its hero: the
+    // smaller bars overlap neither one another nor the local hero's.
+    std::vector<float> heights;
+    for (PlayerManager* other : crowd) {
+        UIHealth& bar = *UIHealthMgr::HealthOf(*other);
+        EXPECT_TRUE(bar.Crowded());
+        EXPECT_FALSE(bar.txtDisplayName->gameObject().activeInHierarchy());
+        EXPECT_FALSE(bar.linesParent->gameObject().activeInHierarchy());
+        EXPECT_TRUE(bar.imgFillHp->gameObject().activeInHierarchy());
+        EXPECT_NEAR(bar.healthBar->anchoredPosition().y, bar.anchorPosition.y + bar.nudge.y, 1e-3f);
+        EXPECT_LE(std::fabs(bar.nudge.y), 46 * ui.healthMgr->scale * 4) << "kept near its hero";
+        heights.push_back(bar.anchorPosition.y + bar.nudge.y);
+    }
+    const float mineY = mineBar.anchorPosition.y;
+    std::sort(heights.begin(), heights.end());
+    const float barHeight = 46 * ui.healthMgr->scale * UIHealth::kCrowdedScale;
+    for (std::size_t i = 1; i < heights.size(); ++i) EXPECT_GE(heights[i] - heights[i - 1], barHeight);
+    for (float y : heights)
+        EXPECT_TRUE(y + barHeight / 2 <= mineY - 23 * ui.healthMgr->scale ||
+                    y - barHeight / 2 >= mineY + 23 * ui.healthMgr->scale)
+            << "clear of the local hero's bar at " << mineY << ": " << y;
+
+    // Apart again, every bar is whole and where its hero is.
+    for (std::size_t k = 0; k < crowd.size(); ++k)
+        crowd[k]->transform().SetPosition(mine.GetPosition() + glm::vec3(-12.0f + 6.0f * float(k), 0, 8));
+    Frames(1);
+    for (PlayerManager* other : crowd) {
+        UIHealth& bar = *UIHealthMgr::HealthOf(*other);
+        EXPECT_FALSE(bar.Crowded());
+        EXPECT_TRUE(bar.txtDisplayName->gameObject().activeInHierarchy());
+        EXPECT_EQ(bar.nudge, glm::vec2(0.0f));
+        EXPECT_NEAR(bar.transform().localScale().x, ui.healthMgr->scale, 1e-5f);
+    }
 }
 
 TEST_F(HudTest, MissingBarTemplateGivesNoBar) {
