@@ -292,7 +292,8 @@ void GameManager::OnDeadHandle(const DamageSource& source, int dierId) {
     const int killerId = source.dealerId;
     try {
         if (IsMainPlayer(dierId) && killerId > 0) {
-            IBattleCharacter* killer = GetPlayer(killerId);
+            HeroesSpawner* spawner = HeroSpawner();
+            IBattleCharacter* killer = spawner ? spawner->FindPlayer(killerId) : nullptr;
             auto* screens = Find<IBattleScreens>();
             if (killer && screens) screens->Spectate(*killer);
         } else if (killerId > 0 && IsMainPlayer(killerId)) {
@@ -347,7 +348,7 @@ void GameManager::OnPlayerDead(const DamageSource& source, int dierId, int rank)
     auto* items = Find<IBattleItems>();
     if (IsMainPlayer(dierId)) {
         try {
-            IBattleCharacter* killer = killerId > 0 && spawner ? spawner->GetPlayer(killerId) : nullptr;
+            IBattleCharacter* killer = killerId > 0 && spawner ? spawner->FindPlayer(killerId) : nullptr;
             if (screens) screens->ShowDefeat(rank, killer);
             OnGameEnd.Invoke();
             if (items && PlayerMgr()) items->DropItemsOf(*PlayerMgr());
@@ -368,7 +369,7 @@ void GameManager::OnPlayerDead(const DamageSource& source, int dierId, int rank)
             dier->BattleDead();
             if (items && client().IsMine(dierId)) items->DropItemsOf(*dier);
             if (killerId > 0 && screens) {
-                screens->PushKillBy(spawner->GetPlayer(killerId), *dier);
+                screens->PushKillBy(spawner->FindPlayer(killerId), *dier);
             }
         }
     } catch (const std::exception& e) {

@@ -339,6 +339,11 @@ IBattleCharacter* HeroesSpawner::GetPlayer(int playerId) const {
     return dynamic_cast<IBattleCharacter*>(it->second.get());
 }
 
+IBattleCharacter* HeroesSpawner::FindPlayer(int playerId) const {
+    auto it = dicPlayers_.find(playerId);
+    return it == dicPlayers_.end() ? nullptr : dynamic_cast<IBattleCharacter*>(it->second.get());
+}
+
 void HeroesSpawner::RemovePlayer(int playerId) {
     auto it = dicPlayers_.find(playerId);
     if (it == dicPlayers_.end()) {

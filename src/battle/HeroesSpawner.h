@@ -57,6 +57,9 @@ public:
 
     // Registry of living characters by player id. Lookups and removals of an unknown id log.
     IBattleCharacter* GetPlayer(int playerId) const;
+    // The same without a complaint when there is none: for one that may have left the map
+    // since (a bullet's or a bomb's owner, a killer knocked out before its shot landed).
+    IBattleCharacter* FindPlayer(int playerId) const;
     bool HasPlayer(int playerId) const { return dicPlayers_.count(playerId) != 0; }
     void RemovePlayer(int playerId);
     // True when exactly one character is left; that one is the winner.

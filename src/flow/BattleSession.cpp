@@ -7,6 +7,7 @@
 #include "arena/SpawnItemOnMap.h"
 #include "battle/GameManager.h"
 #include "battle/GameSceneBuilder.h"
+#include "battle/HeroesSpawner.h"
 #include "battle/NetCustomTypes.h"
 #include "bots/PlayerBotFactory.h"
 #include "character/CharacterLinks.h"
@@ -94,6 +95,13 @@ void BattleSession::Install(World& world, const BattleContent& content, bool pil
     world.scenes().DontDestroyOnLoad(pools);
 
     PlayerBotFactory::Install(world);
+    // A character by its player id for the combat code (whose bullet hit, who threw the bomb):
+    // null, without a complaint, for one that has left the map since.
+    CharacterLinks::Of(world).getPlayer = [&world](std::int16_t playerId) -> PlayerManager* {
+        GameManager* battle = GameManager::Of(world);
+        HeroesSpawner* spawner = battle ? battle->HeroSpawner() : nullptr;
+        return spawner ? dynamic_cast<PlayerManager*>(spawner->FindPlayer(playerId)) : nullptr;
+    };
     if (pilot) {
         CharacterLinks::Of(world).OnLocalHeroInitiate.Add(
             [](PlayerManager& hero) { PlayerBotFactory::AttachPilot(hero); });

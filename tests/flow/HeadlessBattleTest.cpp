@@ -82,9 +82,12 @@ nlohmann::json WithoutWallTime(nlohmann::json doc) {
 
 TEST(HeadlessBattle, OfflineWithFourteenBotsEndsWithEveryoneRankedAndReplaysBySeed) {
     ScopedLogOutput quiet(false);
+    LogCapture log;
     auto first = HeadlessBattle::RunOffline(Content(), Quick(11, 14));
     ASSERT_EQ(first.status, HeadlessBattle::kOk) << first.problem;
     ExpectRanksOfAFinishedBattle(first.document, 15);
+    // Hits and kills by heroes already knocked out find no shooter, as expected, and say nothing.
+    EXPECT_EQ(log.Count(LogLevel::Error, "missing hero"), 0u);
     EXPECT_GT(first.document["battleSeconds"].get<double>(), 10.0);
     int kills = 0;
     for (const auto& c : first.document["characters"]) kills += c["kills"].get<int>();
