@@ -34,6 +34,7 @@ namespace {
 constexpr Color kDim{0.02f, 0.03f, 0.08f, 0.92f};
 constexpr Color kCard{0.14f, 0.18f, 0.32f, 1};
 constexpr Color kGold{1, 0.82f, 0.25f, 1};
+constexpr float kChipWidth = 230;  // a reward chip under the closed box, with its gap
 
 PopupOpenBox::Item MakeItem(RectTransform& parent, const std::string& name, PopupOpenBox::Reward kind,
                             glm::vec2 anchor, glm::vec2 at, glm::vec2 size, const std::string& icon,
@@ -118,12 +119,24 @@ PopupOpenBox& PopupOpenBox::Build(RectTransform& container, const std::vector<Bo
     Button& open =
         AddButton(Child(boxLayer, "BtnOpenBox", {0.5f, 0.5f}, {0, 0}, {420, 420}), "", Color{0, 0, 0, 0});
     RectTransform& boxParent = Child(boxLayer, "BoxParent", {0.5f, 0.5f}, {0, 10}, {520, 440});
-    AddText(Child(boxLayer, "Hint", {0.5f, 0}, {0, 90}, {600, 40}), "Tap the box to open it", 30);
-    Text& coin = AddText(Child(boxLayer, "Coin", {0, 1}, {40, -40}, {420, 30}), "", 22);
-    Text& gem = AddText(Child(boxLayer, "Gem", {0, 1}, {40, -72}, {420, 30}), "", 22);
-    Text& heroCard = AddText(Child(boxLayer, "HeroCard", {0, 1}, {40, -104}, {520, 30}), "", 22);
-    Text& newHero = AddText(Child(boxLayer, "NewHero", {0, 1}, {40, -136}, {520, 30}), "", 22);
-    for (Text* t : {&coin, &gem, &heroCard, &newHero}) t->alignment = Text::Alignment::MiddleLeft;
+    AddText(Child(boxLayer, "Hint", {0.5f, 0}, {0, 40}, {600, 40}), "Tap the box to open it", 30);
+    // What the box holds, under it: one chip per reward, an icon and its amount.
+    RectTransform& contents = Child(boxLayer, "Contents", {0.5f, 0}, {0, 100}, {4 * kChipWidth, 64});
+    auto chip = [&](const char* name, const std::string& icon, Ref<Image>* iconRef) -> Text& {
+        RectTransform& rt = Child(contents, name, {0.5f, 0.5f}, {0, 0}, {kChipWidth - 16, 60});
+        AddImage(rt, kCard, "", false);
+        Image& image = AddImage(Child(rt, "Icon", {0, 0.5f}, {8, 0}, {48, 48}), Color::White(), icon, false);
+        if (iconRef) *iconRef = image;
+        Text& value =
+            AddText(Child(rt, "Value", {1, 0.5f}, {-8, 0}, {kChipWidth - 16 - 68, 48}), "", 26, kGold);
+        value.alignment = Text::Alignment::MiddleLeft;
+        return value;
+    };
+    Ref<Image> newHeroIcon, heroCardIcon;
+    Text& newHero = chip("NewHero", "", &newHeroIcon);
+    Text& heroCard = chip("HeroCard", "", &heroCardIcon);
+    Text& gem = chip("Gem", "lobby/gem", nullptr);
+    Text& coin = chip("Coin", "lobby/coin", nullptr);
 
     // One reward card at a time.
     RectTransform& rewardLayer = Stretch(content, "RewardBoxUI");
@@ -180,6 +193,8 @@ PopupOpenBox& PopupOpenBox::Build(RectTransform& container, const std::vector<Bo
     popup.tmpGem = gem;
     popup.tmpHeroCard = heroCard;
     popup.tmpNewHero = newHero;
+    popup.imgNewHeroIcon = newHeroIcon;
+    popup.imgHeroCardIcon = heroCardIcon;
     popup.itemRewardHero = rHero;
     popup.itemRewardHeroCard = rCard;
     popup.itemRewardGems = rGems;
@@ -275,15 +290,32 @@ void PopupOpenBox::SetData(GSOpenBox data) {
         fill(itemSummaryCoins, fmt::format("+{0}", d.coinReceived), "");
         SetGroup(itemSummaryCoins.object.get(), true);
     }
-    if (Text* t = tmpCoin.get()) t->SetText(fmt::format("Coin received: {0}", d.coinReceived));
-    if (Text* t = tmpGem.get()) t->SetText(fmt::format("Gem received: {0}", d.gemBonus));
-    if (Text* t = tmpHeroCard.get())
-        t->SetText(d.cardNumReceived != 0 ? fmt::format("Hero {0} received: {1} hero card",
-                                                        HeroName(d.heroIdReceivedCard), d.cardNumReceived)
-                                          : std::string());
+    // The chips of what the box holds, side by side under it in the order they are shown.
+    auto newHero = HeroOf(world(), d.heroIdNew);
+    auto carded = HeroOf(world(), d.heroIdReceivedCard);
     if (Text* t = tmpNewHero.get())
-        t->SetText(d.heroIdNew != 0 ? fmt::format("New hero received: {0}", HeroName(d.heroIdNew))
-                                    : std::string());
+        t->SetText(d.heroIdNew != 0
+                       ? fmt::format("{0} NEW", newHero ? newHero->heroName : HeroName(d.heroIdNew))
+                       : std::string());
+    if (Image* i = imgNewHeroIcon.get()) i->sprite = newHero ? newHero->Avatar().key : std::string();
+    if (Text* t = tmpHeroCard.get())
+        t->SetText(d.cardNumReceived != 0
+                       ? fmt::format("{0} x{1}", carded ? carded->heroName : HeroName(d.heroIdReceivedCard),
+                                     d.cardNumReceived)
+                       : std::string());
+    if (Image* i = imgHeroCardIcon.get()) i->sprite = carded ? carded->Avatar().key : std::string();
+    if (Text* t = tmpGem.get()) t->SetText(d.gemBonus != 0 ? fmt::format("{0}", d.gemBonus) : std::string());
+    if (Text* t = tmpCoin.get())
+        t->SetText(d.coinReceived != 0 ? fmt::format("{0}", d.coinReceived) : std::string());
+    std::vector<RectTransform*> chips;
+    for (Text* t : {tmpNewHero.get(), tmpHeroCard.get(), tmpGem.get(), tmpCoin.get()}) {
+        if (!t || !t->transform().parent()) continue;
+        auto& chip = RectTransform::Of(t->transform().parent()->gameObject());
+        chip.gameObject().SetActive(!t->text().empty());
+        if (!t->text().empty()) chips.push_back(&chip);
+    }
+    for (std::size_t i = 0; i < chips.size(); ++i)
+        chips[i]->SetAnchoredPosition({(float(i) - float(chips.size() - 1) / 2) * kChipWidth, 0});
     MakeBoxModel();
 }
 

@@ -59,7 +59,11 @@ public:
     Ref<UIHeroModel> rewardHeroModel;
     Ref<GameObject> openBoxUI, rewardBoxUI, summaryBoxUI;
     Ref<Button> btnOpenBox, btnBack;
-    Ref<Text> tmpRewardAmount, tmpCoin, tmpGem, tmpHeroCard, tmpNewHero;
+    Ref<Text> tmpRewardAmount;
+    // Under the closed box, a chip per reward it holds (hidden when it holds none of that kind):
+    // the amounts, and the heroes' pictures on the hero chips.
+    Ref<Text> tmpCoin, tmpGem, tmpHeroCard, tmpNewHero;
+    Ref<Image> imgNewHeroIcon, imgHeroCardIcon;
     Item itemRewardHero, itemRewardHeroCard, itemRewardCoins, itemRewardGems;
     Item itemSummaryHero, itemSummaryHeroCard, itemSummaryGems, itemSummaryCoins;
     Ref<UIBoxModel> uiBoxModel;

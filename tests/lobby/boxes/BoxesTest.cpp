@@ -118,7 +118,20 @@ TEST_F(Boxes, AReadyBoxOpensForFreeAndThePopupPlaysItsRewardsInOrder) {
     EXPECT_EQ(popup->stage(), PopupOpenBox::Stage::Box);
     EXPECT_TRUE(popup->uiBoxModel);
     EXPECT_EQ(popup->tmpRewardAmount->text(), "");
-    EXPECT_EQ(popup->tmpHeroCard->text(), "Hero Tom received: 5 hero card");
+    // Under the box, a chip per reward, left to right in the order they come.
+    std::vector<std::pair<std::string, float>> chips;
+    for (Text* t :
+         {popup->tmpNewHero.get(), popup->tmpHeroCard.get(), popup->tmpGem.get(), popup->tmpCoin.get()})
+        if (t->gameObject().activeInHierarchy())
+            chips.emplace_back(t->text(),
+                               RectTransform::Of(t->transform().parent()->gameObject()).anchoredPosition().x);
+    ASSERT_EQ(chips.size(), 4u);
+    EXPECT_EQ(chips[1].first, "Tom x5");
+    EXPECT_EQ(chips[2].first, "2");
+    EXPECT_EQ(chips[3].first, "25");
+    for (std::size_t i = 1; i < chips.size(); ++i) EXPECT_LT(chips[i - 1].second, chips[i].second);
+    EXPECT_NEAR(chips.front().second, -chips.back().second, 1e-3f) << "the row is centred under the box";
+    EXPECT_FALSE(popup->imgHeroCardIcon->sprite.empty());
 
     ASSERT_TRUE(popup->PressOpen());
     EXPECT_FALSE(popup->PressOpen());  // the box opens once
@@ -235,6 +248,11 @@ TEST_F(Boxes, PopupWithOneRewardOrNoneAndABoxWithoutAModel) {
     PopupOpenBox* popup = boxes->ShowOpened(GSOpenBox{99, 25, 0, 0, 0, 0});
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(popup->uiBoxModel);
+    EXPECT_TRUE(popup->tmpCoin->gameObject().activeInHierarchy());
+    EXPECT_EQ(RectTransform::Of(popup->tmpCoin->transform().parent()->gameObject()).anchoredPosition().x,
+              0.0f);
+    for (Text* none : {popup->tmpGem.get(), popup->tmpHeroCard.get(), popup->tmpNewHero.get()})
+        EXPECT_FALSE(none->gameObject().activeInHierarchy()) << "no chip for what the box does not hold";
     EXPECT_EQ(PlayPopup(), std::vector<std::string>{"coins"});
     EXPECT_EQ(popup->stage(), PopupOpenBox::Stage::Summary);
     popup->PressBack();
