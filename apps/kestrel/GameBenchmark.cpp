@@ -98,8 +98,7 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
     Gather(game.world());
     for (int i = 0; i < 30; ++i) {  // let the camera settle on the gathering
         game.Step(kFrame);
-        frame.Render(game.world());
-        frame.Present();
+        frame.Draw(game.world());
     }
 
     const int heroes = static_cast<int>(Heroes(game.world()).size());
@@ -112,7 +111,8 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
     long long triangles = 0, drawCalls = 0, uiGraphics = 0, uiDrawCalls = 0;
     double scenePixels = 0;
     // The last frame is the first one drawn after the time is up: it is captured before it is
-    // presented, so a picture asked for is always written (or the run fails).
+    // shown, so a picture asked for is always written (or the run fails). Each frame is built
+    // while the driver finishes the one before, as the window's own loop does.
     for (bool last = false; !last;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -120,18 +120,16 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
         const auto t0 = Clock::now();
         game.Step(kFrame);
         const auto t1 = Clock::now();
-        frame.Render(game.world());
-        const auto t2 = Clock::now();
+        frame.Draw(game.world());
         stepSeconds += std::chrono::duration<double>(t1 - t0).count();
-        drawSeconds += std::chrono::duration<double>(t2 - t1).count();
-        last = std::chrono::duration<double>(t2 - start).count() >= seconds;
-        if (last && !screenshot.empty()) frame.Capture().WritePng(screenshot);
-        const auto t3 = Clock::now();
-        frame.Flush();
-        const auto t4 = Clock::now();
-        frame.Present();
-        flushSeconds += std::chrono::duration<double>(t4 - t3).count();
-        presentSeconds += std::chrono::duration<double>(Clock::now() - t4).count();
+        drawSeconds += frame.stats().buildSeconds;
+        presentSeconds += frame.stats().showSeconds;
+        flushSeconds += frame.stats().startSeconds;
+        last = std::chrono::duration<double>(Clock::now() - start).count() >= seconds;
+        if (last) {
+            if (!screenshot.empty()) frame.Capture().WritePng(screenshot);
+            frame.Show();
+        }
         triangles += frame.stats().scene.triangles;
         drawCalls += frame.stats().scene.drawCalls;
         scenePixels += frame.stats().scene.pixels;
@@ -157,8 +155,8 @@ int GameBenchmark::Run(KestrelGame& game, FrameRenderer& frame, double seconds, 
         {"seconds", std::round(elapsed * 1000) / 1000},
         {"fps", std::round(frames / elapsed * 10) / 10},
         // Per frame: the game's step; building the scene and UI drawing; handing
-        // SDL's queued drawing to the driver (flush); presenting, which waits for
-        // the picture to be finished and shown.
+        // SDL's queued drawing to the driver (flush); presenting the frame before,
+        // which waits for the driver to finish it and shows it.
         {"stepMs", perFrameMs(stepSeconds)},
         {"drawMs", perFrameMs(drawSeconds)},
         {"flushMs", perFrameMs(flushSeconds)},

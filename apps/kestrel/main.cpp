@@ -9,6 +9,8 @@
 #include "ReplayViewer.h"
 #include "SpriteArt.h"
 #include "Tour.h"
+#include "battle/GameManager.h"
+#include "character/PlayerManager.h"
 #include "flow/BattleContent.h"
 #include "flow/BattleLog.h"
 #include "flow/BattleSession.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
+#include "platform/visual/Camera.h"
 #include "presentation/BattleResultPanel.h"
 #include "presentation/BattleScreens.h"
 #include "presentation/DesktopInput.h"
@@ -295,7 +298,7 @@ int RunGame(const Settings& settings) {
             }
         }
         const bool draw = !touring || due || drawn % 8 == 0;
-        if (draw) frame.Render(world);
+        if (draw) frame.Draw(world);
         if (due) {
             const std::filesystem::path file = tourDir / (*due + ".png");
             frame.Capture().WritePng(file);
@@ -306,7 +309,6 @@ int RunGame(const Settings& settings) {
             Log::Info("Tour: wrote {0}", file.string());
             if (tour->Done()) running = false;
         }
-        if (draw) frame.Present();
         if (touring) {
             if (world.time().unscaledTime > settings.tourLimit) {
                 std::cerr << "kestrel: the tour did not reach " << (tour->Next() ? *tour->Next() : "its end")
@@ -394,7 +396,7 @@ int RunReplay(const Settings& settings) {
             Log::Info("Replay: the battle ended after {0:.3f} s, won by player {1}", r.endTime(),
                       *r.winner());
         }
-        frame.Render(viewer.world());
+        frame.Draw(viewer.world());
         if (frames > 0 && drawn + 1 >= frames) {
             if (capturing) {
                 frame.Capture().WritePng(settings.screenshot);
@@ -402,9 +404,23 @@ int RunReplay(const Settings& settings) {
             }
             running = false;
         }
-        frame.Present();
     }
+    frame.Show();
     return 0;
+}
+
+// Where the local hero's middle is in the picture, and how far from its centre (pixels).
+void LogWhereTheHeroIs(World& world, glm::ivec2 output) {
+    Camera* camera = Camera::Main(world);
+    if (!camera) return;
+    GameManager* battle = GameManager::Of(world);
+    if (auto* hero = battle ? dynamic_cast<PlayerManager*>(battle->PlayerMgr()) : nullptr) {
+        const glm::vec3 v = camera->WorldToViewportPoint(hero->transform().position() + glm::vec3(0, 1, 0),
+                                                         glm::vec2(output));
+        const glm::vec2 at(v.x * float(output.x), (1 - v.y) * float(output.y));
+        Log::Info("The local hero is at ({0:.0f}, {1:.0f}), {2:.0f} px from the picture's centre", at.x, at.y,
+                  glm::distance(at, glm::vec2(output) / 2.0f));
+    }
 }
 
 int Run(Settings settings) {
@@ -475,7 +491,7 @@ int Run(Settings settings) {
         }
         if (!running) break;
         game.Step(clock.NextFrame());
-        frame.Render(game.world());
+        frame.Draw(game.world());
         if (recording && drawn % settings.recordEvery == 0) {
             const std::filesystem::path file = std::filesystem::path(settings.recordDir) /
                                                fmt::format("frame_{:05d}.png", drawn / settings.recordEvery);
@@ -485,11 +501,12 @@ int Run(Settings settings) {
             if (!settings.screenshot.empty()) {
                 frame.Capture().WritePng(settings.screenshot);
                 Log::Info("Wrote {0} after {1} frames", settings.screenshot, drawn + 1);
+                LogWhereTheHeroIs(game.world(), device.outputSize());
             }
             running = false;
         }
-        frame.Present();
     }
+    frame.Show();
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace kestrel {
@@ -24,6 +25,49 @@ FrameRenderer::~FrameRenderer() {
     if (sceneTarget_) SDL_DestroyTexture(sceneTarget_);
 }
 
+namespace {
+
+float SceneScale(World& world) {
+    const GraphicsQuality* quality = world.GetService<GraphicsQuality>();
+    return quality ? std::clamp(quality->preset().resolutionScale, 0.1f, 1.0f) : 1.0f;
+}
+
+}  // namespace
+
+void FrameRenderer::Draw(World& world) {
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point from) {
+        return std::chrono::duration<double>(Clock::now() - from).count();
+    };
+    // A scene drawn into a texture of its own switches targets, which hands SDL's queue over
+    // in the middle of the frame: the frame before must be shown first then.
+    const bool overlap = device_.CanOverlap() && SceneScale(world) >= 1.0f;
+    auto t = Clock::now();
+    stats_.showSeconds = 0;
+    if (!overlap) {
+        Show();
+        stats_.showSeconds = seconds(t);
+        t = Clock::now();
+    }
+    startEarly_ = !overlap;
+    Render(world);
+    startEarly_ = true;
+    stats_.buildSeconds = seconds(t);
+    t = Clock::now();
+    Show();
+    stats_.showSeconds += seconds(t);
+    t = Clock::now();
+    device_.Start();
+    shown_ = false;
+    stats_.startSeconds = seconds(t);
+}
+
+void FrameRenderer::Show() {
+    if (shown_) return;
+    device_.Swap();
+    shown_ = true;
+}
+
 void FrameRenderer::Render(World& world) {
     SDL_Renderer* r = device_.renderer();
     auto channel = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -37,8 +81,7 @@ void FrameRenderer::Render(World& world) {
     scene_.overlay = [&](const Camera& camera, const glm::mat4& viewProjection, const SDL_FRect& viewport) {
         stats_.worldUiGraphics += ui_.DrawWorldCanvases(world, camera, viewProjection, viewport);
     };
-    const GraphicsQuality* quality = world.GetService<GraphicsQuality>();
-    const float scale = quality ? std::clamp(quality->preset().resolutionScale, 0.1f, 1.0f) : 1.0f;
+    const float scale = SceneScale(world);
     const glm::ivec2 sceneSize{std::max(1, int(std::lround(output.x * scale))),
                                std::max(1, int(std::lround(output.y * scale)))};
     stats_.sceneSize = output;
@@ -66,7 +109,7 @@ void FrameRenderer::Render(World& world) {
     scene_.overlay = nullptr;
     stats_.scene = scene_.stats();
     // The driver's threads draw the scene while this one builds the UI.
-    device_.Start();
+    if (startEarly_) device_.Start();
     ui_.sceneView = [&](const UISceneView& view, const SDL_FRect& rect) {
         const GameObject* object = view.cameraObject.get();
         const Camera* camera = object ? object->GetComponent<Camera>() : nullptr;

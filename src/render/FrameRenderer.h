@@ -22,6 +22,9 @@ struct FrameStats {
     int uiGraphics = 0;
     int worldUiGraphics = 0;  // on world-space canvases, summed over the cameras
     int uiDrawCalls = 0;      // batches, text pictures and scene views the UI handed to SDL
+    // Seconds Draw took building the frame, showing the one before (waiting for the driver to
+    // finish it) and handing this one to the driver.
+    double buildSeconds = 0, showSeconds = 0, startSeconds = 0;
 };
 
 class FrameRenderer {
@@ -35,7 +38,14 @@ public:
     // Shown where no camera draws.
     Color backgroundColor{0.08f, 0.09f, 0.11f, 1};
 
+    // Draws the frame (not shown until Present).
     void Render(World& world);
+    // A frame of a running window: draws this frame and shows the one drawn before it. With
+    // OpenGL the driver's threads finish that one while this one is built on the calling thread;
+    // otherwise (and while the scene is drawn at a lower resolution) the one before is shown
+    // first. Capture reads this frame. Show shows it (before the program stops or pauses).
+    void Draw(World& world);
+    void Show();
     RgbaImage Capture() const { return device_.ReadPixels(); }
     void Present() { device_.Present(); }
     // Hands the frame's queued drawing to the driver now (Present does it anyway).
@@ -57,6 +67,8 @@ private:
     // The scene's picture at a lower resolution, stretched over the output.
     SDL_Texture* sceneTarget_ = nullptr;
     glm::ivec2 sceneTargetSize_{0, 0};
+    bool startEarly_ = true;  // hand the scene to the driver before building the UI
+    bool shown_ = true;       // the last frame Draw made is shown
 };
 
 }  // namespace kestrel

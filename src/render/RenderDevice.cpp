@@ -109,6 +109,14 @@ void RenderDevice::Start() {
     if (glFlush_) glFlush_();
 }
 
+void RenderDevice::Swap() {
+    if (CanOverlap()) {
+        SDL_GL_SwapWindow(window_);
+    } else {
+        SDL_RenderPresent(renderer_);
+    }
+}
+
 void RenderDevice::Present() {
     SDL_RenderPresent(renderer_);
 }

@@ -36,6 +36,13 @@ public:
     // Flush, and asks the driver to start drawing it (a driver that draws on threads of its own
     // then works on it while this thread goes on); nothing more for the software renderer.
     void Start();
+    // Shows the frame handed over, without handing SDL's queue over first (a drawing queued since
+    // stays queued for the next frame) where the renderer draws with OpenGL into a window; else
+    // the same as Present.
+    void Swap();
+    // Whether a frame can be built while the driver still draws the one before (Swap keeps the
+    // queue): OpenGL into a window.
+    bool CanOverlap() const { return glFlush_ != nullptr; }
 
 private:
     SDL_Window* window_ = nullptr;
