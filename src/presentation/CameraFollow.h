@@ -36,8 +36,8 @@ public:
     glm::vec3 offset{0, 18, -18};
     // The share of the screen's height the hero sits above its middle (the sticks and buttons
     // cover the bottom third of its sides).
-    float screenLift = 0.09f;
-    float aimLead = 3.0f;    // metres ahead along the hero's facing
+    float screenLift = 0.03f;
+    float aimLead = 1.0f;    // metres ahead along the hero's facing
     float leadSpeed = 3.0f;  // how fast the lead follows a turn (share per second)
     // The share of the lead kept when it would move the hero towards the buttons on the right.
     float towardsControlsLead = 0.35f;

@@ -108,7 +108,7 @@ TEST_F(CameraTest, TheViewKeepsTheHeroAboveTheControlsAndLeadsAlongItsAim) {
     // Facing one way, the view runs ahead of the hero that way: the hero is seen off to the other
     // side, and only a little towards the buttons on the right.
     for (const Case& c :
-         {Case{"facing north", 0, 0.5f}, Case{"facing east", 90, 0.45f}, Case{"facing west", 270, 0.5f}}) {
+         {Case{"facing north", 0, 0.5f}, Case{"facing east", 90, 0.48f}, Case{"facing west", 270, 0.5f}}) {
         hero.TransBody().SetEulerAngles({0, c.heading, 0});
         Seconds(4);
         const glm::vec2 at = seen();
@@ -117,10 +117,10 @@ TEST_F(CameraTest, TheViewKeepsTheHeroAboveTheControlsAndLeadsAlongItsAim) {
         } else if (c.x < 0.5f) {
             EXPECT_LT(at.x, c.x) << c.what;
         } else {
-            EXPECT_GT(at.x, 0.51f) << c.what;
-            EXPECT_LT(at.x, 0.54f) << c.what << ": the hero keeps clear of the buttons";
+            EXPECT_GT(at.x, 0.503f) << c.what;
+            EXPECT_LT(at.x, 0.515f) << c.what << ": the hero keeps clear of the buttons";
         }
-        EXPECT_GT(at.y, 0.52f) << c.what << ": clear of the controls along the bottom";
+        EXPECT_GT(at.y, 0.5f) << c.what << ": clear of the controls along the bottom";
     }
     // Facing the camera (south), the lead and the lift pull against each other but the hero stays
     // in the screen's upper middle part, never down among the sticks.
