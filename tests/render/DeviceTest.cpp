@@ -49,6 +49,34 @@ TEST_F(DeviceTest, WindowDrawsWithTheAcceleratedRendererOrTheSoftwareFallback) {
     }
 }
 
+TEST_F(DeviceTest, AWindowFrameDrawnWhileTheOneBeforeIsShownIsTheOneCaptured) {
+    for (bool forceSoftware : {false, true}) {
+        SCOPED_TRACE(forceSoftware ? "software forced" : "accelerated if possible");
+        RenderOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.hidden = true;
+        options.forceSoftware = forceSoftware;
+        frame.reset();
+        Open(options);
+        Camera& camera =
+            world.Find("Camera") ? *world.Find("Camera")->GetComponent<Camera>() : TopDownCamera();
+        // A different picture each frame: what is read after a Draw is that frame, in full.
+        const Color colours[] = {Color::Red(), Color::Green(), Color{0, 0, 1, 1}, Color::White()};
+        for (const Color& c : colours) {
+            camera.backgroundColor = c;
+            frame->Draw(world);
+            RgbaImage image = frame->Capture();
+            EXPECT_TRUE(Near(image.At(kWidth / 2, kHeight / 2), ToRgba8(c)))
+                << Describe(image.At(kWidth / 2, kHeight / 2)) << " with " << device->rendererName();
+            EXPECT_TRUE(Near(image.At(1, kHeight - 2), ToRgba8(c)));
+        }
+        frame->Show();
+        frame.reset();
+        device.reset();
+    }
+}
+
 TEST_F(DeviceTest, FrameWrittenAsPngReadsBackTheSame) {
     RedBoxScene();
     RgbaImage image = Draw();
