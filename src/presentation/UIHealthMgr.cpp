@@ -104,22 +104,27 @@ void UIHealthMgr::Declutter() {
             continue;
         }
         bar.SetCrowded(true);
-        // The places just above and just below each bar in the way, nearest first.
+        // The places just above and just below each bar in the way, in the bar's own column or
+        // in the columns beside it, the nearest first (a step sideways counts a quarter).
         const Box here = CrowdedBox(bar.anchorPosition, scale);
-        const float height = here.max.y - here.min.y;
-        std::vector<float> offsets{0.0f};
-        for (const Box& t : taken) {
-            if (t.min.x >= here.max.x || here.min.x >= t.max.x) continue;
-            offsets.push_back(t.max.y - here.min.y + kCrowdGap);
-            offsets.push_back(t.min.y - here.max.y - kCrowdGap);
+        const float height = here.max.y - here.min.y, width = here.max.x - here.min.x;
+        std::vector<glm::vec2> offsets;
+        for (float dx : {0.0f, -(width + kCrowdGap), width + kCrowdGap}) {
+            offsets.push_back({dx, 0});
+            for (const Box& t : taken) {
+                if (t.min.x >= here.max.x + dx || here.min.x + dx >= t.max.x) continue;
+                offsets.push_back({dx, t.max.y - here.min.y + kCrowdGap});
+                offsets.push_back({dx, t.min.y - here.max.y - kCrowdGap});
+            }
         }
+        auto cost = [](glm::vec2 d) { return std::fabs(d.y) + 0.25f * std::fabs(d.x); };
         std::stable_sort(offsets.begin(), offsets.end(),
-                         [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+                         [&](glm::vec2 a, glm::vec2 b) { return cost(a) < cost(b); });
         glm::vec2 nudge{0.0f};
-        for (float dy : offsets) {
-            if (std::fabs(dy) > kMaxCrowdNudge * height) break;
-            if (free(CrowdedBox(bar.anchorPosition + glm::vec2(0, dy), scale))) {
-                nudge = {0, dy};
+        for (glm::vec2 d : offsets) {
+            if (std::fabs(d.y) > kMaxCrowdNudge * height) continue;
+            if (free(CrowdedBox(bar.anchorPosition + d, scale))) {
+                nudge = d;
                 break;
             }
         }

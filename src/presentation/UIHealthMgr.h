@@ -2,8 +2,9 @@
 // Makes and keeps the floating health bars, in a panel over the battle the size of the target
 // canvas. Hidden until the battle starts. Every late update the bars are kept readable in a
 // crowd: the local hero's bar first, then the others nearest to it on screen; a bar that would
-// overlap one already laid out shows only its health, smaller, moved up or down to the nearest
-// free place within kMaxCrowdNudge of its heights (left where it is when there is none).
+// overlap one already laid out shows only its health, smaller, moved to the nearest free place
+// above or below the bars in its way, in its own column or one beside it, within kMaxCrowdNudge
+// of its heights up or down (left where it is when there is none).
 #include "foundation/SingletonComponent.h"
 #include "platform/core/Ref.h"
 

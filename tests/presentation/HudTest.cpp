@@ -130,17 +130,18 @@ TEST_F(HudTest, BarsInACrowdShowTheirHealthApartAndTheLocalHerosInFull) {
     ui.camera->SetTarget(mine.transform());
     ui.camera->OnGameStartHandle(true);
     Seconds(CameraFollow::TIME_FIELD + 0.1f);
+    // Fourteen heroes on the local one's spot, as at a battle's start.
     std::vector<PlayerManager*> crowd;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 14; ++k) {
         PlayerManager& other =
-            BuildHero(world, HeroType::Jenny, mine.GetPosition() + glm::vec3(0.2f * k, 0, 0));
+            BuildHero(world, HeroType::Jenny, mine.GetPosition() + glm::vec3(0.1f * float(k % 4), 0, 0));
         other.botId = k + 1;
         other.OnInitiate(RealtimeSystem::Of(world).client().AllocateViewId(), 900);
         ui.healthMgr->InstantiateHealth(other);
         crowd.push_back(&other);
     }
     PlayerManager& alone = BuildHero(world, HeroType::Jenny, mine.GetPosition() + glm::vec3(9, 0, 0));
-    alone.botId = 9;
+    alone.botId = 99;
     alone.OnInitiate(RealtimeSystem::Of(world).client().AllocateViewId(), 900);
     ui.healthMgr->InstantiateHealth(alone);
     Frames(1);
@@ -151,26 +152,34 @@ TEST_F(HudTest, BarsInACrowdShowTheirHealthApartAndTheLocalHerosInFull) {
     EXPECT_EQ(mineBar.nudge, glm::vec2(0.0f));
     EXPECT_FALSE(UIHealthMgr::HealthOf(alone)->Crowded()) << "a bar clear of the others shows in full";
     // The crowd's bars show only their health, each moved to a place of its own near its hero: the
-    // smaller bars overlap neither one another nor the local hero's.
-    std::vector<float> heights;
+    // smaller bars overlap neither one another nor the local hero's bar and name.
+    struct Rect {
+        glm::vec2 min, max;
+    };
+    const float s = ui.healthMgr->scale;
+    std::vector<Rect> shown{
+        {mineBar.anchorPosition + glm::vec2(-107, -23) * s, mineBar.anchorPosition + glm::vec2(107, 55) * s}};
+    const glm::vec2 half = glm::vec2(107, 23) * s * UIHealth::kCrowdedScale;
     for (PlayerManager* other : crowd) {
         UIHealth& bar = *UIHealthMgr::HealthOf(*other);
         EXPECT_TRUE(bar.Crowded());
         EXPECT_FALSE(bar.txtDisplayName->gameObject().activeInHierarchy());
         EXPECT_FALSE(bar.linesParent->gameObject().activeInHierarchy());
         EXPECT_TRUE(bar.imgFillHp->gameObject().activeInHierarchy());
-        EXPECT_NEAR(bar.healthBar->anchoredPosition().y, bar.anchorPosition.y + bar.nudge.y, 1e-3f);
-        EXPECT_LE(std::fabs(bar.nudge.y), 46 * ui.healthMgr->scale * 4) << "kept near its hero";
-        heights.push_back(bar.anchorPosition.y + bar.nudge.y);
+        const glm::vec2 at = bar.anchorPosition + bar.nudge;
+        EXPECT_NEAR(glm::distance(bar.healthBar->anchoredPosition(), at), 0.0f, 1e-3f);
+        EXPECT_LE(std::fabs(bar.nudge.y), 2 * half.y * UIHealthMgr::kMaxCrowdNudge + 1e-3f)
+            << "near its hero";
+        EXPECT_LE(std::fabs(bar.nudge.x), 2 * half.x + UIHealthMgr::kCrowdGap + 1e-3f) << "near its hero";
+        shown.push_back({at - half, at + half});
     }
-    const float mineY = mineBar.anchorPosition.y;
-    std::sort(heights.begin(), heights.end());
-    const float barHeight = 46 * ui.healthMgr->scale * UIHealth::kCrowdedScale;
-    for (std::size_t i = 1; i < heights.size(); ++i) EXPECT_GE(heights[i] - heights[i - 1], barHeight);
-    for (float y : heights)
-        EXPECT_TRUE(y + barHeight / 2 <= mineY - 23 * ui.healthMgr->scale ||
-                    y - barHeight / 2 >= mineY + 23 * ui.healthMgr->scale)
-            << "clear of the local hero's bar at " << mineY << ": " << y;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t k = i + 1; k < shown.size(); ++k) {
+            const Rect &a = shown[i], &b = shown[k];
+            const bool apart = a.max.x <= b.min.x + 1e-3f || b.max.x <= a.min.x + 1e-3f ||
+                               a.max.y <= b.min.y + 1e-3f || b.max.y <= a.min.y + 1e-3f;
+            EXPECT_TRUE(apart) << "bars " << i << " and " << k << " overlap";
+        }
 
     // Apart again, every bar is whole and where its hero is.
     for (std::size_t k = 0; k < crowd.size(); ++k)
