@@ -25,17 +25,25 @@ http::HttpServerLimits LimitsOf(const BackendConfig& config) {
 }  // namespace
 
 BackendServer::BackendServer(BackendService& service)
-    : service_(service),
-      requests_(std::make_unique<RequestMetrics>()),
-      http_(std::make_unique<http::HttpServer>(LimitsOf(service.config()), [this](
-                                                                               const http::HttpRequest& req) {
-          const auto start = std::chrono::steady_clock::now();
-          http::HttpReply reply =
-              req.path == "/metrics" && service_.config().metrics ? Metrics(req) : service_.Handle(req);
-          requests_->Record(req.path, reply.status,
-                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-          return reply;
-      })) {}
+    : service_(service), requests_(std::make_shared<RequestMetrics>()) {
+    http_ = std::make_unique<http::HttpServer>(
+        LimitsOf(service.config()),
+        http::HttpServer::AsyncHandler([this](http::HttpRequest&& req, http::HttpServer::Respond respond) {
+            const auto start = std::chrono::steady_clock::now();
+            // Recorded when the answer goes out, which for a write is on the writer's thread.
+            auto answer = [metrics = requests_, path = req.path, start,
+                           respond = std::move(respond)](http::HttpReply reply) {
+                metrics->Record(
+                    path, reply.status,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                respond(std::move(reply));
+            };
+            if (req.path == "/metrics" && service_.config().metrics)
+                answer(Metrics(req));
+            else
+                service_.Handle(req, std::move(answer));
+        }));
+}
 
 http::HttpReply BackendServer::Metrics(const http::HttpRequest& req) const {
     if (req.method != "GET") return {405, http::wire::ErrorBody("METHOD_NOT_ALLOWED", "use GET")};

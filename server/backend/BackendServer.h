@@ -38,7 +38,7 @@ private:
     http::HttpReply Metrics(const http::HttpRequest& req) const;
 
     BackendService& service_;
-    std::unique_ptr<RequestMetrics> requests_;
+    std::shared_ptr<RequestMetrics> requests_;  // shared with answers still to come
     std::unique_ptr<http::HttpServer> http_;
     int port_ = 0;
 };

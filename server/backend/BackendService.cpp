@@ -10,6 +10,7 @@
 #include "server/trust/JoinTicket.h"
 
 #include <fmt/format.h>
+#include <future>
 #include <stdexcept>
 
 #include <ctime>
@@ -72,17 +73,6 @@ std::unique_ptr<RequestLimiter> MakeLimiter(SqlDatabase& db, ConnectionPool& poo
     return std::make_unique<RateLimiter>(perMinute);
 }
 
-// A request that writes: applied by the group-commit writer, answered after its commit.
-template <class F>
-auto InTransaction(GroupCommitter& writer, F&& f) {
-    std::optional<std::invoke_result_t<F, AccountStore&>> result;
-    writer.Run([&](SqlConnection& c) {
-        AccountStore store(c);
-        result.emplace(f(store));
-    });
-    return std::move(*result);
-}
-
 // A request that only reads: its own snapshot on a pooled connection, without the write lock.
 template <class F>
 auto InReadTransaction(ConnectionPool& pool, F&& f) {
@@ -110,14 +100,14 @@ BackendService::BackendService(const BackendConfig& config, const GameContent& c
       content_(content),
       clock_(clock),
       pool_(db),
-      writer_(pool_, 512, db.dialect() == SqlDialect::Postgres ? std::max(1, config.writers) : 1),
       rules_(content, random, GameRules::Options{config.devRequests}),
       limitPool_(db, db.dialect() == SqlDialect::Postgres ? "SET synchronous_commit = off" : ""),
       accountLimiter_(MakeLimiter(db, limitPool_, "account", config.requestsPerMinute)),
       deviceLimiter_(MakeLimiter(db, limitPool_, "device", config.authPerMinute)),
       addressAuthLimiter_(MakeLimiter(db, limitPool_, "address-auth", config.authPerAddressPerMinute)),
       addressAccountLimiter_(
-          MakeLimiter(db, limitPool_, "address-account", config.newAccountsPerAddressPerMinute)) {
+          MakeLimiter(db, limitPool_, "address-account", config.newAccountsPerAddressPerMinute)),
+      writer_(pool_, 512, db.dialect() == SqlDialect::Postgres ? std::max(1, config.writers) : 1) {
     Secrets::Initialize();
     if (config_.deviceKey.size() != Secrets::kKeyBytes)
         throw std::invalid_argument("the device-id key must be " + std::to_string(Secrets::kKeyBytes) +
@@ -130,38 +120,78 @@ BackendService::BackendService(const BackendConfig& config, const GameContent& c
         Log::Info("database schema migrated from version {0} to {1}", before, Schema::LatestVersion());
 }
 
-http::HttpReply BackendService::Handle(const http::HttpRequest& request) {
+namespace {
+// The reply to a request that failed with `error` (thrown while routing it or applying it).
+http::HttpReply FailureReply(std::exception_ptr error, const std::string& path) {
     try {
-        if (request.path == "/healthz") {
-            if (request.method != "GET") throw ApiError{405, "METHOD_NOT_ALLOWED", "use GET"};
-            return Health();
-        }
-        static const char* routes[] = {"/v1/auth/device", "/v1/auth/ticket", "/v1/event", "/v1/leaderboard",
-                                       "/v1/purchase/verify"};
-        bool known = false;
-        for (const char* r : routes) known = known || request.path == r;
-        if (!known) throw ApiError{404, "NOT_FOUND", "no such endpoint"};
-        if (request.method != "POST") throw ApiError{405, "METHOD_NOT_ALLOWED", "use POST"};
-        if (request.body.size() > config_.maxBodyBytes)
-            throw ApiError{413, "BODY_TOO_LARGE", "the request body is too large"};
-        nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
-        if (body.is_discarded() || !body.is_object())
-            throw ApiError{400, "BAD_JSON", "the body must be a JSON object"};
-        if (request.path == "/v1/auth/device") return AuthDevice(body, request.remoteAddress);
-        if (request.path == "/v1/auth/ticket") return Ticket(request);
-        if (request.path == "/v1/event") return Event(request, body);
-        if (request.path == "/v1/leaderboard") return Leaderboard(request, body);
-        return VerifyPurchase(request, body);
+        std::rethrow_exception(error);
     } catch (const ApiError& e) {
         return ErrorReply(e);
     } catch (const SqlError& e) {
-        Log::Error("storage error on {0}: {1}", request.path, e.what());
+        Log::Error("storage error on {0}: {1}", path, e.what());
         if (e.busy()) return ErrorReply({503, "BUSY", "the server is busy; try again"});
         return ErrorReply({500, "INTERNAL", "internal error"});
     } catch (const std::exception& e) {
-        Log::Error("error on {0}: {1}", request.path, e.what());
+        Log::Error("error on {0}: {1}", path, e.what());
+        return ErrorReply({500, "INTERNAL", "internal error"});
+    } catch (...) {
+        Log::Error("error on {0}", path);
         return ErrorReply({500, "INTERNAL", "internal error"});
     }
+}
+}  // namespace
+
+void BackendService::Handle(const http::HttpRequest& request, Respond respond) {
+    Answer answer;
+    try {
+        answer = Route(request);
+    } catch (...) {
+        respond(FailureReply(std::current_exception(), request.path));
+        return;
+    }
+    if (auto* reply = std::get_if<http::HttpReply>(&answer)) {
+        respond(std::move(*reply));
+        return;
+    }
+    auto result = std::make_shared<http::HttpReply>();
+    writer_.Submit(
+        [write = std::move(std::get<Write>(answer)), result](SqlConnection& c) {
+            AccountStore store(c);
+            *result = write(store);
+        },
+        [result, respond = std::move(respond), path = request.path](std::exception_ptr error) {
+            respond(error ? FailureReply(error, path) : std::move(*result));
+        });
+}
+
+http::HttpReply BackendService::HandleAndWait(const http::HttpRequest& request) {
+    std::promise<http::HttpReply> answered;
+    auto reply = answered.get_future();
+    Handle(request, [&answered](http::HttpReply r) { answered.set_value(std::move(r)); });
+    return reply.get();
+}
+
+BackendService::Answer BackendService::Route(const http::HttpRequest& request) {
+    if (request.path == "/healthz") {
+        if (request.method != "GET") throw ApiError{405, "METHOD_NOT_ALLOWED", "use GET"};
+        return Health();
+    }
+    static const char* routes[] = {"/v1/auth/device", "/v1/auth/ticket", "/v1/event", "/v1/leaderboard",
+                                   "/v1/purchase/verify"};
+    bool known = false;
+    for (const char* r : routes) known = known || request.path == r;
+    if (!known) throw ApiError{404, "NOT_FOUND", "no such endpoint"};
+    if (request.method != "POST") throw ApiError{405, "METHOD_NOT_ALLOWED", "use POST"};
+    if (request.body.size() > config_.maxBodyBytes)
+        throw ApiError{413, "BODY_TOO_LARGE", "the request body is too large"};
+    nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object())
+        throw ApiError{400, "BAD_JSON", "the body must be a JSON object"};
+    if (request.path == "/v1/auth/device") return AuthDevice(body, request.remoteAddress);
+    if (request.path == "/v1/auth/ticket") return Ticket(request);
+    if (request.path == "/v1/event") return Event(request, body);
+    if (request.path == "/v1/leaderboard") return Leaderboard(request, body);
+    return VerifyPurchase(request, body);
 }
 
 http::HttpReply BackendService::Health() {
@@ -176,12 +206,14 @@ http::HttpReply BackendService::Health() {
     }
 }
 
-std::string BackendService::SignedInCaller(AccountStore& store, const http::HttpRequest& request,
-                                           std::int64_t now) {
-    auto userId = Caller(store, request.authorization, now);
+std::string BackendService::SignedInCaller(AccountStore& store, const std::string& authorization,
+                                           std::int64_t now, std::optional<bool>* counted) {
+    auto userId = Caller(store, authorization, now);
     if (!userId) throw ApiError{401, "UNAUTHORIZED", "a valid session token is required"};
-    if (!accountLimiter_->Allow(*userId, now))
-        throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
+    std::optional<bool> verdict;
+    if (!counted) counted = &verdict;
+    if (!*counted) *counted = accountLimiter_->Allow(*userId, now);
+    if (!**counted) throw ApiError{429, "TOO_MANY_REQUESTS", "too many requests; wait a minute"};
     return *userId;
 }
 
@@ -214,7 +246,7 @@ void BackendService::SaveState(AccountStore& store, const std::string& userId, c
                state.user.IsInitiateAccount == 1, state.trophiesChangedAt, j.dump(), now);
 }
 
-http::HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std::string& address) {
+BackendService::Answer BackendService::AuthDevice(const nlohmann::json& body, const std::string& address) {
     std::string deviceId = *TextMember(body, "deviceId", config_.maxDeviceIdLength, true);
     if (deviceId.empty()) throw ApiError{400, "BAD_FIELD", "\"deviceId\" must not be empty"};
     std::optional<std::string> name = TextMember(body, "displayName", config_.maxStringLength, false);
@@ -230,7 +262,9 @@ http::HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std
     if (!address.empty() && !addressAuthLimiter_->Allow(address, now))
         throw ApiError{429, "TOO_MANY_REQUESTS", "too many sign-ins from this address; wait a minute"};
 
-    return InTransaction(writer_, [&](AccountStore& store) {
+    // Counted once, however often the write runs.
+    auto accountAllowed = std::make_shared<std::optional<bool>>();
+    return Write([this, deviceId, name, deviceHash, address, now, accountAllowed](AccountStore& store) {
         bool newPlayer = false;
         std::string userId;
         AccountState state;
@@ -248,7 +282,9 @@ http::HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std
             if (name) state.user.displayName = *name;
             rules_.Refresh(state, now);
         } else {
-            if (!address.empty() && !addressAccountLimiter_->Allow(address, now))
+            if (!address.empty() && !*accountAllowed)
+                *accountAllowed = addressAccountLimiter_->Allow(address, now);
+            if (!address.empty() && !**accountAllowed)
                 throw ApiError{429, "TOO_MANY_ACCOUNTS",
                                "too many new accounts from this address; wait a minute"};
             newPlayer = true;
@@ -281,7 +317,7 @@ http::HttpReply BackendService::AuthDevice(const nlohmann::json& body, const std
 http::HttpReply BackendService::Ticket(const http::HttpRequest& request) {
     std::int64_t now = clock_.NowSeconds();
     return InReadTransaction(pool_, [&](AccountStore& store) {
-        const std::string userId = SignedInCaller(store, request, now);
+        const std::string userId = SignedInCaller(store, request.authorization, now);
         if (!config_.ticketKey)
             throw ApiError{503, "TICKETS_NOT_CONFIGURED", "this server has no join-ticket key"};
         return Reply(200, {{"error", nullptr},
@@ -381,7 +417,7 @@ OfflineBattleVerdict BackendService::VerifyOfflineLog(const nlohmann::json& text
     return verdict;
 }
 
-http::HttpReply BackendService::Event(const http::HttpRequest& request, const nlohmann::json& body) {
+BackendService::Answer BackendService::Event(const http::HttpRequest& request, const nlohmann::json& body) {
     std::string eventKey = *TextMember(body, "eventKey", config_.maxStringLength, true);
     nlohmann::json attributes = nlohmann::json::object();
     if (auto it = body.find("attributes"); it != body.end() && !it->is_null()) {
@@ -423,8 +459,12 @@ http::HttpReply BackendService::Event(const http::HttpRequest& request, const nl
         offlineLog = VerifyOfflineLog(attributes["battleLog"], verifiedFor);
     }
 
-    return InTransaction(writer_, [&](AccountStore& store) -> http::HttpReply {
-        const std::string userId = SignedInCaller(store, request, now);
+    auto counted = std::make_shared<std::optional<bool>>();
+    return Write([this, eventKey, claimed = std::move(attributes), authorization = request.authorization,
+                  requestKey = request.idempotencyKey, now, offlineLog, verifiedFor,
+                  counted](AccountStore& store) -> http::HttpReply {
+        nlohmann::json attributes = claimed;  // checking a battle changes it; a run again starts over
+        const std::string userId = SignedInCaller(store, authorization, now, counted.get());
         if (offlineLog && userId != verifiedFor)
             throw ApiError{401, "UNAUTHORIZED", "the session changed during the request"};
         // Loaded (and, on PostgreSQL, locked) before the saved reply is looked up: a request
@@ -432,7 +472,7 @@ http::HttpReply BackendService::Event(const http::HttpRequest& request, const nl
         auto row = store.Load(userId);
         if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
         std::optional<AccountStore::SavedReply> saved;
-        if (!request.idempotencyKey.empty()) saved = store.FindReply(userId, request.idempotencyKey);
+        if (!requestKey.empty()) saved = store.FindReply(userId, requestKey);
         // A battle with a record is known by the record's battle, not by the request key: paid
         // before (a retry, or the same record again), it gets the same answer and nothing more;
         // a key saved for another request never answers for it.
@@ -448,7 +488,7 @@ http::HttpReply BackendService::Event(const http::HttpRequest& request, const nl
             Log::Warning(
                 "{0} of {1}: request key {2} was used before for another request; battle {3} is paid "
                 "by its record",
-                eventKey, userId, request.idempotencyKey, battle ? battle->battleId : std::string());
+                eventKey, userId, requestKey, battle ? battle->battleId : std::string());
         AccountState state = json::FromJsonText<AccountState>(row->stateJson);
         if (battle && offlineLog && offlineLog->hero != 0) {
             // The replay played the hero and level the log names: only the account's own count.
@@ -467,12 +507,11 @@ http::HttpReply BackendService::Event(const http::HttpRequest& request, const nl
             store.Delete(userId);
             return Reply(200, reply);
         }
-        RecordLedger(store, userId, before, state.user, eventKey, request.idempotencyKey, now);
+        RecordLedger(store, userId, before, state.user, eventKey, requestKey, now);
         SaveState(store, userId, state, now);
         std::string text = reply.dump();
         if (battle) store.SaveBattlePayment(battle->battleId, userId, battle->rank, text, now);
-        if (!request.idempotencyKey.empty() && !keySaved)
-            store.SaveReply(userId, request.idempotencyKey, 200, text, now);
+        if (!requestKey.empty() && !keySaved) store.SaveReply(userId, requestKey, 200, text, now);
         return http::HttpReply{200, text};
     });
 }
@@ -496,7 +535,7 @@ http::HttpReply BackendService::Leaderboard(const http::HttpRequest& request, co
     }
     std::int64_t now = clock_.NowSeconds();
     return InReadTransaction(pool_, [&](AccountStore& store) {
-        const std::string userId = SignedInCaller(store, request, now);
+        const std::string userId = SignedInCaller(store, request.authorization, now);
         nlohmann::json data = nlohmann::json::array();
         int rank = 0;
         for (const auto& row : store.Leaderboard(country, count))
@@ -506,7 +545,8 @@ http::HttpReply BackendService::Leaderboard(const http::HttpRequest& request, co
     });
 }
 
-http::HttpReply BackendService::VerifyPurchase(const http::HttpRequest& request, const nlohmann::json& body) {
+BackendService::Answer BackendService::VerifyPurchase(const http::HttpRequest& request,
+                                                      const nlohmann::json& body) {
     std::string signature = *TextMember(body, "signature", config_.maxReceiptLength, true);
     std::string signedData = *TextMember(body, "signedData", config_.maxReceiptLength, true);
     std::int64_t now = clock_.NowSeconds();
@@ -515,8 +555,10 @@ http::HttpReply BackendService::VerifyPurchase(const http::HttpRequest& request,
         b["boughtItems"] = nlohmann::json::array();
         return Reply(status, b);
     };
-    return InTransaction(writer_, [&](AccountStore& store) {
-        const std::string userId = SignedInCaller(store, request, now);
+    auto counted = std::make_shared<std::optional<bool>>();
+    return Write([this, signature, signedData, now, refuse, authorization = request.authorization,
+                  counted](AccountStore& store) {
+        const std::string userId = SignedInCaller(store, authorization, now, counted.get());
         if (!verifier_) return refuse(503, "STORE_NOT_CONFIGURED", "this server has no store public key");
         auto purchase = verifier_->Verify(signedData, signature);
         if (!purchase) return refuse(400, "RECEIPT_INVALID", "the receipt's signature does not check");

@@ -11,8 +11,10 @@
 #include "server/backend/ReceiptVerifier.h"
 #include "server/http/HttpExchange.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace kestrel::backend {
 
@@ -20,20 +22,33 @@ namespace kestrel::backend {
 // request in one transaction (state, currency ledger and the request's reply commit together).
 class BackendService {
 public:
+    using Respond = std::function<void(http::HttpReply)>;
+
     // Migrates the schema; throws SqlError or std::invalid_argument (a bad store key) on failure.
     BackendService(const BackendConfig& config, const GameContent& content, SqlDatabase& db,
                    const Clock& clock, RandomSource& random);
 
-    http::HttpReply Handle(const http::HttpRequest& request);
+    // Answers `request` through `respond`, exactly once: on the calling thread for a read or a
+    // refusal, on the writer's thread once the commit holding its change is durable for a write.
+    void Handle(const http::HttpRequest& request, Respond respond);
+    // Handle, waiting for the answer.
+    http::HttpReply HandleAndWait(const http::HttpRequest& request);
 
     const BackendConfig& config() const { return config_; }
     const GroupCommitter& writer() const { return writer_; }
 
 private:
+    // A request's change, for the writer to apply inside its transaction. It may run more than
+    // once (its batch run again after a conflict), so it keeps what it captured unchanged.
+    using Write = std::function<http::HttpReply(AccountStore&)>;
+    // What a request comes to: its reply now, or a change whose reply comes with its commit.
+    using Answer = std::variant<http::HttpReply, Write>;
+
+    Answer Route(const http::HttpRequest& request);
     http::HttpReply Health();
-    http::HttpReply AuthDevice(const nlohmann::json& body, const std::string& address);
+    Answer AuthDevice(const nlohmann::json& body, const std::string& address);
     http::HttpReply Ticket(const http::HttpRequest& request);
-    http::HttpReply Event(const http::HttpRequest& request, const nlohmann::json& body);
+    Answer Event(const http::HttpRequest& request, const nlohmann::json& body);
     struct PaidBattle {
         std::string battleId;
         int rank = 0;
@@ -46,12 +61,13 @@ private:
     // Decodes an offline battle's log (hex, bounded) and has it replayed for `userId`.
     OfflineBattleVerdict VerifyOfflineLog(const nlohmann::json& text, const std::string& userId) const;
     http::HttpReply Leaderboard(const http::HttpRequest& request, const nlohmann::json& body);
-    http::HttpReply VerifyPurchase(const http::HttpRequest& request, const nlohmann::json& body);
+    Answer VerifyPurchase(const http::HttpRequest& request, const nlohmann::json& body);
 
-    // The signed-in user of a bearer token, or nullopt.
     // The account of a request's session token, within its rate limit; throws the 401 or 429
-    // the caller is answered with otherwise.
-    std::string SignedInCaller(AccountStore& store, const http::HttpRequest& request, std::int64_t now);
+    // the caller is answered with otherwise. With `counted`, the request is counted against the
+    // limit only the first time (a write run again keeps its first verdict).
+    std::string SignedInCaller(AccountStore& store, const std::string& authorization, std::int64_t now,
+                               std::optional<bool>* counted = nullptr);
     std::optional<std::string> Caller(AccountStore& store, const std::string& authorization,
                                       std::int64_t now);
     void RecordLedger(AccountStore& store, const std::string& userId, const GSUserData& before,
@@ -64,7 +80,6 @@ private:
     const GameContent& content_;
     const Clock& clock_;
     ConnectionPool pool_;
-    GroupCommitter writer_;  // after pool_: it holds some of its connections
     GameRules rules_;
     // In memory for SQLite (one process serves a file); in the database for PostgreSQL, where
     // several processes share the limits. Their counts use connections of their own.
@@ -74,6 +89,8 @@ private:
     std::unique_ptr<RequestLimiter> addressAuthLimiter_;
     std::unique_ptr<RequestLimiter> addressAccountLimiter_;
     std::unique_ptr<ReceiptVerifier> verifier_;
+    // Last: destroyed first, it finishes the writes still queued while what they use is alive.
+    GroupCommitter writer_;
 };
 
 }  // namespace kestrel::backend

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <future>
 
 namespace kestrel::backend {
 
 struct GroupCommitter::Item {
-    const std::function<void(SqlConnection&)>* work = nullptr;
+    Work work;
+    Done done;
     std::exception_ptr error;
-    bool done = false;
-    std::condition_variable finished;
 };
 
 GroupCommitter::GroupCommitter(ConnectionPool& pool, std::size_t maxBatch, int writers)
@@ -29,17 +29,31 @@ GroupCommitter::~GroupCommitter() {
         stop_ = true;
     }
     wake_.notify_all();
-    for (auto& t : threads_) t.join();
+    for (auto& t : threads_) t.join();  // each drains the queue before it returns
 }
 
-void GroupCommitter::Run(const std::function<void(SqlConnection&)>& work) {
-    Item item;
-    item.work = &work;
-    std::unique_lock lock(mutex_);
-    queue_.push_back(&item);
-    wake_.notify_all();
-    item.finished.wait(lock, [&] { return item.done; });
-    if (item.error) std::rethrow_exception(item.error);
+void GroupCommitter::Submit(Work work, Done done) {
+    auto item = std::make_unique<Item>();
+    item->work = std::move(work);
+    item->done = std::move(done);
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(item.release());
+    }
+    wake_.notify_one();
+}
+
+void GroupCommitter::Run(const Work& work) {
+    std::promise<void> outcome;
+    auto finished = outcome.get_future();
+    Submit([&work](SqlConnection& c) { work(c); },
+           [&outcome](std::exception_ptr error) {
+               if (error)
+                   outcome.set_exception(error);
+               else
+                   outcome.set_value();
+           });
+    finished.get();
 }
 
 std::size_t GroupCommitter::commits() const {
@@ -78,9 +92,15 @@ void GroupCommitter::Loop(SqlConnection& c) {
             std::lock_guard lock(mutex_);
             ++commits_;
             applied_ += batch.size();
-            for (Item* item : batch) {
-                item->done = true;
-                item->finished.notify_one();
+        }
+        for (Item* item : batch) {
+            std::unique_ptr<Item> owned(item);
+            try {
+                if (owned->done) owned->done(owned->error);
+            } catch (const std::exception& e) {
+                Log::Error("a request's completion failed: {0}", e.what());
+            } catch (...) {
+                Log::Error("a request's completion failed");
             }
         }
         batch.clear();
@@ -147,7 +167,7 @@ bool GroupCommitter::TryBatch(SqlConnection& c, std::vector<Item*>& batch, std::
             item->error = nullptr;
             try {
                 c.ExecuteScript("SAVEPOINT request");
-                (*item->work)(c);
+                item->work(c);
                 c.ExecuteScript("RELEASE request");
             } catch (...) {
                 item->error = std::current_exception();

@@ -13,7 +13,7 @@ namespace kestrel::backend {
 
 // One writer for the whole database: requests that write hand their work to it, it applies many
 // of them in one transaction (each under its own savepoint) and commits once, and each request
-// returns only after the commit that holds its change is durable. Under load a commit (and its
+// learns its outcome only after the commit that holds its change is durable. Under load a commit (and its
 // fsync) is shared by every request that arrived meanwhile; alone, a request commits by itself.
 // With several processes on one PostgreSQL database each has its own writer: a batch the
 // database aborts against another process's (a deadlock, a serialization failure) is run again
@@ -28,10 +28,20 @@ public:
     GroupCommitter(const GroupCommitter&) = delete;
     GroupCommitter& operator=(const GroupCommitter&) = delete;
 
-    // Runs `work` on the writer's connection inside a transaction and waits for its commit. An
-    // exception from `work` undoes only that work's changes and is thrown here; a failed commit
-    // undoes the whole batch and throws its error to every request in it.
-    void Run(const std::function<void(SqlConnection&)>& work);
+    using Work = std::function<void(SqlConnection&)>;
+    // Called on a writer thread once the outcome is final: null after the commit holding the
+    // work's change is durable, otherwise the error that undid it. Keep it short: the next
+    // batch waits for it.
+    using Done = std::function<void(std::exception_ptr)>;
+
+    // Queues `work` and returns at once; the writer runs it on its connection inside a
+    // transaction, then calls `done`. An exception from `work` undoes only that work's changes
+    // and is passed to `done`; a failed commit undoes the whole batch and passes its error to
+    // every request in it. `work` may run more than once (a batch run again after a conflict):
+    // whatever it decides outside the database it should decide once.
+    void Submit(Work work, Done done);
+    // Submit, then waits for the outcome and throws its error.
+    void Run(const Work& work);
 
     // Transactions committed and requests applied since start.
     std::size_t commits() const;
@@ -54,7 +64,7 @@ private:
     std::size_t maxBatch_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::vector<Item*> queue_;
+    std::vector<Item*> queue_;  // owned: each is deleted after its `done` ran
     bool stop_ = false;
     std::size_t commits_ = 0;
     std::size_t applied_ = 0;

@@ -73,6 +73,36 @@ struct Done {
     bool close;
 };
 
+// Where finished replies wait for the event thread, and the descriptor that wakes it. Shared with
+// every pending Respond, so a reply that comes after the server is gone finds somewhere to go.
+struct Outbox {
+    int wakeFd = -1;
+    std::mutex mutex;
+    std::vector<Done> done;
+
+    Outbox() {
+        wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (wakeFd < 0) throw std::runtime_error("cannot create the server's event queue");
+    }
+    ~Outbox() { close(wakeFd); }
+    Outbox(const Outbox&) = delete;
+    Outbox& operator=(const Outbox&) = delete;
+
+    void Wake() {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto n = write(wakeFd, &one, sizeof one);
+    }
+    void Post(Done d) {
+        bool first = false;
+        {
+            std::lock_guard lock(mutex);
+            first = done.empty();
+            done.push_back(std::move(d));
+        }
+        if (first) Wake();  // a wake already pending collects this one too
+    }
+};
+
 std::string PeerOf(const sockaddr_storage& addr) {
     char text[INET6_ADDRSTRLEN] = {};
     if (addr.ss_family == AF_INET) {
@@ -96,13 +126,14 @@ void RaiseOpenFileLimit() {
 
 struct HttpServer::Impl {
     HttpServerLimits limits;
-    Handler handler;
+    AsyncHandler handler;
     Now now;
     HttpServerStats stats;
 
     int listenFd = -1;
     int epollFd = -1;
-    int wakeFd = -1;
+    std::shared_ptr<Outbox> outbox = std::make_shared<Outbox>();
+    int wakeFd = outbox->wakeFd;
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     std::atomic<bool> sweepRequested{false};
@@ -115,21 +146,16 @@ struct HttpServer::Impl {
     std::deque<Job> jobs;
     bool workersStop = false;
 
-    std::mutex doneMutex;
-    std::vector<Done> done;
-
-    Impl(HttpServerLimits l, Handler h, Now n) : limits(l), handler(std::move(h)), now(std::move(n)) {
+    Impl(HttpServerLimits l, AsyncHandler h, Now n) : limits(l), handler(std::move(h)), now(std::move(n)) {
         if (!now) now = [] { return Clock::now(); };
         epollFd = epoll_create1(EPOLL_CLOEXEC);
-        wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (epollFd < 0 || wakeFd < 0) throw std::runtime_error("cannot create the server's event queue");
+        if (epollFd < 0) throw std::runtime_error("cannot create the server's event queue");
         Watch(wakeFd, kWakeTag, EPOLLIN, EPOLL_CTL_ADD);
     }
 
     ~Impl() {
         for (auto& [id, c] : connections) close(c.fd);
         if (listenFd >= 0) close(listenFd);
-        if (wakeFd >= 0) close(wakeFd);
         if (epollFd >= 0) close(epollFd);
     }
 
@@ -140,10 +166,7 @@ struct HttpServer::Impl {
         epoll_ctl(epollFd, op, fd, &ev);
     }
 
-    void Wake() {
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto n = write(wakeFd, &one, sizeof one);
-    }
+    void Wake() { outbox->Wake(); }
 
     void SetEvents(std::uint64_t id, Connection& c, std::uint32_t events) {
         if (c.events == events) return;
@@ -163,18 +186,18 @@ struct HttpServer::Impl {
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
-            HttpReply reply;
+            auto answered = std::make_shared<std::atomic<bool>>(false);
+            Respond respond = [box = outbox, id = job.id, keepAlive = job.keepAlive,
+                               answered](HttpReply reply) {
+                if (answered->exchange(true)) return;  // answered once only
+                box->Post(
+                    {id, wire::Response(reply.status, reply.body, keepAlive, reply.contentType), !keepAlive});
+            };
             try {
-                reply = handler(job.request);
+                handler(std::move(job.request), respond);
             } catch (...) {
-                reply = {500, R"({"error":{"code":"INTERNAL","message":"internal error"}})"};
+                respond({500, R"({"error":{"code":"INTERNAL","message":"internal error"}})"});
             }
-            std::string bytes = wire::Response(reply.status, reply.body, job.keepAlive, reply.contentType);
-            {
-                std::lock_guard lock(doneMutex);
-                done.push_back({job.id, std::move(bytes), !job.keepAlive});
-            }
-            Wake();
         }
     }
 
@@ -357,8 +380,8 @@ struct HttpServer::Impl {
         [[maybe_unused]] auto n = read(wakeFd, &count, sizeof count);
         std::vector<Done> finished;
         {
-            std::lock_guard lock(doneMutex);
-            finished.swap(done);
+            std::lock_guard lock(outbox->mutex);
+            finished.swap(outbox->done);
         }
         for (Done& d : finished) {
             auto it = connections.find(d.id);
@@ -450,8 +473,14 @@ struct HttpServer::Impl {
     }
 };
 
-HttpServer::HttpServer(HttpServerLimits limits, Handler handler, Now now)
+HttpServer::HttpServer(HttpServerLimits limits, AsyncHandler handler, Now now)
     : impl_(std::make_unique<Impl>(limits, std::move(handler), std::move(now))) {}
+
+HttpServer::HttpServer(HttpServerLimits limits, Handler handler, Now now)
+    : HttpServer(limits, AsyncHandler([handler = std::move(handler)](HttpRequest&& request, Respond respond) {
+                     respond(handler(request));
+                 }),
+                 std::move(now)) {}
 
 HttpServer::~HttpServer() {
     Stop();

@@ -44,14 +44,22 @@ struct HttpServerStats {
 // does all reading and writing, so a slow or idle client costs a file descriptor and a few bytes
 // and never a thread; complete requests go to a pool of workers that run the handler. Keep-alive
 // and pipelining are supported; bodies need Content-Length (chunked bodies are refused with 411).
+// A handler either returns its reply (Handler) or answers later through a Respond it may keep and
+// call from any thread (AsyncHandler): a request that waits for something else (a database
+// commit) then holds no worker while it waits.
 class HttpServer {
 public:
     using Handler = std::function<HttpReply(const HttpRequest&)>;
+    // Answers one request: call it once, from any thread, also after the server stopped (the
+    // reply is then dropped). A handler that throws before calling it is answered with a 500.
+    using Respond = std::function<void(HttpReply)>;
+    using AsyncHandler = std::function<void(HttpRequest&&, Respond)>;
     using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
 
     // `now` replaces the steady clock for deadlines (tests); empty = the steady clock.
     HttpServer(HttpServerLimits limits, Handler handler, Now now = {});
+    HttpServer(HttpServerLimits limits, AsyncHandler handler, Now now = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

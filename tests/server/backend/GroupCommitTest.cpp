@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -97,6 +98,44 @@ TEST_P(GroupCommitTest, RequestsArrivingDuringACommitShareTheNextOne) {
     EXPECT_EQ(Committed(), expected);
     EXPECT_EQ(writer.applied(), 21u);
     EXPECT_EQ(writer.commits(), 2u);  // the first alone, then the twenty together
+}
+
+// Submit hands the work over and returns; `done` runs once the outcome is final, with the change
+// already visible to other connections, or with the error that undid it. A writer destroyed with
+// work queued finishes it first.
+TEST_P(GroupCommitTest, SubmitReturnsAtOnceAndDoneComesAfterTheCommit) {
+    std::promise<std::vector<int>> seen;
+    std::promise<std::string> refused;
+    std::atomic<bool> release{false};
+    {
+        GroupCommitter writer(*pool_);
+        writer.Submit(
+            [&](SqlConnection& c) {
+                Insert(c, 1);
+                while (!release) std::this_thread::yield();
+            },
+            [&](std::exception_ptr e) { seen.set_value(e ? std::vector<int>{-1} : Committed()); });
+        writer.Submit(
+            [](SqlConnection& c) {
+                Insert(c, 2);
+                throw std::runtime_error("refused");
+            },
+            [&](std::exception_ptr e) {
+                try {
+                    if (e) std::rethrow_exception(e);
+                    refused.set_value("no error");
+                } catch (const std::exception& x) {
+                    refused.set_value(x.what());
+                }
+            });
+        EXPECT_EQ(writer.applied(), 0u);  // both still in the writer's hands
+        release = true;
+        EXPECT_EQ(seen.get_future().get(), std::vector<int>{1});
+        EXPECT_EQ(refused.get_future().get(), "refused");
+
+        writer.Submit([](SqlConnection& c) { Insert(c, 3); }, {});
+    }
+    EXPECT_EQ(Committed(), (std::vector<int>{1, 3}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GroupCommitTest,

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -373,6 +374,65 @@ TEST_F(ServerFixture, AThousandClientsWithRequestsInFlightAreAllAnswered) {
         ASSERT_NE(BodyOf(reply).find("/c" + std::to_string(i) + "\""), std::string::npos);
     }
     EXPECT_EQ(server_->stats().requests.load(), 1000u);
+}
+
+// Requests answered later from another thread: parked, they hold no worker (one serves fifty),
+// each reply reaches its own connection whatever the order, a pipelined request waits for the
+// reply before it, a second answer is dropped, and an answer after the server is gone is harmless.
+TEST(HttpServerAsync, ParkedRequestsHoldNoWorkerAndAnswersFindTheirConnections) {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, HttpServer::Respond>> parked;
+    HttpServerLimits limits;
+    limits.workers = 1;
+    auto server = std::make_unique<HttpServer>(
+        limits, HttpServer::AsyncHandler([&](HttpRequest&& r, HttpServer::Respond respond) {
+            std::lock_guard lock(mutex);
+            parked.emplace_back(r.path, std::move(respond));
+        }));
+    const int port = server->Bind("127.0.0.1", 0);
+    std::thread loop([&] { server->Run(); });
+    auto parkedCount = [&] {
+        std::lock_guard lock(mutex);
+        return parked.size();
+    };
+    auto waitParked = [&](std::size_t n) {
+        for (int i = 0; i < 2'000'000 && parkedCount() < n; ++i) std::this_thread::yield();
+        ASSERT_EQ(parkedCount(), n);
+    };
+
+    constexpr int kClients = 50;
+    std::vector<Conn> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back(port);
+        ASSERT_TRUE(clients.back().Send(Get("/c" + std::to_string(i))));
+    }
+    ASSERT_TRUE(clients[0].Send(Get("/pipelined")));
+    waitParked(kClients);
+    std::thread answerer([&] {
+        std::lock_guard lock(mutex);
+        for (auto it = parked.rbegin(); it != parked.rend(); ++it) {
+            it->second({200, "{\"path\":\"" + it->first + "\"}"});
+            it->second({500, "{}"});  // dropped
+        }
+        parked.clear();
+    });
+    answerer.join();
+    for (int i = 0; i < kClients; ++i) {
+        std::string reply = clients[i].Reply();
+        ASSERT_EQ(StatusOf(reply), 200) << i;
+        EXPECT_EQ(BodyOf(reply), "{\"path\":\"/c" + std::to_string(i) + "\"}");
+    }
+    waitParked(1);  // the pipelined request reached the handler only after its predecessor's reply
+    HttpServer::Respond late;
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(parked[0].first, "/pipelined");
+        late = std::move(parked[0].second);
+    }
+    server->Stop();
+    loop.join();
+    server.reset();
+    late({200, "{}"});
 }
 
 TEST(HttpServerLifecycle, StopBeforeRunReturnsAtOnce) {
