@@ -320,6 +320,31 @@ TEST(BackendApi, MalformedOversizedAndTooFrequentRequests) {
     EXPECT_EQ(c.Event("HIGH_TROPHIES", {{"trophies", 1}}).status, 200);
 }
 
+// A batch the database aborts (here a trigger fails the first account update as a serialization
+// failure would) runs again; its requests still count once against the account's limit.
+TEST(BackendApi, ARequestOfARetriedBatchCountsOnceAgainstTheLimit) {
+    if (IntegrationEngine() != TestEngine::Postgres)
+        GTEST_SKIP() << "SQLite has one writer: no batch is aborted against another";
+    BackendHarness h([](backend::BackendConfig& c) { c.requestsPerMinute = 3; });
+    BackendClient c = h.Client();
+    c.NewPlayer("dev-retried");  // one counted request
+    h.db->Connect()->ExecuteScript(R"sql(
+CREATE SEQUENCE fail_once;
+CREATE FUNCTION fail_once() RETURNS trigger AS $$
+BEGIN
+  IF nextval('fail_once') = 1 THEN
+    RAISE EXCEPTION 'injected conflict' USING ERRCODE = '40001';
+  END IF;
+  RETURN NEW;
+END $$ LANGUAGE plpgsql;
+CREATE TRIGGER accounts_fail_once AFTER UPDATE ON accounts FOR EACH ROW EXECUTE FUNCTION fail_once();
+)sql");
+    EXPECT_EQ(c.Event("HIGH_TROPHIES", {{"trophies", 1}}).status, 200);  // its batch ran twice
+    EXPECT_EQ(h.service->writer().retries(), 1u);
+    EXPECT_EQ(c.Event("HIGH_TROPHIES", {{"trophies", 1}}).status, 200);  // the third request
+    EXPECT_EQ(c.Event("HIGH_TROPHIES", {{"trophies", 1}}).status, 429);
+}
+
 TEST(BackendApi, OneAddressCannotCreateAccountsOrSignInWithoutLimit) {
     BackendHarness h([](backend::BackendConfig& c) {
         c.newAccountsPerAddressPerMinute = 3;
