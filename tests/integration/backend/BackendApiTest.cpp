@@ -321,7 +321,9 @@ TEST(BackendApi, MalformedOversizedAndTooFrequentRequests) {
 }
 
 // A batch the database aborts (here a trigger fails the first account update as a serialization
-// failure would) runs again; its requests still count once against the account's limit.
+// failure would) runs again from what its requests asked: a battle's record is checked again (the
+// first run took it out of the attributes it checked), and each request counts once against the
+// account's limit.
 TEST(BackendApi, ARequestOfARetriedBatchCountsOnceAgainstTheLimit) {
     if (IntegrationEngine() != TestEngine::Postgres)
         GTEST_SKIP() << "SQLite has one writer: no batch is aborted against another";
@@ -339,7 +341,9 @@ BEGIN
 END $$ LANGUAGE plpgsql;
 CREATE TRIGGER accounts_fail_once AFTER UPDATE ON accounts FOR EACH ROW EXECUTE FUNCTION fail_once();
 )sql");
-    EXPECT_EQ(c.Event("HIGH_TROPHIES", {{"trophies", 1}}).status, 200);  // its batch ran twice
+    JsonReply battle = c.Event("ENDGAME", h.Battle(c, 2));  // its batch ran twice
+    EXPECT_EQ(battle.status, 200) << battle.body.dump();
+    EXPECT_EQ(battle.body["scriptData"]["rank"], 2);
     EXPECT_EQ(h.service->writer().retries(), 1u);
     EXPECT_EQ(c.Event("HIGH_TROPHIES", {{"trophies", 1}}).status, 200);  // the third request
     EXPECT_EQ(c.Event("HIGH_TROPHIES", {{"trophies", 1}}).status, 429);
