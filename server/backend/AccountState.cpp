@@ -33,4 +33,40 @@ GSAuthenticateData AccountState::Snapshot() const {
     return d;
 }
 
+const std::vector<std::string>& StoredAccount::AllParts() {
+    static const std::vector<std::string> parts = {"user",    "heroes", "boxes",       "leagues",
+                                                   "mastery", "daily",  "pendingBoxes"};
+    return parts;
+}
+
+StoredAccount::StoredAccount(AccountState s) : state(std::move(s)), loaded_(AllParts()) {}
+
+StoredAccount::StoredAccount(const std::map<std::string, std::string>& parts, std::int64_t trophiesChangedAt,
+                             const std::vector<std::string>& loaded)
+    : loaded_(loaded.empty() ? AllParts() : loaded) {
+    nlohmann::json whole = nlohmann::json::object();
+    for (const std::string& name : loaded_) {
+        auto it = parts.find(name);
+        if (it == parts.end()) continue;
+        nlohmann::json value = json::Parse(it->second);
+        whole[name] = value;
+        stored_.emplace(name, std::move(value));
+    }
+    whole["trophiesChangedAt"] = trophiesChangedAt;
+    state = json::FromJson<AccountState>(whole);
+}
+
+std::vector<std::pair<std::string, std::string>> StoredAccount::TakeChangedParts() {
+    const nlohmann::json now = state;
+    std::vector<std::pair<std::string, std::string>> changed;
+    for (const std::string& name : loaded_) {
+        const nlohmann::json& value = now.at(name);
+        auto it = stored_.find(name);
+        if (it != stored_.end() && it->second == value) continue;
+        changed.emplace_back(name, value.dump());
+        stored_[name] = value;
+    }
+    return changed;
+}
+
 }  // namespace kestrel::backend

@@ -16,45 +16,65 @@ void AccountStore::SetDeviceHash(const std::string& userId, const std::string& d
 }
 
 void AccountStore::CreateAccount(const std::string& userId, const std::string& deviceHash,
-                                 const std::string& displayName, const std::string& stateJson,
-                                 std::int64_t now) {
+                                 const std::string& displayName, std::int64_t now) {
     auto& q = db_.Prepare(
-        "INSERT INTO accounts (user_id, device_hash, display_name, state, created_at, updated_at) VALUES (?, "
-        "?, ?, ?, ?, ?)");
-    q.Bind(1, userId).Bind(2, deviceHash).Bind(3, displayName).Bind(4, stateJson).Bind(5, now).Bind(6, now);
+        "INSERT INTO accounts (user_id, device_hash, display_name, created_at, updated_at) VALUES (?, ?, ?, "
+        "?, "
+        "?)");
+    q.Bind(1, userId).Bind(2, deviceHash).Bind(3, displayName).Bind(4, now).Bind(5, now);
     q.Step();
 }
 
-std::optional<AccountStore::Row> AccountStore::Load(const std::string& userId) {
+std::optional<AccountStore::Row> AccountStore::Load(const std::string& userId,
+                                                    const std::vector<std::string>& parts) {
     // Where rows are locked (PostgreSQL), the account stays locked until the transaction ends, so
     // two processes changing one account apply their requests one after the other.
-    auto& q =
-        db_.Prepare(db_.LocksRowsOnRead()
-                        ? "SELECT user_id, display_name, state FROM accounts WHERE user_id = ? FOR UPDATE"
-                        : "SELECT user_id, display_name, state FROM accounts WHERE user_id = ?");
+    auto& q = db_.Prepare(
+        db_.LocksRowsOnRead()
+            ? "SELECT user_id, display_name, trophies_at FROM accounts WHERE user_id = ? FOR UPDATE"
+            : "SELECT user_id, display_name, trophies_at FROM accounts WHERE user_id = ?");
     q.Bind(1, userId);
     if (!q.Step()) return std::nullopt;
-    return Row{q.ColumnText(0), q.ColumnText(1), q.ColumnText(2)};
+    Row row{q.ColumnText(0), q.ColumnText(1), q.ColumnInt(2), {}};
+    if (parts.empty()) {
+        auto& all = db_.Prepare("SELECT part, data FROM account_parts WHERE user_id = ?");
+        all.Bind(1, userId);
+        while (all.Step()) row.parts.emplace(all.ColumnText(0), all.ColumnText(1));
+        return row;
+    }
+    for (const std::string& part : parts) {
+        auto& one = db_.Prepare("SELECT data FROM account_parts WHERE user_id = ? AND part = ?");
+        one.Bind(1, userId).Bind(2, part);
+        if (one.Step()) row.parts.emplace(part, one.ColumnText(0));
+    }
+    return row;
 }
 
 void AccountStore::Save(const std::string& userId, const std::string& displayName, const std::string& country,
-                        std::int32_t trophies, bool initiated, std::int64_t trophiesAt,
-                        const std::string& stateJson, std::int64_t now) {
+                        std::int32_t trophies, bool initiated, std::int64_t trophiesAt, std::int64_t now) {
     auto& q = db_.Prepare(
         "UPDATE accounts SET display_name = ?, country = ?, trophies = ?, initiated = ?, trophies_at = ?, "
-        "state = ?, "
         "updated_at = ? WHERE user_id = ?");
     q.Bind(1, displayName)
         .Bind(2, country)
         .Bind(3, std::int64_t{trophies})
         .Bind(4, std::int64_t{initiated ? 1 : 0});
-    q.Bind(5, trophiesAt).Bind(6, stateJson).Bind(7, now).Bind(8, userId);
+    q.Bind(5, trophiesAt).Bind(6, now).Bind(7, userId);
+    q.Step();
+}
+
+void AccountStore::SavePart(const std::string& userId, const std::string& part, const std::string& json) {
+    auto& q = db_.Prepare(
+        "INSERT INTO account_parts (user_id, part, data) VALUES (?, ?, ?) ON CONFLICT (user_id, part) DO "
+        "UPDATE SET data = excluded.data");
+    q.Bind(1, userId).Bind(2, part).Bind(3, json);
     q.Step();
 }
 
 void AccountStore::Delete(const std::string& userId) {
     db_.Prepare("DELETE FROM sessions WHERE user_id = ?").Bind(1, userId).Step();
     db_.Prepare("DELETE FROM requests WHERE user_id = ?").Bind(1, userId).Step();
+    db_.Prepare("DELETE FROM account_parts WHERE user_id = ?").Bind(1, userId).Step();
     db_.Prepare("DELETE FROM accounts WHERE user_id = ?").Bind(1, userId).Step();
 }
 

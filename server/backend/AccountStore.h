@@ -2,6 +2,7 @@
 #include "server/backend/SqlConnection.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,10 +12,13 @@ namespace kestrel::backend {
 // The account tables, on one connection inside the caller's transaction. Prepared statements only.
 class AccountStore {
 public:
+    // An account's row and the parts of its state that were asked for (each a JSON text; a part
+    // never stored is absent).
     struct Row {
         std::string userId;
         std::string displayName;
-        std::string stateJson;
+        std::int64_t trophiesAt = 0;
+        std::map<std::string, std::string> parts;
     };
     struct BoardRow {
         std::string userId;
@@ -38,12 +42,15 @@ public:
     // The account's device is known by `deviceHash` from now on.
     void SetDeviceHash(const std::string& userId, const std::string& deviceHash);
     void CreateAccount(const std::string& userId, const std::string& deviceHash,
-                       const std::string& displayName, const std::string& stateJson, std::int64_t now);
-    // In a writing transaction on PostgreSQL the row stays locked until the transaction ends.
-    std::optional<Row> Load(const std::string& userId);
+                       const std::string& displayName, std::int64_t now);
+    // The account with the parts named in `parts` (empty: every part). In a writing transaction on
+    // PostgreSQL the account's row stays locked until the transaction ends.
+    std::optional<Row> Load(const std::string& userId, const std::vector<std::string>& parts = {});
+    // The account's columns (the leaderboard's and the time of the change).
     void Save(const std::string& userId, const std::string& displayName, const std::string& country,
-              std::int32_t trophies, bool initiated, std::int64_t trophiesAt, const std::string& stateJson,
-              std::int64_t now);
+              std::int32_t trophies, bool initiated, std::int64_t trophiesAt, std::int64_t now);
+    // Stores one part of the account's state, replacing what it held.
+    void SavePart(const std::string& userId, const std::string& part, const std::string& json);
     void Delete(const std::string& userId);
 
     void AddSession(const std::string& tokenHash, const std::string& userId, std::int64_t expiresAt);

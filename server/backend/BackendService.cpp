@@ -239,11 +239,12 @@ void BackendService::RecordLedger(AccountStore& store, const std::string& userId
         if (c.from != c.to) store.AddLedger(userId, c.currency, c.to - c.from, c.to, reason, requestKey, now);
 }
 
-void BackendService::SaveState(AccountStore& store, const std::string& userId, const AccountState& state,
+void BackendService::SaveState(AccountStore& store, const std::string& userId, StoredAccount& account,
                                std::int64_t now) {
-    nlohmann::json j = state;
+    for (const auto& [part, text] : account.TakeChangedParts()) store.SavePart(userId, part, text);
+    const AccountState& state = account.state;
     store.Save(userId, state.user.displayName, state.user.country, state.user.trophies,
-               state.user.IsInitiateAccount == 1, state.trophiesChangedAt, j.dump(), now);
+               state.user.IsInitiateAccount == 1, state.trophiesChangedAt, now);
 }
 
 BackendService::Answer BackendService::AuthDevice(const nlohmann::json& body, const std::string& address) {
@@ -267,7 +268,7 @@ BackendService::Answer BackendService::AuthDevice(const nlohmann::json& body, co
     return Write([this, deviceId, name, deviceHash, address, now, accountAllowed](AccountStore& store) {
         bool newPlayer = false;
         std::string userId;
-        AccountState state;
+        std::optional<StoredAccount> account;
         std::optional<std::string> existing = store.FindUserByDevice(deviceHash);
         if (!existing) {
             // An account stored before device ids were hashed with the key: found by the plain
@@ -278,9 +279,10 @@ BackendService::Answer BackendService::AuthDevice(const nlohmann::json& body, co
         if (existing) {
             userId = *existing;
             auto row = store.Load(userId);
-            state = json::FromJsonText<AccountState>(row->stateJson);
-            if (name) state.user.displayName = *name;
-            rules_.Refresh(state, now);
+            if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
+            account.emplace(row->parts, row->trophiesAt);
+            if (name) account->state.user.displayName = *name;
+            rules_.Refresh(account->state, now);
         } else {
             if (!address.empty() && !*accountAllowed)
                 *accountAllowed = addressAccountLimiter_->Allow(address, now);
@@ -289,11 +291,11 @@ BackendService::Answer BackendService::AuthDevice(const nlohmann::json& body, co
                                "too many new accounts from this address; wait a minute"};
             newPlayer = true;
             userId = Secrets::NewUserId();
-            state = rules_.NewAccount(name ? *name : kDefaultName, now);
-            store.CreateAccount(userId, deviceHash, state.user.displayName, nlohmann::json(state).dump(),
-                                now);
+            account.emplace(rules_.NewAccount(name ? *name : kDefaultName, now));
+            store.CreateAccount(userId, deviceHash, account->state.user.displayName, now);
         }
-        SaveState(store, userId, state, now);
+        SaveState(store, userId, *account, now);
+        const AccountState& state = account->state;
         std::string token = Secrets::NewToken();
         store.DeleteExpiredSessions(now);
         store.AddSession(Secrets::Hash("token", token), userId, now + config_.tokenTtlSeconds);
@@ -489,7 +491,8 @@ BackendService::Answer BackendService::Event(const http::HttpRequest& request, c
                 "{0} of {1}: request key {2} was used before for another request; battle {3} is paid "
                 "by its record",
                 eventKey, userId, requestKey, battle ? battle->battleId : std::string());
-        AccountState state = json::FromJsonText<AccountState>(row->stateJson);
+        StoredAccount account(row->parts, row->trophiesAt);
+        AccountState& state = account.state;
         if (battle && offlineLog && offlineLog->hero != 0) {
             // The replay played the hero and level the log names: only the account's own count.
             const GsHeroData* played = state.FindHero(offlineLog->hero);
@@ -508,7 +511,7 @@ BackendService::Answer BackendService::Event(const http::HttpRequest& request, c
             return Reply(200, reply);
         }
         RecordLedger(store, userId, before, state.user, eventKey, requestKey, now);
-        SaveState(store, userId, state, now);
+        SaveState(store, userId, account, now);
         std::string text = reply.dump();
         if (battle) store.SaveBattlePayment(battle->battleId, userId, battle->rank, text, now);
         if (!requestKey.empty() && !keySaved) store.SaveReply(userId, requestKey, 200, text, now);
@@ -566,9 +569,11 @@ BackendService::Answer BackendService::VerifyPurchase(const http::HttpRequest& r
             return refuse(403, "RECEIPT_WRONG_ACCOUNT", "the receipt belongs to another account");
         const StoreCatalog::Product* product = content_.store.Find(purchase->productId);
         if (!product) return refuse(400, "UNKNOWN_PRODUCT", "the receipt's product is not sold here");
-        auto row = store.Load(userId);
+        // A purchase reads and changes only the account's balances.
+        auto row = store.Load(userId, {"user"});
         if (!row) throw ApiError{401, "UNAUTHORIZED", "the account no longer exists"};
-        AccountState state = json::FromJsonText<AccountState>(row->stateJson);
+        StoredAccount account(row->parts, row->trophiesAt, {"user"});
+        AccountState& state = account.state;
         if (auto used = store.FindReceipt(purchase->orderId)) {
             // A client that lost the first answer learns that it was credited, and its balance.
             nlohmann::json b = ErrorBody("RECEIPT_USED", "the receipt was already used");
@@ -586,7 +591,7 @@ BackendService::Answer BackendService::VerifyPurchase(const http::HttpRequest& r
                          now);
         RecordLedger(store, userId, before, state.user, "PURCHASE:" + product->shortCode, purchase->orderId,
                      now);
-        SaveState(store, userId, state, now);
+        SaveState(store, userId, account, now);
         nlohmann::json items = nlohmann::json::array({{{"shortCode", product->shortCode}, {"quantity", 1}}});
         return Reply(200, {{"error", nullptr}, {"boughtItems", items}, {"gem", state.user.gem}});
     });

@@ -73,8 +73,8 @@ private:
     void RecordLedger(AccountStore& store, const std::string& userId, const GSUserData& before,
                       const GSUserData& after, const std::string& reason, const std::string& requestKey,
                       std::int64_t now);
-    void SaveState(AccountStore& store, const std::string& userId, const AccountState& state,
-                   std::int64_t now);
+    // Writes the parts of the account that changed and its row.
+    void SaveState(AccountStore& store, const std::string& userId, StoredAccount& account, std::int64_t now);
 
     BackendConfig config_;
     const GameContent& content_;

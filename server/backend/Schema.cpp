@@ -1,5 +1,10 @@
 #include "server/backend/Schema.h"
 
+#include "server/backend/SqlError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -7,10 +12,36 @@
 namespace kestrel::backend {
 
 namespace {
-const std::vector<const char*>& Migrations() {
-    static const std::vector<const char*> steps = {
+// The state of each account, one JSON document until step 4, becomes one row per part.
+void SplitAccountStates(SqlConnection& db) {
+    std::vector<std::pair<std::string, std::string>> accounts;
+    auto& read = db.Prepare("SELECT user_id, state FROM accounts");
+    while (read.Step()) accounts.emplace_back(read.ColumnText(0), read.ColumnText(1));
+    for (const auto& [userId, text] : accounts) {
+        nlohmann::json state = nlohmann::json::parse(text, nullptr, false);
+        if (!state.is_object())
+            throw SqlError("the stored state of account " + userId + " is not a JSON object");
+        for (auto it = state.begin(); it != state.end(); ++it) {
+            if (it.key() == "trophiesChangedAt") continue;  // kept in accounts.trophies_at
+            db.Prepare("INSERT INTO account_parts (user_id, part, data) VALUES (?, ?, ?)")
+                .Bind(1, userId)
+                .Bind(2, it.key())
+                .Bind(3, it.value().dump())
+                .Step();
+        }
+    }
+    db.ExecuteScript("ALTER TABLE accounts DROP COLUMN state");
+}
+
+struct Step {
+    const char* sql;
+    void (*then)(SqlConnection&) = nullptr;  // data moved after the step's SQL
+};
+
+const std::vector<Step>& Migrations() {
+    static const std::vector<Step> steps = {
         // 1: accounts, sessions, the currency ledger, used receipts, answered requests.
-        R"sql(
+        {R"sql(
 CREATE TABLE accounts (
   user_id      TEXT PRIMARY KEY,
   device_hash  TEXT NOT NULL UNIQUE,
@@ -58,9 +89,9 @@ CREATE TABLE requests (
   at          INTEGER NOT NULL,
   PRIMARY KEY (user_id, request_key)
 );
-)sql",
+)sql"},
         // 2: battles paid, once per battle and account, with the reply that was given.
-        R"sql(
+        {R"sql(
 CREATE TABLE battle_payments (
   battle_id TEXT NOT NULL,
   user_id   TEXT NOT NULL,
@@ -69,16 +100,26 @@ CREATE TABLE battle_payments (
   at        INTEGER NOT NULL,
   PRIMARY KEY (battle_id, user_id)
 );
-)sql",
+)sql"},
         // 3: request counts per key and clock minute, shared by every process on the database.
-        R"sql(
+        {R"sql(
 CREATE TABLE rate_limits (
   key    TEXT PRIMARY KEY,
   minute INTEGER NOT NULL,
   count  INTEGER NOT NULL
 );
 CREATE INDEX rate_limits_minute ON rate_limits(minute);
+)sql"},
+        // 4: the parts of an account's state, each stored (and changed) on its own.
+        {R"sql(
+CREATE TABLE account_parts (
+  user_id TEXT NOT NULL,
+  part    TEXT NOT NULL,
+  data    TEXT NOT NULL,
+  PRIMARY KEY (user_id, part)
+);
 )sql",
+         SplitAccountStates},
     };
     return steps;
 }
@@ -97,7 +138,7 @@ int Schema::LatestVersion() {
     return static_cast<int>(Migrations().size());
 }
 
-int Schema::Migrate(SqlConnection& db) {
+int Schema::Migrate(SqlConnection& db, int upTo) {
     const bool postgres = db.dialect() == SqlDialect::Postgres;
     db.Begin();
     try {
@@ -109,14 +150,17 @@ int Schema::Migrate(SqlConnection& db) {
         bool hasRow = read.Step();
         if (hasRow) version = static_cast<int>(read.ColumnInt(0));
         const auto& steps = Migrations();
-        for (int v = version; v < static_cast<int>(steps.size()); ++v)
-            db.ExecuteScript(postgres ? ForPostgres(steps[v]) : steps[v]);
+        const int target = upTo < 0 ? LatestVersion() : std::min(upTo, LatestVersion());
+        for (int v = version; v < target; ++v) {
+            db.ExecuteScript(postgres ? ForPostgres(steps[v].sql) : steps[v].sql);
+            if (steps[v].then) steps[v].then(db);
+        }
         if (!hasRow) {
             db.Prepare("INSERT INTO schema_version (version) VALUES (?)")
-                .Bind(1, std::int64_t{LatestVersion()})
+                .Bind(1, std::int64_t{target})
                 .Step();
-        } else if (version < LatestVersion()) {
-            db.Prepare("UPDATE schema_version SET version = ?").Bind(1, std::int64_t{LatestVersion()}).Step();
+        } else if (version < target) {
+            db.Prepare("UPDATE schema_version SET version = ?").Bind(1, std::int64_t{target}).Step();
         }
         db.Commit();
         return version;

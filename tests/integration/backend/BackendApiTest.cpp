@@ -412,6 +412,34 @@ TEST(BackendApi, ConcurrentRequestsOfOneAccountAllCount) {
               coins + threads * each * h.content->battle.CoinsForRank(3));
 }
 
+// Each part of an account's state is its own row: a request rewrites only the parts it changed
+// (a part stored in another layout but holding the same value is left as it is).
+TEST(BackendApi, ARequestRewritesOnlyThePartsOfTheAccountItChanged) {
+    BackendHarness h;
+    BackendClient c = h.Client();
+    nlohmann::json before = c.NewPlayer("dev-parts");
+    auto c2 = h.db->Connect();
+    auto part = [&](const char* name) {
+        auto& q = c2->Prepare("SELECT data FROM account_parts WHERE user_id = ? AND part = ?");
+        q.Bind(1, c.userId).Bind(2, std::string_view(name));
+        return q.Step() ? q.ColumnText(0) : std::string("(none)");
+    };
+    const std::string heroes = nlohmann::json::parse(part("heroes")).dump(1);  // same value, spaced out
+    c2->Begin();
+    c2->Prepare("UPDATE account_parts SET data = ? WHERE user_id = ? AND part = 'heroes'")
+        .Bind(1, heroes)
+        .Bind(2, c.userId)
+        .Step();
+    c2->Commit();
+
+    ASSERT_EQ(c.Event("ZAWE", {{"country", "NZ"}}).status, 200);
+    EXPECT_EQ(part("heroes"), heroes);
+    EXPECT_EQ(nlohmann::json::parse(part("user"))["country"], "NZ");
+    nlohmann::json after = c.Snapshot("dev-parts");
+    EXPECT_EQ(after["heroesData"], before["heroesData"]);
+    EXPECT_EQ(after["userData"]["country"], "NZ");
+}
+
 TEST(BackendApi, DeviceIdsAndTokensAreNotStoredInTheClear) {
     if (IntegrationEngine() != TestEngine::Sqlite) GTEST_SKIP() << "reads the bytes of the SQLite file";
     std::string dbPath, token;

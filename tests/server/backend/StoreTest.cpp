@@ -1,3 +1,4 @@
+#include "server/backend/AccountState.h"
 #include "server/backend/AccountStore.h"
 #include "server/backend/GroupCommit.h"
 #include "server/backend/PgDatabase.h"
@@ -10,9 +11,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace kestrel::backend {
@@ -42,12 +45,12 @@ TEST_P(StoreTest, MigrationsRunOnceAndTheAccountTablesWorkThrough) {
 
     c->Begin();
     AccountStore s(*c);
-    s.CreateAccount("u1", "dev1", "Ann", "{}", 100);
-    s.CreateAccount("u2", "dev2", "Bob", "{}", 100);
-    s.CreateAccount("u3", "dev3", "Cid", "{}", 100);
-    s.Save("u1", "Ann", "FR", 30, true, 5'000'000'000, "{\"a\":1}", 101);  // a time past 32 bits
-    s.Save("u2", "Bob", "DE", 30, true, 4'000'000'000, "{}", 101);
-    s.Save("u3", "Cid", "FR", 99, false, 1, "{}", 101);  // not created yet: on no board
+    s.CreateAccount("u1", "dev1", "Ann", 100);
+    s.CreateAccount("u2", "dev2", "Bob", 100);
+    s.CreateAccount("u3", "dev3", "Cid", 100);
+    s.Save("u1", "Ann", "FR", 30, true, 5'000'000'000, 101);  // a time past 32 bits
+    s.Save("u2", "Bob", "DE", 30, true, 4'000'000'000, 101);
+    s.Save("u3", "Cid", "FR", 99, false, 1, 101);  // not created yet: on no board
     s.AddSession("tok", "u1", 200);
     s.AddLedger("u1", "coin", 5, 5, "X", "", 101);
     s.AddLedger("u1", "coin", -2, 3, "X", "", 102);
@@ -56,10 +59,13 @@ TEST_P(StoreTest, MigrationsRunOnceAndTheAccountTablesWorkThrough) {
     c->Rollback();  // the failed insert leaves a PostgreSQL transaction unusable
 
     c->Begin();
-    s.CreateAccount("u1", "dev1", "Ann", "{}", 100);
-    s.CreateAccount("u2", "dev2", "Bob", "{}", 100);
-    s.Save("u1", "Ann", "FR", 30, true, 5'000'000'000, "{\"a\":1}", 101);
-    s.Save("u2", "Bob", "DE", 30, true, 4'000'000'000, "{}", 101);
+    s.CreateAccount("u1", "dev1", "Ann", 100);
+    s.CreateAccount("u2", "dev2", "Bob", 100);
+    s.Save("u1", "Ann", "FR", 30, true, 5'000'000'000, 101);
+    s.Save("u2", "Bob", "DE", 30, true, 4'000'000'000, 101);
+    s.SavePart("u1", "heroes", "[1]");
+    s.SavePart("u1", "user", "{\"a\":1}");
+    s.SavePart("u1", "user", "{\"a\":2}");  // replaces the part
     s.AddSession("tok", "u1", 200);
     s.AddLedger("u1", "coin", 5, 5, "X", "", 101);
     s.AddLedger("u1", "coin", -2, 3, "X", "", 102);
@@ -69,7 +75,12 @@ TEST_P(StoreTest, MigrationsRunOnceAndTheAccountTablesWorkThrough) {
     c->BeginRead();
     EXPECT_EQ(s.FindUserByDevice("dev1"), "u1");
     EXPECT_EQ(s.FindUserByDevice("nope"), std::nullopt);
-    EXPECT_EQ(s.Load("u1")->stateJson, "{\"a\":1}");
+    auto u1 = s.Load("u1");
+    EXPECT_EQ(u1->trophiesAt, 5'000'000'000);
+    EXPECT_EQ(u1->parts, (std::map<std::string, std::string>{{"heroes", "[1]"}, {"user", "{\"a\":2}"}}));
+    EXPECT_EQ(s.Load("u1", {"user", "boxes"})->parts,
+              (std::map<std::string, std::string>{{"user", "{\"a\":2}"}}));  // only what was asked for
+    EXPECT_TRUE(s.Load("u2")->parts.empty());
     EXPECT_EQ(s.UserForToken("tok", 199), "u1");
     EXPECT_EQ(s.UserForToken("tok", 200), std::nullopt);  // expired at its time
     auto reply = s.FindReply("u1", "key");
@@ -92,7 +103,8 @@ TEST_P(StoreTest, TwoProcessesChangingOneAccountApplyEveryChange) {
     {
         auto c = db_->Connect();
         c->Begin();
-        AccountStore(*c).CreateAccount("u", "d", "N", "0", 1);
+        AccountStore(*c).CreateAccount("u", "d", "N", 1);
+        AccountStore(*c).SavePart("u", "n", "0");
         c->Commit();
     }
     auto other = store_->Open();
@@ -107,14 +119,14 @@ TEST_P(StoreTest, TwoProcessesChangingOneAccountApplyEveryChange) {
             for (int i = 0; i < each; ++i)
                 writer.Run([](SqlConnection& c) {
                     AccountStore s(c);
-                    const int value = std::stoi(s.Load("u")->stateJson);  // read, then write back
-                    s.Save("u", "N", "", 0, false, 0, std::to_string(value + 1), 2);
+                    const int value = std::stoi(s.Load("u")->parts.at("n"));  // read, then write back
+                    s.SavePart("u", "n", std::to_string(value + 1));
                 });
         });
     for (auto& w : workers) w.join();
     auto c = db_->Connect();
     c->BeginRead();
-    EXPECT_EQ(AccountStore(*c).Load("u")->stateJson, std::to_string(threads * each));
+    EXPECT_EQ(AccountStore(*c).Load("u")->parts.at("n"), std::to_string(threads * each));
     c->Commit();
 }
 
@@ -139,8 +151,10 @@ TEST_P(StoreTest, ABatchAbortedByADeadlockIsRunAgain) {
     {
         auto c = db_->Connect();
         c->Begin();
-        AccountStore(*c).CreateAccount("x", "dx", "N", "0", 1);
-        AccountStore(*c).CreateAccount("y", "dy", "N", "0", 1);
+        for (const char* id : {"x", "y"}) {
+            AccountStore(*c).CreateAccount(id, std::string("d") + id, "N", 1);
+            AccountStore(*c).SavePart(id, "n", "0");
+        }
         c->Commit();
     }
     auto other = store_->Open();
@@ -150,8 +164,8 @@ TEST_P(StoreTest, ABatchAbortedByADeadlockIsRunAgain) {
     std::condition_variable cv;
     int locked = 0;
     auto bump = [](AccountStore& s, const char* id) {
-        const int value = std::stoi(s.Load(id)->stateJson);
-        s.Save(id, "N", "", 0, false, 0, std::to_string(value + 1), 2);
+        const int value = std::stoi(s.Load(id)->parts.at("n"));
+        s.SavePart(id, "n", std::to_string(value + 1));
     };
     auto work = [&](const char* first, const char* second, std::atomic<int>& runs) {
         return [&, first, second](SqlConnection& c) {
@@ -174,8 +188,8 @@ TEST_P(StoreTest, ABatchAbortedByADeadlockIsRunAgain) {
     EXPECT_EQ(a.retries() + b.retries(), 1u);
     auto c = db_->Connect();
     c->BeginRead();
-    EXPECT_EQ(AccountStore(*c).Load("x")->stateJson, "2");
-    EXPECT_EQ(AccountStore(*c).Load("y")->stateJson, "2");
+    EXPECT_EQ(AccountStore(*c).Load("x")->parts.at("n"), "2");
+    EXPECT_EQ(AccountStore(*c).Load("y")->parts.at("n"), "2");
     c->Commit();
 }
 
@@ -183,8 +197,8 @@ TEST_P(StoreTest, ACommitOfAFailedTransactionFailsAndADroppedConnectionComesBack
     if (!postgres()) GTEST_SKIP() << "PostgreSQL behaviour: SQLite undoes only the failed statement";
     auto c = db_->Connect();
     c->Begin();
-    AccountStore(*c).CreateAccount("u", "d", "N", "0", 1);
-    EXPECT_THROW(AccountStore(*c).CreateAccount("u", "d", "N", "0", 1), SqlError);
+    AccountStore(*c).CreateAccount("u", "d", "N", 1);
+    EXPECT_THROW(AccountStore(*c).CreateAccount("u", "d", "N", 1), SqlError);
     EXPECT_THROW(c->Commit(), SqlError);  // the server answers a plain ROLLBACK here
     c->Rollback();
 
@@ -200,9 +214,81 @@ TEST_P(StoreTest, ACommitOfAFailedTransactionFailsAndADroppedConnectionComesBack
     c->Commit();
 }
 
+// A database of the older schema, where each account's state is one JSON document, migrates to
+// one row per part: the state reads back whole. A document that cannot be split stops the step
+// and leaves the database as it was.
+TEST_P(StoreTest, AnAccountStoredAsOneDocumentMovesIntoItsParts) {
+    AccountState state;
+    state.user.displayName = "Ann";
+    state.user.coin = 120;
+    state.heroes = {GsHeroData{2, 3, 40, 55}};
+    state.pendingBoxes = {2, 3};
+    state.trophiesChangedAt = 77;
+    auto oldDatabase = [&](const std::string& document) {
+        auto fresh = std::make_unique<test::TestDatabase>(GetParam());
+        auto db = fresh->Open();
+        auto c = db->Connect();
+        EXPECT_EQ(Schema::Migrate(*c, 3), 0);
+        c->Begin();
+        c->Prepare(
+             "INSERT INTO accounts (user_id, device_hash, display_name, trophies_at, state, created_at, "
+             "updated_at) VALUES ('u1', 'd1', 'Ann', 77, ?, 1, 1)")
+            .Bind(1, document)
+            .Step();
+        c->Commit();
+        return std::make_tuple(std::move(fresh), std::move(db), std::move(c));
+    };
+
+    auto [fresh, db, c] = oldDatabase(nlohmann::json(state).dump());
+    EXPECT_EQ(Schema::Migrate(*c), 3);
+    c->BeginRead();
+    auto row = AccountStore(*c).Load("u1");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->parts.size(), StoredAccount::AllParts().size());
+    EXPECT_EQ(nlohmann::json(StoredAccount(row->parts, row->trophiesAt).state), nlohmann::json(state));
+    c->Commit();
+
+    auto [brokenStore, brokenDb, broken] = oldDatabase("not a document");
+    EXPECT_THROW(Schema::Migrate(*broken), SqlError);
+    EXPECT_EQ(Schema::Migrate(*broken, 3), 3);  // still at the older version, the document kept
+    auto& kept = broken->Prepare("SELECT state FROM accounts WHERE user_id = 'u1'");
+    ASSERT_TRUE(kept.Step());
+    EXPECT_EQ(kept.ColumnText(0), "not a document");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StoreTest,
                          ::testing::Values(test::TestEngine::Sqlite, test::TestEngine::Postgres),
                          [](const auto& info) { return test::EngineName(info.param); });
+
+// Only the parts that changed since they were loaded are written back, and a part that was not
+// loaded never is; a new account writes every part once.
+TEST(StoredAccountParts, OnlyChangedLoadedPartsAreWrittenBack) {
+    AccountState state;
+    state.heroes = {GsHeroData{1, 1, 0, 0}};
+    std::map<std::string, std::string> stored;
+    StoredAccount created(state);
+    for (const auto& [part, text] : created.TakeChangedParts()) stored[part] = text;
+    EXPECT_EQ(stored.size(), StoredAccount::AllParts().size());
+    EXPECT_TRUE(created.TakeChangedParts().empty());
+
+    stored["heroes"] =
+        "[ {\"index\": 1, \"heroLevel\": 1, \"heroCard\": 0, \"trophies\": 0} ]";  // same value
+    StoredAccount all(stored, 5);
+    EXPECT_EQ(all.state.trophiesChangedAt, 5);
+    EXPECT_TRUE(all.TakeChangedParts().empty());
+    all.state.user.coin += 10;
+    all.state.boxes.push_back({});
+    std::vector<std::string> names;
+    for (const auto& [part, text] : all.TakeChangedParts()) names.push_back(part);
+    EXPECT_EQ(names, (std::vector<std::string>{"user", "boxes"}));
+
+    StoredAccount someParts(stored, 5, {"user"});
+    someParts.state.user.gem = 3;
+    someParts.state.heroes.clear();  // not loaded: never written back
+    auto changed = someParts.TakeChangedParts();
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].first, "user");
+}
 
 TEST(PostgresText, PlaceholdersPasswordsAndTranslatedMigrations) {
     int n = 0;
