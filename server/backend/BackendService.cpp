@@ -99,7 +99,10 @@ BackendService::BackendService(const BackendConfig& config, const GameContent& c
     : config_(config),
       content_(content),
       clock_(clock),
-      pool_(db),
+      // SQLite: the writer copies its log back into the database (a checkpoint) after 64 MB of it
+      // rather than SQLite's 4 MB, so a page that many commits change is copied once per
+      // checkpoint, not once per few commits.
+      pool_(db, db.dialect() == SqlDialect::Sqlite ? "PRAGMA wal_autocheckpoint=16384" : ""),
       rules_(content, random, GameRules::Options{config.devRequests}),
       limitPool_(db, db.dialect() == SqlDialect::Postgres ? "SET synchronous_commit = off" : ""),
       accountLimiter_(MakeLimiter(db, limitPool_, "account", config.requestsPerMinute)),
