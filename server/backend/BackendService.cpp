@@ -156,14 +156,21 @@ void BackendService::Handle(const http::HttpRequest& request, Respond respond) {
         respond(std::move(*reply));
         return;
     }
-    auto result = std::make_shared<http::HttpReply>();
+    auto result = std::make_shared<std::optional<Written>>();
     writer_.Submit(
         [write = std::move(std::get<Write>(answer)), result](SqlConnection& c) {
             AccountStore store(c);
-            *result = write(store);
+            result->emplace(write(store));
         },
         [result, respond = std::move(respond), path = request.path](std::exception_ptr error) {
-            respond(error ? FailureReply(error, path) : std::move(*result));
+            if (error) return respond(FailureReply(error, path));
+            Written& w = **result;
+            if (!w.make) return respond(std::move(w.reply));
+            try {
+                respond(w.make());
+            } catch (...) {
+                respond(FailureReply(std::current_exception(), path));
+            }
         });
 }
 
@@ -268,7 +275,13 @@ BackendService::Answer BackendService::AuthDevice(const nlohmann::json& body, co
 
     // Counted once, however often the write runs.
     auto accountAllowed = std::make_shared<std::optional<bool>>();
-    return Write([this, deviceId, name, deviceHash, address, now, accountAllowed](AccountStore& store) {
+    // Made here, not on the writer's thread; a write run again uses the same ones.
+    std::string plainHash = Secrets::Hash("device", deviceId);
+    std::string newUserId = Secrets::NewUserId();
+    std::string token = Secrets::NewToken();
+    std::string tokenHash = Secrets::Hash("token", token);
+    return Write([this, plainHash, newUserId, token, tokenHash, name, deviceHash, address, now,
+                  accountAllowed](AccountStore& store) -> Written {
         bool newPlayer = false;
         std::string userId;
         std::optional<StoredAccount> account;
@@ -276,7 +289,7 @@ BackendService::Answer BackendService::AuthDevice(const nlohmann::json& body, co
         if (!existing) {
             // An account stored before device ids were hashed with the key: found by the plain
             // hash, it moves to the keyed one now (the plain hash is kept nowhere after).
-            existing = store.FindUserByDevice(Secrets::Hash("device", deviceId));
+            existing = store.FindUserByDevice(plainHash);
             if (existing) store.SetDeviceHash(*existing, deviceHash);
         }
         if (existing) {
@@ -293,29 +306,31 @@ BackendService::Answer BackendService::AuthDevice(const nlohmann::json& body, co
                 throw ApiError{429, "TOO_MANY_ACCOUNTS",
                                "too many new accounts from this address; wait a minute"};
             newPlayer = true;
-            userId = Secrets::NewUserId();
+            userId = newUserId;
             account.emplace(rules_.NewAccount(name ? *name : kDefaultName, now));
             store.CreateAccount(userId, deviceHash, account->state.user.displayName, now);
         }
         SaveState(store, userId, *account, now);
-        const AccountState& state = account->state;
-        std::string token = Secrets::NewToken();
         store.DeleteExpiredSessions(now);
-        store.AddSession(Secrets::Hash("token", token), userId, now + config_.tokenTtlSeconds);
-        nlohmann::json reply = {
-            {"error", nullptr},
-            {"userId", userId},
-            {"newPlayer", newPlayer},
-            {"authToken", token},
-            {"expiresAt", now + config_.tokenTtlSeconds},
-            {"scriptData",
-             {{"authenticateData", state.Snapshot()}, {"IsInitiateAccount", state.user.IsInitiateAccount}}}};
-        if (config_.ticketKey) {
-            reply["joinTicket"] =
-                trust::JoinTicket::Issue(*config_.ticketKey, userId, now, config_.ticketTtlSeconds);
-            reply["joinTicketExpiresAt"] = now + config_.ticketTtlSeconds;
-        }
-        return Reply(200, reply);
+        store.AddSession(tokenHash, userId, now + config_.tokenTtlSeconds);
+        // The reply (and its join ticket's signature) is made after the commit, off the writer.
+        return std::function<http::HttpReply()>([this, userId, newPlayer, token, now,
+                                                 snapshot = account->state.Snapshot(),
+                                                 initiated = account->state.user.IsInitiateAccount] {
+            nlohmann::json reply = {
+                {"error", nullptr},
+                {"userId", userId},
+                {"newPlayer", newPlayer},
+                {"authToken", token},
+                {"expiresAt", now + config_.tokenTtlSeconds},
+                {"scriptData", {{"authenticateData", snapshot}, {"IsInitiateAccount", initiated}}}};
+            if (config_.ticketKey) {
+                reply["joinTicket"] =
+                    trust::JoinTicket::Issue(*config_.ticketKey, userId, now, config_.ticketTtlSeconds);
+                reply["joinTicketExpiresAt"] = now + config_.ticketTtlSeconds;
+            }
+            return Reply(200, reply);
+        });
     });
 }
 

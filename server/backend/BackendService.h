@@ -40,7 +40,15 @@ public:
 private:
     // A request's change, for the writer to apply inside its transaction. It may run more than
     // once (its batch run again after a conflict), so it keeps what it captured unchanged.
-    using Write = std::function<http::HttpReply(AccountStore&)>;
+    // What a write gives back: its reply, or how to make it once the commit is durable (then on
+    // the writer's completion thread, not the writer's).
+    struct Written {
+        Written(http::HttpReply r) : reply(std::move(r)) {}
+        Written(std::function<http::HttpReply()> m) : make(std::move(m)) {}
+        http::HttpReply reply;
+        std::function<http::HttpReply()> make;
+    };
+    using Write = std::function<Written(AccountStore&)>;
     // What a request comes to: its reply now, or a change whose reply comes with its commit.
     using Answer = std::variant<http::HttpReply, Write>;
 

@@ -20,6 +20,7 @@ GroupCommitter::GroupCommitter(ConnectionPool& pool, std::size_t maxBatch, int w
     : maxBatch_(maxBatch == 0 ? 1 : maxBatch) {
     // Opened here, in the caller's order, not racing its other connections.
     for (int i = 0; i < std::max(1, writers); ++i) leases_.push_back(pool.Acquire());
+    completer_ = std::thread([this] { Complete(); });
     for (auto& lease : leases_) threads_.emplace_back([this, &lease] { Loop(*lease); });
 }
 
@@ -30,6 +31,12 @@ GroupCommitter::~GroupCommitter() {
     }
     wake_.notify_all();
     for (auto& t : threads_) t.join();  // each drains the queue before it returns
+    {
+        std::lock_guard lock(finishedMutex_);
+        finishedStop_ = true;
+    }
+    finishedReady_.notify_all();
+    completer_.join();  // and every outcome is delivered
 }
 
 void GroupCommitter::Submit(Work work, Done done) {
@@ -93,7 +100,25 @@ void GroupCommitter::Loop(SqlConnection& c) {
             ++commits_;
             applied_ += batch.size();
         }
-        for (Item* item : batch) {
+        {
+            std::lock_guard lock(finishedMutex_);
+            finished_.insert(finished_.end(), batch.begin(), batch.end());
+        }
+        finishedReady_.notify_one();
+        batch.clear();
+    }
+}
+
+void GroupCommitter::Complete() {
+    std::vector<Item*> items;
+    for (;;) {
+        {
+            std::unique_lock lock(finishedMutex_);
+            finishedReady_.wait(lock, [&] { return finishedStop_ || !finished_.empty(); });
+            if (finished_.empty()) return;  // stopping, nothing left
+            items.swap(finished_);
+        }
+        for (Item* item : items) {
             std::unique_ptr<Item> owned(item);
             try {
                 if (owned->done) owned->done(owned->error);
@@ -103,7 +128,7 @@ void GroupCommitter::Loop(SqlConnection& c) {
                 Log::Error("a request's completion failed");
             }
         }
-        batch.clear();
+        items.clear();
     }
 }
 

@@ -29,9 +29,9 @@ public:
     GroupCommitter& operator=(const GroupCommitter&) = delete;
 
     using Work = std::function<void(SqlConnection&)>;
-    // Called on a writer thread once the outcome is final: null after the commit holding the
-    // work's change is durable, otherwise the error that undid it. Keep it short: the next
-    // batch waits for it.
+    // Called once the outcome is final, on the committer's completion thread (so the writer goes
+    // on with the next batch meanwhile): null after the commit holding the work's change is
+    // durable, otherwise the error that undid it. Callbacks run one after another.
     using Done = std::function<void(std::exception_ptr)>;
 
     // Queues `work` and returns at once; the writer runs it on its connection inside a
@@ -56,6 +56,7 @@ public:
 private:
     struct Item;
     void Loop(SqlConnection& c);
+    void Complete();
     void ApplyBatch(SqlConnection& c, std::vector<Item*>& batch);
     // One attempt: false when the database aborted it for a conflict (nothing of it is kept).
     bool TryBatch(SqlConnection& c, std::vector<Item*>& batch, std::exception_ptr& conflict);
@@ -71,6 +72,12 @@ private:
     std::size_t retries_ = 0;
     http::Histogram commitTimes_;
     std::vector<std::thread> threads_;
+
+    std::mutex finishedMutex_;
+    std::condition_variable finishedReady_;
+    std::vector<Item*> finished_;  // committed or failed, `done` still to run; owned
+    bool finishedStop_ = false;
+    std::thread completer_;
 };
 
 }  // namespace kestrel::backend
