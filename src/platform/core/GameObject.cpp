@@ -4,6 +4,11 @@
 
 namespace kestrel {
 
+void GameObject::Layer::Change(int value) {
+    value_ = value;
+    ++owner_->world_->layerEdits_;
+}
+
 GameObject::GameObject(World& world, Scene& scene, std::string objectName, std::uint64_t id)
     : name(std::move(objectName)), world_(&world), scene_(&scene), id_(id), transform_(*this) {}
 

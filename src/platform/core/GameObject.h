@@ -21,11 +21,30 @@ class World;
 
 class GameObject : public RefTarget {
 public:
+    // The object's layer (0..31): reads and writes like an int; a write that changes it is
+    // counted in the World (World::layerEdits), so caches of layers tell cheaply that none changed.
+    class Layer {
+    public:
+        explicit Layer(GameObject& owner) : owner_(&owner) {}
+        Layer(const Layer&) = delete;
+        Layer& operator=(const Layer& other) { return *this = other.value_; }
+        Layer& operator=(int value) {
+            if (value != value_) Change(value);
+            return *this;
+        }
+        operator int() const { return value_; }
+
+    private:
+        void Change(int value);
+        GameObject* owner_;
+        int value_ = 0;  // Layers::Default
+    };
+
     ~GameObject();
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;  // Layers::Default
+    Layer layer{*this};
 
     // Deactivating also stops the routines of every component in the subtree.
     void SetActive(bool active);

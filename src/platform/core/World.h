@@ -57,6 +57,8 @@ public:
     // the latest change of a watched one (Transform::Watch).
     std::uint64_t transformEdits() const { return transformEdits_; }
     std::uint64_t watchedEdits() const { return watchedEdits_; }
+    // Changes of this world's objects' layers so far (GameObject::layer).
+    std::uint64_t layerEdits() const { return layerEdits_; }
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
@@ -166,6 +168,7 @@ private:
     std::uint64_t nextObjectId_ = 1;
     std::uint64_t transformEdits_ = 0;
     std::uint64_t watchedEdits_ = 0;
+    std::uint64_t layerEdits_ = 0;
 
     // Declaration order matters for teardown: objects go first (in ~World), then these.
     using ServicePtr = std::unique_ptr<void, void (*)(void*)>;

@@ -84,6 +84,7 @@ void PhysicsWorld::Forget(Collider& collider) {
     collider.transform().Watch(-1);
     std::erase(colliders_, &collider);
     std::erase_if(pairs_, [&](const TriggerPair& p) { return p.ca == &collider || p.cb == &collider; });
+    ++pairEdits_;
     pending_ = true;
 }
 
@@ -138,6 +139,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
         ended.push_back(p);
         return true;
     });
+    ++pairEdits_;
     for (const TriggerPair& p : ended) DeliverExit(p);
 }
 
@@ -215,11 +217,7 @@ void PhysicsWorld::SyncForQuery() {
 bool PhysicsWorld::SyncedUpToDate() const {
     // Edits of transforms that carry no collider or body, nor any below them, change nothing here.
     if (!host_ || pending_ || rehome_ || host_->watchedEdits() > syncedEdits_) return false;
-    // A layer is a plain field: look at each.
-    for (const Collider* c : colliders_) {
-        if (c->builtLayer_ != c->gameObject().layer) return false;
-    }
-    return true;
+    return host_->layerEdits() == syncedLayers_;
 }
 
 void PhysicsWorld::Sync(bool everything) {
@@ -228,6 +226,7 @@ void PhysicsWorld::Sync(bool everything) {
     const bool rehome = rehome_;
     rehome_ = false;
     const std::uint64_t edits = host_ ? host_->transformEdits() : 0;
+    const std::uint64_t layers = host_ ? host_->layerEdits() : 0;
     bool fixtureless = false;
     for (Collider* c : colliders_) {
         SyncCollider(*c, everything, rehome);
@@ -240,6 +239,7 @@ void PhysicsWorld::Sync(bool everything) {
         // Only a full look has seen every chain. Edits made by the sync itself (none today)
         // would be seen by the next one.
         syncedEdits_ = edits;
+        syncedLayers_ = layers;
         pending_ = fixtureless;  // such a collider is rebuilt at every sync
     }
 }
@@ -266,6 +266,7 @@ void PhysicsWorld::SyncCollider(Collider& c, bool everything, bool rehome) {
     }
     if (c.builtLayer_ != c.gameObject().layer) {
         c.builtLayer_ = c.gameObject().layer;
+        sweepLayersChanged_ = true;
         for (b2Fixture* f : c.fixtures_) f->Refilter();
     }
 }

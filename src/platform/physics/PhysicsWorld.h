@@ -18,7 +18,7 @@
 // query first picks up what code moved since the last step. That look is cheap when nothing
 // changed: transforms carry edit stamps (Transform::ChainStamp), the chains of colliders and
 // bodies are watched (Transform::Watch), and a query finding no edit of a watched transform, no
-// changed collider or body and no changed layer since the last sync skips it. Heights are
+// changed collider or body and no layer write (World::layerEdits) since the last sync skips it. Heights are
 // ignored: a query is a circle, rectangle or line on the ground; ray and sphere casts go along the ground
 // projection of their direction and report the distance along the ground. Casts do not
 // report colliders they start inside. Boxes carry a 0.01 skin in overlap tests (Box2D's
@@ -173,7 +173,8 @@ private:
     std::vector<Rigidbody*> bodies_;    // in registration order
     std::vector<TriggerPair> pairs_;    // sorted by (a, b)
     std::uint64_t nextColliderId_ = 1;
-    std::uint64_t syncedEdits_ = 0;  // host_->transformEdits() at the last full sync
+    std::uint64_t syncedEdits_ = 0;   // host_->transformEdits() at the last full sync
+    std::uint64_t syncedLayers_ = 0;  // host_->layerEdits() at the last full sync
     // Something other than a transform changed since the last full sync (a collider came,
     // went or changed, a body's mass or owner, or a collider has no fixtures to compare).
     bool pending_ = true;
@@ -187,9 +188,21 @@ private:
         Collider* collider;
         b2Fixture* fixture;
     };
-    std::vector<SweepEntry> sweep_;  // by minX
-    bool sweepMoved_ = true;         // some fixture may have moved: refresh the boxes
-    bool sweepChanged_ = true;       // fixtures came or went: rebuild the list
+    std::vector<SweepEntry> sweep_;   // by minX
+    bool sweepMoved_ = true;          // some fixture may have moved: refresh the boxes
+    bool sweepChanged_ = true;        // fixtures came or went: rebuild the list
+    bool sweepLayersChanged_ = true;  // a collider's built layer changed: rebuild byLayer_
+    // For each layer, the positions on sweep_ of the fixtures whose collider was built on it, in
+    // sweep order: a query for a few layers scans only those (valid while every collider's
+    // built layer is its object's layer, which a full sync ensures).
+    std::array<std::vector<std::uint32_t>, 32> byLayer_;
+    // For each position on sweep_, the first position at or after it that belongs to a
+    // Rigidbody (sweep_.size() if none): scenery skips scenery in the trigger pass.
+    std::vector<std::uint32_t> nextCarried_;
+    void IndexSweep();
+    // Bumped whenever pairs_ loses pairs outside UpdateTriggers (a collider leaving): while it
+    // is unchanged, a pair's position in pairs_ still holds.
+    std::uint64_t pairEdits_ = 0;
 };
 
 }  // namespace kestrel

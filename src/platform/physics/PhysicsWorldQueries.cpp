@@ -12,6 +12,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -76,15 +77,30 @@ std::vector<Collider*> PhysicsWorld::Overlap(const b2Shape& shape, int layerMask
     std::vector<Collider*> found;
     const float minX = box.lowerBound.x - kSweepSlack, maxX = box.upperBound.x + kSweepSlack;
     const float minY = box.lowerBound.y - kSweepSlack, maxY = box.upperBound.y + kSweepSlack;
-    for (const SweepEntry& e : sweep_) {
-        if (e.minX > maxX) break;
-        if (e.maxX < minX || e.minY > maxY || e.maxY < minY) continue;
+    const auto consider = [&](const SweepEntry& e) {
+        if (e.maxX < minX || e.minY > maxY || e.maxY < minY) return;
         Collider* c = e.collider;
-        if (!Accepts(*c, layerMask, includeTriggers)) continue;
-        if (std::find(found.begin(), found.end(), c) != found.end()) continue;
+        if (!Accepts(*c, layerMask, includeTriggers)) return;
+        if (std::find(found.begin(), found.end(), c) != found.end()) return;
         b2Fixture* f = e.fixture;
         if (b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform()))
             found.push_back(c);
+    };
+    // After a full sync every collider's built layer is its object's: a query for some layers
+    // looks only at theirs. The answer is sorted below, so the order of looking is free.
+    if (autoSyncTransforms && layerMask != AllLayers) {
+        for (std::uint32_t bits = static_cast<std::uint32_t>(layerMask); bits != 0; bits &= bits - 1) {
+            for (std::uint32_t at : byLayer_[std::countr_zero(bits)]) {
+                const SweepEntry& e = sweep_[at];
+                if (e.minX > maxX) break;
+                consider(e);
+            }
+        }
+    } else {
+        for (const SweepEntry& e : sweep_) {
+            if (e.minX > maxX) break;
+            consider(e);
+        }
     }
     std::sort(found.begin(), found.end(),
               [](const Collider* x, const Collider* y) { return x->physicsId_ < y->physicsId_; });

@@ -27,6 +27,7 @@ void PhysicsWorld::RefreshSweep() {
         e.minY = box.lowerBound.y;
         e.maxY = box.upperBound.y;
     };
+    bool reordered = sweepLayersChanged_;
     if (sweepChanged_) {
         sweep_.clear();
         for (Collider* c : colliders_) {
@@ -36,6 +37,7 @@ void PhysicsWorld::RefreshSweep() {
             }
         }
         std::sort(sweep_.begin(), sweep_.end(), byMinX);
+        reordered = true;
     } else if (sweepMoved_) {
         // Moved a little since the last refresh: an insertion sort puts the list back in order.
         for (SweepEntry& e : sweep_) fill(e);
@@ -45,20 +47,40 @@ void PhysicsWorld::RefreshSweep() {
             std::size_t j = i;
             for (; j > 0 && byMinX(moving, sweep_[j - 1]); --j) sweep_[j] = sweep_[j - 1];
             sweep_[j] = moving;
+            reordered = true;
         }
     }
     sweepChanged_ = sweepMoved_ = false;
+    if (reordered) IndexSweep();
+}
+
+void PhysicsWorld::IndexSweep() {
+    sweepLayersChanged_ = false;
+    for (auto& list : byLayer_) list.clear();
+    const auto n = static_cast<std::uint32_t>(sweep_.size());
+    nextCarried_.assign(n + 1, n);
+    for (std::uint32_t i = n; i-- > 0;) {
+        nextCarried_[i] = sweep_[i].collider->owner_ ? i : nextCarried_[i + 1];
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const int layer = sweep_[i].collider->builtLayer_;
+        if (layer >= 0 && layer < 32) byLayer_[layer].push_back(i);
+    }
 }
 
 std::vector<PhysicsWorld::TriggerPair> PhysicsWorld::FindTriggerPairs() {
     std::vector<TriggerPair> found;
     RefreshSweep();
-    // Every pair of boxes that meet, once; a pair needs a trigger on one side. The trigger (of
-    // two, the earlier one) is the side the shapes are tested from.
-    for (std::size_t i = 0; i < sweep_.size(); ++i) {
+    // Every pair of boxes that meet, once; a pair needs a trigger on one side and a Rigidbody on
+    // one side, so scenery looks only at the carried fixtures ahead of it. The trigger (of two,
+    // the earlier one) is the side the shapes are tested from.
+    const auto n = static_cast<std::uint32_t>(sweep_.size());
+    for (std::uint32_t i = 0; i < n; ++i) {
         const SweepEntry& x = sweep_[i];
         const float maxX = x.maxX + kSweepSlack;
-        for (std::size_t j = i + 1; j < sweep_.size() && sweep_[j].minX <= maxX; ++j) {
+        const bool xCarried = x.collider->owner_ != nullptr;
+        for (std::uint32_t j = xCarried ? i + 1 : nextCarried_[i + 1]; j < n && sweep_[j].minX <= maxX;
+             j = xCarried ? j + 1 : nextCarried_[j + 1]) {
             const SweepEntry& y = sweep_[j];
             if (y.minY > x.maxY + kSweepSlack || y.maxY < x.minY - kSweepSlack ||
                 y.maxX < x.minX - kSweepSlack)
@@ -108,7 +130,9 @@ PhysicsWorld::TriggerPair* PhysicsWorld::FindPair(std::uint64_t a, std::uint64_t
 
 void PhysicsWorld::UpdateTriggers() {
     std::vector<TriggerPair> now = FindTriggerPairs();
-    std::vector<TriggerPair> exits, enters, stays;
+    // Enters and stays are kept as positions in the new pairs_.
+    std::vector<TriggerPair> exits;
+    std::vector<std::uint32_t> enters, stays;
     std::size_t i = 0, j = 0;
     while (i < pairs_.size() || j < now.size()) {
         const bool takeOld = j == now.size() || (i < pairs_.size() && std::tie(pairs_[i].a, pairs_[i].b) <
@@ -119,34 +143,46 @@ void PhysicsWorld::UpdateTriggers() {
             exits.push_back(pairs_[i]);
             ++i;
         } else if (takeNew) {
-            enters.push_back(now[j]);
+            enters.push_back(static_cast<std::uint32_t>(j));
             ++j;
         } else {
             now[j].enteredA = pairs_[i].enteredA;
             now[j].enteredB = pairs_[i].enteredB;
-            stays.push_back(now[j]);
+            stays.push_back(static_cast<std::uint32_t>(j));
             ++i;
             ++j;
         }
     }
     pairs_ = std::move(now);
+    // Copies of the pairs, as callbacks may change pairs_.
+    std::vector<TriggerPair> told;
+    told.reserve(enters.size() + stays.size());
+    for (std::uint32_t k : enters) told.push_back(pairs_[k]);
+    for (std::uint32_t k : stays) told.push_back(pairs_[k]);
 
     // Callbacks may disable colliders (ending their pairs at once) or enable new ones:
-    // before each side is told, the pair is looked up again.
+    // before each side is told, the pair is looked up again (where it was, while no pair
+    // has gone since).
+    const std::uint64_t edits = pairEdits_;
+    const auto live = [&](const TriggerPair& p, std::uint32_t at) -> TriggerPair* {
+        return pairEdits_ == edits ? &pairs_[at] : FindPair(p.a, p.b);
+    };
     for (const TriggerPair& p : exits) DeliverExit(p);
-    for (const TriggerPair& p : enters) {
+    for (std::size_t k = 0; k < enters.size(); ++k) {
+        const TriggerPair& p = told[k];
         for (int side = 0; side < 2; ++side) {
-            TriggerPair* live = FindPair(p.a, p.b);
-            if (!live) break;
-            (side == 0 ? live->enteredA : live->enteredB) = true;
+            TriggerPair* pair = live(p, enters[k]);
+            if (!pair) break;
+            (side == 0 ? pair->enteredA : pair->enteredB) = true;
             Deliver(TriggerEvent::Enter, side == 0 ? *p.ca : *p.cb, side == 0 ? *p.cb : *p.ca);
         }
     }
-    for (const TriggerPair& p : stays) {
+    for (std::size_t k = 0; k < stays.size(); ++k) {
+        const TriggerPair& p = told[enters.size() + k];
         for (int side = 0; side < 2; ++side) {
-            TriggerPair* live = FindPair(p.a, p.b);
-            if (!live) break;
-            if (side == 0 ? live->enteredA : live->enteredB) {
+            TriggerPair* pair = live(p, stays[k]);
+            if (!pair) break;
+            if (side == 0 ? pair->enteredA : pair->enteredB) {
                 Deliver(TriggerEvent::Stay, side == 0 ? *p.ca : *p.cb, side == 0 ? *p.cb : *p.ca);
             }
         }
