@@ -336,7 +336,7 @@ IBattleCharacter* HeroesSpawner::GetPlayer(int playerId) const {
         Log::Error("Oop, missing hero:{0} in dictionary", playerId);
         return nullptr;
     }
-    return dynamic_cast<IBattleCharacter*>(it->second.get());
+    return detail::ComponentCast<IBattleCharacter>(it->second.get());
 }
 
 IBattleCharacter* HeroesSpawner::FindPlayer(int playerId) const {
@@ -362,7 +362,7 @@ std::pair<bool, IBattleCharacter*> HeroesSpawner::HasFinishGame() const {
 std::vector<IBattleCharacter*> HeroesSpawner::Players() const {
     std::vector<IBattleCharacter*> out;
     for (const auto& [id, ref] : dicPlayers_) {
-        if (auto* c = dynamic_cast<IBattleCharacter*>(ref.get())) out.push_back(c);
+        if (auto* c = detail::ComponentCast<IBattleCharacter>(ref.get())) out.push_back(c);
     }
     return out;
 }

@@ -8,7 +8,9 @@
 
 namespace kestrel {
 
-void PlayerSkill::Awake() { FindHandlers(); }
+void PlayerSkill::Awake() {
+    FindHandlers();
+}
 
 void PlayerSkill::FindHandlers() {
     GameObject& o = gameObject();
@@ -23,7 +25,9 @@ void PlayerSkill::FindHandlers() {
     }
 }
 
-IPrivateSkillBase* PlayerSkill::PrivateSkillHandler() const { return gameObject().GetComponent<IPrivateSkillBase>(); }
+IPrivateSkillBase* PlayerSkill::PrivateSkillHandler() const {
+    return gameObject().GetComponent<IPrivateSkillBase>();
+}
 
 void PlayerSkill::OnInitiate(PlayerManager& manager) {
     if (isInitiate) return;
@@ -42,13 +46,13 @@ void PlayerSkill::OnInitiate(PlayerManager& manager) {
 
 ISkillBase* PlayerSkill::GetActiveSkill(CommonSkillType type) const {
     auto it = dicCommonSkills_.find(type);
-    return it == dicCommonSkills_.end() ? nullptr : dynamic_cast<ISkillBase*>(it->second.get());
+    return it == dicCommonSkills_.end() ? nullptr : detail::ComponentCast<ISkillBase>(it->second.get());
 }
 
 std::vector<ISkillBase*> PlayerSkill::GetAvailableCommonSkills() const {
     std::vector<ISkillBase*> list;
-    for (CommonSkillType type : {CommonSkillType::default_skill, CommonSkillType::bomb, CommonSkillType::longGun,
-                                 CommonSkillType::shortgun}) {
+    for (CommonSkillType type : {CommonSkillType::default_skill, CommonSkillType::bomb,
+                                 CommonSkillType::longGun, CommonSkillType::shortgun}) {
         if (ISkillBase* skill = GetActiveSkill(type)) list.push_back(skill);
     }
     return list;

@@ -89,7 +89,7 @@ void PhysicsWorld::Forget(Collider& collider) {
 }
 
 void PhysicsWorld::Forget(Rigidbody& rb) {
-    sweepChanged_ = true;
+    sweepChanged_ = layersStale_ = true;
     for (Collider* c : colliders_) {
         if (c->owner_ != &rb) continue;
         c->fixtures_.clear();  // destroyed with the body
@@ -266,7 +266,7 @@ void PhysicsWorld::SyncCollider(Collider& c, bool everything, bool rehome) {
     }
     if (c.builtLayer_ != c.gameObject().layer) {
         c.builtLayer_ = c.gameObject().layer;
-        sweepLayersChanged_ = true;
+        layersStale_ = true;
         for (b2Fixture* f : c.fixtures_) f->Refilter();
     }
 }
@@ -310,7 +310,7 @@ void PhysicsWorld::Reshape(Collider& c) {
 }
 
 void PhysicsWorld::DestroyFixtures(Collider& c) {
-    if (!c.fixtures_.empty()) sweepChanged_ = true;
+    if (!c.fixtures_.empty()) sweepChanged_ = layersStale_ = true;
     for (b2Fixture* f : c.fixtures_) f->GetBody()->DestroyFixture(f);
     if (!c.fixtures_.empty() && c.owner_) c.owner_->massDirty_ = true;
     c.fixtures_.clear();
@@ -318,7 +318,7 @@ void PhysicsWorld::DestroyFixtures(Collider& c) {
 
 void PhysicsWorld::Build(Collider& c, Rigidbody* owner, const std::vector<GroundShape>& localShapes) {
     DestroyFixtures(c);
-    sweepChanged_ = true;
+    sweepChanged_ = layersStale_ = true;
     b2Body* body;
     if (owner) {
         if (c.staticBody_) {

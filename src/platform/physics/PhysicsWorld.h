@@ -188,18 +188,23 @@ private:
         Collider* collider;
         b2Fixture* fixture;
     };
-    std::vector<SweepEntry> sweep_;   // by minX
-    bool sweepMoved_ = true;          // some fixture may have moved: refresh the boxes
-    bool sweepChanged_ = true;        // fixtures came or went: rebuild the list
-    bool sweepLayersChanged_ = true;  // a collider's built layer changed: rebuild byLayer_
-    // For each layer, the positions on sweep_ of the fixtures whose collider was built on it, in
-    // sweep order: a query for a few layers scans only those (valid while every collider's
-    // built layer is its object's layer, which a full sync ensures).
-    std::array<std::vector<std::uint32_t>, 32> byLayer_;
+    std::vector<SweepEntry> sweep_;  // by minX
+    bool sweepMoved_ = true;         // some fixture may have moved: refresh the boxes
+    bool sweepChanged_ = true;       // fixtures came or went: rebuild the list
+    bool carriedStale_ = true;       // the list's order changed: recompute nextCarried_
+    // For each layer, the fixtures of the colliders built on it: a query for a few layers looks
+    // only at theirs, with their boxes as Box2D keeps them (valid while every collider's built
+    // layer is its object's layer, which a full sync ensures).
+    struct LayerEntry {
+        Collider* collider;
+        b2Fixture* fixture;
+    };
+    std::array<std::vector<LayerEntry>, 32> byLayer_;
+    bool layersStale_ = true;  // fixtures came or went or a built layer changed: rebuild byLayer_
+    void IndexLayers();
     // For each position on sweep_, the first position at or after it that belongs to a
     // Rigidbody (sweep_.size() if none): scenery skips scenery in the trigger pass.
     std::vector<std::uint32_t> nextCarried_;
-    void IndexSweep();
     // Bumped whenever pairs_ loses pairs outside UpdateTriggers (a collider leaving): while it
     // is unchanged, a pair's position in pairs_ still holds.
     std::uint64_t pairEdits_ = 0;

@@ -69,7 +69,6 @@ bool PhysicsWorld::Accepts(const Collider& c, int layerMask, bool includeTrigger
 
 std::vector<Collider*> PhysicsWorld::Overlap(const b2Shape& shape, int layerMask, bool includeTriggers) {
     SyncForQuery();
-    RefreshSweep();
     b2AABB box;
     ComputeAabb(shape, box);
     b2Transform identity;
@@ -77,29 +76,31 @@ std::vector<Collider*> PhysicsWorld::Overlap(const b2Shape& shape, int layerMask
     std::vector<Collider*> found;
     const float minX = box.lowerBound.x - kSweepSlack, maxX = box.upperBound.x + kSweepSlack;
     const float minY = box.lowerBound.y - kSweepSlack, maxY = box.upperBound.y + kSweepSlack;
-    const auto consider = [&](const SweepEntry& e) {
-        if (e.maxX < minX || e.minY > maxY || e.maxY < minY) return;
-        Collider* c = e.collider;
+    const auto consider = [&](Collider* c, b2Fixture* f) {
         if (!Accepts(*c, layerMask, includeTriggers)) return;
         if (std::find(found.begin(), found.end(), c) != found.end()) return;
-        b2Fixture* f = e.fixture;
         if (b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform()))
             found.push_back(c);
     };
     // After a full sync every collider's built layer is its object's: a query for some layers
     // looks only at theirs. The answer is sorted below, so the order of looking is free.
     if (autoSyncTransforms && layerMask != AllLayers) {
+        if (layersStale_) IndexLayers();
         for (std::uint32_t bits = static_cast<std::uint32_t>(layerMask); bits != 0; bits &= bits - 1) {
-            for (std::uint32_t at : byLayer_[std::countr_zero(bits)]) {
-                const SweepEntry& e = sweep_[at];
-                if (e.minX > maxX) break;
-                consider(e);
+            for (const LayerEntry& e : byLayer_[std::countr_zero(bits)]) {
+                const b2AABB& at = e.fixture->GetAABB(0);
+                if (at.lowerBound.x > maxX || at.upperBound.x < minX || at.lowerBound.y > maxY ||
+                    at.upperBound.y < minY)
+                    continue;
+                consider(e.collider, e.fixture);
             }
         }
     } else {
+        RefreshSweep();
         for (const SweepEntry& e : sweep_) {
             if (e.minX > maxX) break;
-            consider(e);
+            if (e.maxX < minX || e.minY > maxY || e.maxY < minY) continue;
+            consider(e.collider, e.fixture);
         }
     }
     std::sort(found.begin(), found.end(),

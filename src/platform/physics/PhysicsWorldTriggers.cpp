@@ -27,7 +27,7 @@ void PhysicsWorld::RefreshSweep() {
         e.minY = box.lowerBound.y;
         e.maxY = box.upperBound.y;
     };
-    bool reordered = sweepLayersChanged_;
+    bool reordered = false;
     if (sweepChanged_) {
         sweep_.clear();
         for (Collider* c : colliders_) {
@@ -51,30 +51,33 @@ void PhysicsWorld::RefreshSweep() {
         }
     }
     sweepChanged_ = sweepMoved_ = false;
-    if (reordered) IndexSweep();
+    if (reordered) carriedStale_ = true;
 }
 
-void PhysicsWorld::IndexSweep() {
-    sweepLayersChanged_ = false;
+void PhysicsWorld::IndexLayers() {
+    layersStale_ = false;
     for (auto& list : byLayer_) list.clear();
-    const auto n = static_cast<std::uint32_t>(sweep_.size());
-    nextCarried_.assign(n + 1, n);
-    for (std::uint32_t i = n; i-- > 0;) {
-        nextCarried_[i] = sweep_[i].collider->owner_ ? i : nextCarried_[i + 1];
-    }
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const int layer = sweep_[i].collider->builtLayer_;
-        if (layer >= 0 && layer < 32) byLayer_[layer].push_back(i);
+    for (Collider* c : colliders_) {
+        const int layer = c->builtLayer_;
+        if (layer < 0 || layer >= 32) continue;  // in no mask
+        for (b2Fixture* f : c->fixtures_) byLayer_[layer].push_back({c, f});
     }
 }
 
 std::vector<PhysicsWorld::TriggerPair> PhysicsWorld::FindTriggerPairs() {
     std::vector<TriggerPair> found;
     RefreshSweep();
+    const auto n = static_cast<std::uint32_t>(sweep_.size());
+    if (carriedStale_) {
+        carriedStale_ = false;
+        nextCarried_.assign(n + 1, n);
+        for (std::uint32_t i = n; i-- > 0;) {
+            nextCarried_[i] = sweep_[i].collider->owner_ ? i : nextCarried_[i + 1];
+        }
+    }
     // Every pair of boxes that meet, once; a pair needs a trigger on one side and a Rigidbody on
     // one side, so scenery looks only at the carried fixtures ahead of it. The trigger (of two,
     // the earlier one) is the side the shapes are tested from.
-    const auto n = static_cast<std::uint32_t>(sweep_.size());
     for (std::uint32_t i = 0; i < n; ++i) {
         const SweepEntry& x = sweep_[i];
         const float maxX = x.maxX + kSweepSlack;
