@@ -30,6 +30,11 @@ inline glm::vec2 ToGround(glm::vec3 v) {
     return {v.x, v.z};
 }
 
+// True only when the two shapes surely overlap (a point inside one lies well inside the other),
+// so b2TestOverlap would say so too; false says nothing. Skips the distance search for shapes
+// sunk deep into each other (a character in the safe zone, a target in a search box).
+bool SurelyOverlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB);
+
 template <class Fn>
 class QueryCallback : public b2QueryCallback {
 public:

@@ -18,6 +18,46 @@
 
 // Queries: overlaps, ray casts and circle casts on the ground, in a stable order.
 namespace kestrel {
+namespace physics_detail {
+namespace {
+
+// Far more than the rounding of the tests below, far less than any shape's size.
+constexpr float kSureMargin = 0.01f;
+
+bool Solid(const b2Shape& s) {
+    return s.m_type == b2Shape::e_circle || s.m_type == b2Shape::e_polygon;
+}
+
+// A point inside the shape, in world space: a circle's centre, a polygon's centroid.
+b2Vec2 InnerPoint(const b2Shape& s, const b2Transform& xf) {
+    if (s.m_type == b2Shape::e_circle) return b2Mul(xf, static_cast<const b2CircleShape&>(s).m_p);
+    return b2Mul(xf, static_cast<const b2PolygonShape&>(s).m_centroid);
+}
+
+// The point lies inside the shape by more than the margin.
+bool DeepInside(const b2Shape& s, const b2Transform& xf, b2Vec2 p) {
+    if (s.m_type == b2Shape::e_circle) {
+        const auto& circle = static_cast<const b2CircleShape&>(s);
+        const float r = circle.m_radius - kSureMargin;
+        return r > 0 && b2DistanceSquared(b2Mul(xf, circle.m_p), p) < r * r;
+    }
+    const auto& polygon = static_cast<const b2PolygonShape&>(s);
+    const b2Vec2 local = b2MulT(xf, p);
+    for (int i = 0; i < polygon.m_count; ++i) {
+        if (b2Dot(polygon.m_normals[i], local - polygon.m_vertices[i]) > -kSureMargin) return false;
+    }
+    return polygon.m_count >= 3;
+}
+
+}  // namespace
+
+bool SurelyOverlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB) {
+    if (!Solid(a) || !Solid(b)) return false;
+    return DeepInside(a, xfA, InnerPoint(b, xfB)) || DeepInside(b, xfB, InnerPoint(a, xfA));
+}
+
+}  // namespace physics_detail
+
 namespace {
 
 using physics_detail::ColliderOf;
@@ -79,7 +119,9 @@ std::vector<Collider*> PhysicsWorld::Overlap(const b2Shape& shape, int layerMask
     const auto consider = [&](Collider* c, b2Fixture* f) {
         if (!Accepts(*c, layerMask, includeTriggers)) return;
         if (std::find(found.begin(), found.end(), c) != found.end()) return;
-        if (b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform()))
+        const b2Transform& at = f->GetBody()->GetTransform();
+        if (physics_detail::SurelyOverlap(shape, identity, *f->GetShape(), at) ||
+            b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, at))
             found.push_back(c);
     };
     // After a full sync every collider's built layer is its object's: a query for some layers

@@ -102,8 +102,10 @@ std::vector<PhysicsWorld::TriggerPair> PhysicsWorld::FindTriggerPairs() {
             if (!LayersCollide(t->gameObject().layer, o->gameObject().layer)) continue;
             b2Fixture* f = te.fixture;
             b2Fixture* g = oe.fixture;
-            if (!b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, f->GetBody()->GetTransform(),
-                               g->GetBody()->GetTransform()))
+            const b2Transform& xf = f->GetBody()->GetTransform();
+            const b2Transform& xg = g->GetBody()->GetTransform();
+            if (!physics_detail::SurelyOverlap(*f->GetShape(), xf, *g->GetShape(), xg) &&
+                !b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, xf, xg))
                 continue;
             if (t->physicsId_ < o->physicsId_) {
                 found.push_back({t->physicsId_, o->physicsId_, t, o, false, false});
