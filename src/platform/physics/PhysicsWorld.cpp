@@ -83,13 +83,14 @@ void PhysicsWorld::Forget(Collider& collider) {
     collider.physics_ = nullptr;
     collider.transform().Watch(-1);
     std::erase(colliders_, &collider);
+    layersStale_ = true;
     std::erase_if(pairs_, [&](const TriggerPair& p) { return p.ca == &collider || p.cb == &collider; });
     ++pairEdits_;
     pending_ = true;
 }
 
 void PhysicsWorld::Forget(Rigidbody& rb) {
-    sweepChanged_ = layersStale_ = true;
+    sweepChanged_ = true;
     for (Collider* c : colliders_) {
         if (c->owner_ != &rb) continue;
         c->fixtures_.clear();  // destroyed with the body
@@ -114,6 +115,7 @@ void PhysicsWorld::Register(Collider& collider) {
     collider.dirty_ = true;
     collider.transform().Watch(+1);
     colliders_.push_back(&collider);
+    layersStale_ = true;
     if (!host_) host_ = &collider.world();
     pending_ = true;
 }
@@ -130,6 +132,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
     collider.builtShapes_.clear();
     collider.transform().Watch(-1);
     std::erase(colliders_, &collider);
+    layersStale_ = true;
     pending_ = true;
 
     // End its trigger contacts now: the pairs go first so callbacks see the settled state.
@@ -310,15 +313,24 @@ void PhysicsWorld::Reshape(Collider& c) {
 }
 
 void PhysicsWorld::DestroyFixtures(Collider& c) {
-    if (!c.fixtures_.empty()) sweepChanged_ = layersStale_ = true;
-    for (b2Fixture* f : c.fixtures_) f->GetBody()->DestroyFixture(f);
+    for (b2Fixture* f : c.fixtures_) {
+        // Box2D may give a later fixture the same address: a fixture not yet on the list
+        // leaves only the pending additions.
+        auto added = std::find_if(sweepAdded_.begin(), sweepAdded_.end(),
+                                  [f](const SweepEntry& e) { return e.fixture == f; });
+        if (added != sweepAdded_.end()) {
+            sweepAdded_.erase(added);
+        } else {
+            sweepGone_.push_back(f);
+        }
+        f->GetBody()->DestroyFixture(f);
+    }
     if (!c.fixtures_.empty() && c.owner_) c.owner_->massDirty_ = true;
     c.fixtures_.clear();
 }
 
 void PhysicsWorld::Build(Collider& c, Rigidbody* owner, const std::vector<GroundShape>& localShapes) {
     DestroyFixtures(c);
-    sweepChanged_ = layersStale_ = true;
     b2Body* body;
     if (owner) {
         if (c.staticBody_) {
@@ -356,9 +368,11 @@ void PhysicsWorld::Build(Collider& c, Rigidbody* owner, const std::vector<Ground
         def.restitutionThreshold = 0.5f;
         def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
         c.fixtures_.push_back(body->CreateFixture(&def));
+        sweepAdded_.push_back({0, 0, 0, 0, &c, c.fixtures_.back()});
     }
     c.builtShapes_ = localShapes;
     c.builtTrigger_ = c.isTrigger_;
+    if (c.builtLayer_ != c.gameObject().layer) layersStale_ = true;
     c.builtLayer_ = c.gameObject().layer;
     c.dirty_ = false;
 }

@@ -190,17 +190,17 @@ private:
     };
     std::vector<SweepEntry> sweep_;  // by minX
     bool sweepMoved_ = true;         // some fixture may have moved: refresh the boxes
-    bool sweepChanged_ = true;       // fixtures came or went: rebuild the list
-    bool carriedStale_ = true;       // the list's order changed: recompute nextCarried_
-    // For each layer, the fixtures of the colliders built on it: a query for a few layers looks
-    // only at theirs, with their boxes as Box2D keeps them (valid while every collider's built
-    // layer is its object's layer, which a full sync ensures).
-    struct LayerEntry {
-        Collider* collider;
-        b2Fixture* fixture;
-    };
-    std::array<std::vector<LayerEntry>, 32> byLayer_;
-    bool layersStale_ = true;  // fixtures came or went or a built layer changed: rebuild byLayer_
+    bool sweepChanged_ = true;       // rebuild the list from the colliders
+    // Fixtures destroyed and created since the last refresh, which patches the list with them
+    // (the safe zone's circle is rebuilt at every step).
+    std::vector<b2Fixture*> sweepGone_;
+    std::vector<SweepEntry> sweepAdded_;
+    bool carriedStale_ = true;  // the list's order changed: recompute nextCarried_
+    // For each layer, the colliders built on it: a query for a few layers looks only at their
+    // fixtures, with the boxes Box2D keeps (valid while every collider's built layer is its
+    // object's layer, which a full sync ensures).
+    std::array<std::vector<Collider*>, 32> byLayer_;
+    bool layersStale_ = true;  // colliders came or went or a built layer changed: rebuild byLayer_
     void IndexLayers();
     // For each position on sweep_, the first position at or after it that belongs to a
     // Rigidbody (sweep_.size() if none): scenery skips scenery in the trigger pass.

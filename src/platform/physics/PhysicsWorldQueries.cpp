@@ -129,12 +129,14 @@ std::vector<Collider*> PhysicsWorld::Overlap(const b2Shape& shape, int layerMask
     if (autoSyncTransforms && layerMask != AllLayers) {
         if (layersStale_) IndexLayers();
         for (std::uint32_t bits = static_cast<std::uint32_t>(layerMask); bits != 0; bits &= bits - 1) {
-            for (const LayerEntry& e : byLayer_[std::countr_zero(bits)]) {
-                const b2AABB& at = e.fixture->GetAABB(0);
-                if (at.lowerBound.x > maxX || at.upperBound.x < minX || at.lowerBound.y > maxY ||
-                    at.upperBound.y < minY)
-                    continue;
-                consider(e.collider, e.fixture);
+            for (Collider* c : byLayer_[std::countr_zero(bits)]) {
+                for (b2Fixture* f : c->fixtures_) {
+                    const b2AABB& at = f->GetAABB(0);
+                    if (at.lowerBound.x > maxX || at.upperBound.x < minX || at.lowerBound.y > maxY ||
+                        at.upperBound.y < minY)
+                        continue;
+                    consider(c, f);
+                }
             }
         }
     } else {

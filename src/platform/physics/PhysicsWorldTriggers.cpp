@@ -38,8 +38,23 @@ void PhysicsWorld::RefreshSweep() {
         }
         std::sort(sweep_.begin(), sweep_.end(), byMinX);
         reordered = true;
-    } else if (sweepMoved_) {
-        // Moved a little since the last refresh: an insertion sort puts the list back in order.
+        sweepGone_.clear();
+        sweepAdded_.clear();
+    } else if (sweepMoved_ || !sweepGone_.empty() || !sweepAdded_.empty()) {
+        if (!sweepGone_.empty()) {
+            std::erase_if(sweep_, [this](const SweepEntry& e) {
+                return std::find(sweepGone_.begin(), sweepGone_.end(), e.fixture) != sweepGone_.end();
+            });
+            sweepGone_.clear();
+            reordered = true;
+        }
+        if (!sweepAdded_.empty()) {
+            sweep_.insert(sweep_.end(), sweepAdded_.begin(), sweepAdded_.end());
+            sweepAdded_.clear();
+            reordered = true;
+        }
+        // Moved a little (or patched) since the last refresh: an insertion sort puts the list back
+        // in order.
         for (SweepEntry& e : sweep_) fill(e);
         for (std::size_t i = 1; i < sweep_.size(); ++i) {
             if (!byMinX(sweep_[i], sweep_[i - 1])) continue;
@@ -59,8 +74,7 @@ void PhysicsWorld::IndexLayers() {
     for (auto& list : byLayer_) list.clear();
     for (Collider* c : colliders_) {
         const int layer = c->builtLayer_;
-        if (layer < 0 || layer >= 32) continue;  // in no mask
-        for (b2Fixture* f : c->fixtures_) byLayer_[layer].push_back({c, f});
+        if (layer >= 0 && layer < 32) byLayer_[layer].push_back(c);  // others are in no mask
     }
 }
 
