@@ -25,6 +25,7 @@ void GameObject::Attach(std::unique_ptr<Component> owned, std::uint8_t phases) {
     component.gameObject_ = this;
     component.phases_ = phases;
     components_.push_back(std::move(owned));
+    if (component.takesTriggers()) triggerTakers_.push_back(&component);
     world_->Register(component);
     if (destroying_) world_->Destroy(component);  // joins its object at the end of the frame
     world_->RefreshActivation(component);

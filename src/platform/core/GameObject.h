@@ -117,6 +117,9 @@ public:
 
     std::size_t componentCount() const { return components_.size(); }
     Component& GetComponentAt(std::size_t index) const { return *components_[index]; }
+    // The components whose class declares a trigger message (Component::takesTriggers), in
+    // attach order.
+    const std::vector<Component*>& triggerTakers() const { return triggerTakers_; }
 
 private:
     friend class World;
@@ -141,6 +144,7 @@ private:
     std::uint64_t id_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Component*> triggerTakers_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;

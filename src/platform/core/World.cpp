@@ -294,6 +294,7 @@ void World::RunDestruction() {
         GameObject* owner = c->gameObject_;
         if (owner->finalized_) continue;  // goes with its object
         std::erase_if(owner->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        if (c->takesTriggers()) std::erase(owner->triggerTakers_, c);
     }
     for (GameObject* o : doomedObjects) {
         Transform& t = o->transform_;

@@ -80,6 +80,7 @@ void PhysicsWorld::IndexLayers() {
 
 std::vector<PhysicsWorld::TriggerPair> PhysicsWorld::FindTriggerPairs() {
     std::vector<TriggerPair> found;
+    found.reserve(pairs_.size() + 16);
     RefreshSweep();
     const auto n = static_cast<std::uint32_t>(sweep_.size());
     if (carriedStale_) {
@@ -214,11 +215,12 @@ void PhysicsWorld::DeliverExit(const TriggerPair& p) {
 }
 
 void PhysicsWorld::Deliver(TriggerEvent event, Collider& self, Collider& other) {
-    GameObject& object = self.gameObject();
-    const std::size_t count = object.componentCount();
-    for (std::size_t i = 0; i < count && i < object.componentCount(); ++i) {
-        Component& c = object.GetComponentAt(i);
-        if (!c.takesTriggers() || c.destroying()) continue;
+    // Components added by a callback hear from the next step on; none goes before the frame ends.
+    const std::vector<Component*>& takers = self.gameObject().triggerTakers();
+    const std::size_t count = takers.size();
+    for (std::size_t i = 0; i < count && i < takers.size(); ++i) {
+        Component& c = *takers[i];
+        if (c.destroying()) continue;
         try {
             switch (event) {
                 case TriggerEvent::Enter:

@@ -125,6 +125,22 @@ TEST(Layers, NamesAndMasks) {
     EXPECT_FALSE(Layers::InMask(-1, ~0));
 }
 
+// An object's layer reads and writes as an int; its world counts the writes that change one.
+TEST(Layers, ObjectLayerWritesAreCounted) {
+    World world;
+    GameObject& a = world.CreateObject("a");
+    GameObject& b = world.CreateObject("b");
+    const std::uint64_t start = world.layerEdits();
+    a.layer = Layers::Player;
+    EXPECT_EQ(world.layerEdits(), start + 1);
+    a.layer = Layers::Player;  // the same value: no change
+    b.layer = a.layer;
+    EXPECT_EQ(world.layerEdits(), start + 2);
+    const int read = b.layer;
+    EXPECT_EQ(read, Layers::Player);
+    EXPECT_TRUE(Layers::InMask(b.layer, Layers::ToMask(Layers::Player)));
+}
+
 TEST(MainLoopRun, HeadlessClockStepsFixedFramesUntilToldToStop) {
     World world;
     HeadlessClock clock(0.05f);

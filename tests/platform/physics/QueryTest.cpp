@@ -253,6 +253,55 @@ TEST(Queries, ShapeChangeOnAMovedBodyWithoutAutoSync) {
     EXPECT_EQ(NamesOf(p.OverlapSphere({0, 0, 0}, 0.01f)), Names{});
 }
 
+// A query for some layers looks only at those layers' colliders: its answer must be the
+// all-layers answer filtered by layer, whatever changed since the last one (a layer written, a
+// shape rebuilt, a collider added or disabled), with or without a step in between.
+TEST(Queries, MaskedAnswersAreTheFilteredWholeAnswer) {
+    World world;
+    PhysicsWorld& p = PhysicsWorld::Of(world);
+    const std::vector<int> layers{Layers::Player, Layers::ItemOnMap, Layers::House, Layers::StaticObject};
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 24; ++i) {
+        const glm::vec3 at(float(i % 6) * 1.5f, 0, float(i / 6) * 1.5f);
+        const std::string name = "C" + std::to_string(i);
+        const int layer = layers[i % layers.size()];
+        if (i % 3 == 0) {
+            objects.push_back(&MakeBall(world, name, at, 0.6f, i % 2 == 0, i % 4 == 0, layer).gameObject());
+        } else {
+            objects.push_back(&MakeWall(world, name, at, {1.2f, 1, 0.8f}, layer).gameObject());
+        }
+    }
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int q = 0; q < 16; ++q) {
+            const glm::vec3 center(float(q % 4) * 2.2f, 0, float(q / 4) * 2.2f);
+            const std::vector<Collider*> all = p.OverlapBox(center, glm::vec3(1.4f));
+            for (int mask : {Layers::ToMask(Layers::Player), Layers::Mask({"ItemOnMap", "House"})}) {
+                std::vector<Collider*> filtered;
+                for (Collider* c : all) {
+                    if (Layers::InMask(c->gameObject().layer, mask)) filtered.push_back(c);
+                }
+                EXPECT_EQ(NamesOf(p.OverlapBox(center, glm::vec3(1.4f), glm::quat(1, 0, 0, 0), mask)),
+                          NamesOf(filtered))
+                    << "query " << q << " mask " << mask;
+            }
+        }
+    };
+    check("at the start");
+    StepPhysics(world);
+    check("after a step");
+    objects[1]->layer = Layers::Player;  // written between two queries, no step
+    objects[5]->layer = Layers::House;
+    check("after layer writes");
+    objects[3]->GetComponent<SphereCollider>()->SetRadius(1.5f);  // its fixture is rebuilt
+    check("after a rebuilt shape");
+    MakeBall(world, "Late", {3, 0, 3}, 0.7f, true, false, Layers::Player);
+    objects[7]->GetComponent<Collider>()->SetEnabled(false);
+    check("after an added and a disabled collider");
+    StepPhysics(world, 3);
+    check("after more steps");
+}
+
 TEST_F(QueryTest, DisabledAndDestroyedCollidersAreNotFound) {
     Collider* wall = world.Find("W")->GetComponent<Collider>();
     wall->SetEnabled(false);

@@ -71,6 +71,17 @@ TEST(Triggers, HandlersInheritedOrPrivateAreTold) {
     StepPhysics(world, 2);
     EXPECT_EQ(enters, 1);
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"Zone.Enter(Hero)", "Zone.Stay(Hero)"}));
+
+    // Takers come and go: one added later hears the next step, a destroyed one never again.
+    EXPECT_EQ(zone.gameObject().triggerTakers().size(), 2u);
+    journal.lines.clear();
+    TriggerJournal late;
+    zone.gameObject().AddComponent<TriggerLog>(late);
+    Destroy(*zone.gameObject().GetComponent<InheritedLog>());
+    StepPhysics(world, 2);
+    EXPECT_EQ(journal.lines, std::vector<std::string>{});
+    EXPECT_EQ(late.lines, (std::vector<std::string>{"Zone.Stay(Hero)", "Zone.Stay(Hero)"}));
+    EXPECT_EQ(zone.gameObject().triggerTakers().size(), 2u);
 }
 
 // Ways a contact ends early: the exit comes at once (deactivate, disable) or at the end of
@@ -289,6 +300,49 @@ TEST(Triggers, FlagAndLayerChangesEndThePair) {
         StepPhysics(world, 2);
         EXPECT_EQ(journal.lines, (std::vector<std::string>{"Zone.Enter(Hero)", "Zone.Exit(Hero)"}));
     }
+}
+
+}  // namespace
+}  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+// A static zone rebuilt at every step (it shrinks) over scenery that lies between it and the
+// bodies in the sweep order: the bodies inside are told at each step, scenery never, and a body
+// the zone shrinks past leaves it once.
+TEST(Triggers, ShrinkingZoneOverSceneryKeepsItsBodies) {
+    World world;
+    TriggerJournal journal;
+    GameObject& zone = MakeObject(world, "Zone", {0, 0, 0});
+    auto& circle = zone.AddComponent<SphereCollider>(10.0f);
+    circle.SetTrigger(true);
+    zone.AddComponent<TriggerLog>(journal);
+    for (int i = 0; i < 6; ++i)
+        MakeWall(world, "Wall" + std::to_string(i), {-8.0f + 2.5f * i, 0, 1}, {1, 1, 1});
+    MakeBall(world, "Near", {1, 0, 0}, 0.5f, true);
+    MakeBall(world, "Far", {8, 0, 0}, 0.5f, true);
+
+    float radius = 10.0f;
+    int farStays = 0, farExits = 0;
+    for (int step = 0; step < 40; ++step) {
+        radius -= 0.2f;  // 9.8 down to 2
+        circle.SetRadius(radius);
+        journal.lines.clear();
+        StepPhysics(world);
+        for (const std::string& line : journal.lines) {
+            EXPECT_EQ(line.find("Wall"), std::string::npos) << line;
+        }
+        EXPECT_EQ(journal.Count("Zone.Stay(Near)") + journal.Count("Zone.Enter(Near)"), 1) << "step " << step;
+        farStays += journal.Count("Zone.Stay(Far)");
+        farExits += journal.Count("Zone.Exit(Far)");
+        if (radius < 7.4f) {
+            EXPECT_EQ(journal.Count("Zone.Stay(Far)"), 0) << "step " << step;
+        }
+    }
+    EXPECT_GT(farStays, 5);
+    EXPECT_EQ(farExits, 1);
+    EXPECT_EQ(PhysicsWorld::Of(world).triggerPairCount(), 1u);
 }
 
 }  // namespace
