@@ -1,5 +1,6 @@
 // Cost of the physics step and of queries on a battle-sized map: a 140 x 140 block of
 // scenery, characters walking by velocity, each with a trigger sensor, and item triggers.
+#include "platform/core/Layers.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -45,6 +46,7 @@ void BuildMap(World& world, int characters) {
     }
     for (int i = 0; i < characters; ++i) {
         GameObject& o = world.CreateObject("hero");
+        o.layer = Layers::Player;
         o.transform().SetPosition({next() * 60, 0, next() * 60});
         o.AddComponent<SphereCollider>(0.5f);
         Rigidbody& rb = o.AddComponent<Rigidbody>();
@@ -65,20 +67,22 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)->Arg(12)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-// One sphere query, with and without picking up code's moves first.
+// One sphere query, with and without picking up code's moves first (1, 0), and for the
+// characters' layer only, as the bots search (2).
 void BM_OverlapSphere(benchmark::State& state) {
     World world;
     BuildMap(world, 12);
     PhysicsWorld& physics = PhysicsWorld::Of(world);
     physics.autoSyncTransforms = state.range(0) != 0;
+    const int mask = state.range(0) == 2 ? Layers::ToMask(Layers::Player) : PhysicsWorld::AllLayers;
     world.Step(0.02f);
     float x = 0;
     for (auto _ : state) {
         x = x > 60 ? -60 : x + 1.3f;
-        benchmark::DoNotOptimize(physics.OverlapSphere({x, 0, x * 0.5f}, 7.0f));
+        benchmark::DoNotOptimize(physics.OverlapSphere({x, 0, x * 0.5f}, 7.0f, mask));
     }
 }
-BENCHMARK(BM_OverlapSphere)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapSphere)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kestrel

@@ -24,8 +24,10 @@ World::~World() {
     DestroyAll();
     while (!systems_.empty()) systems_.pop_back();
     systemIndex_.clear();
+    systemCache_.Clear();
     while (!services_.empty()) services_.pop_back();
     serviceIndex_.clear();
+    serviceCache_.Clear();
 }
 
 GameObject& World::CreateObject(std::string name) {

@@ -30,12 +30,14 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -114,8 +116,12 @@ public:
     }
     template <class T>
     T* GetSystem() const {
+        TypeCache<IWorldSystem*>::Entry& cached = systemCache_.At(typeid(T));
+        if (cached.type == &typeid(T)) return static_cast<T*>(cached.value);
         auto it = systemIndex_.find(typeid(T));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        if (it == systemIndex_.end()) return nullptr;
+        cached = {&typeid(T), it->second};
+        return static_cast<T*>(it->second);
     }
 
     // Plain per-world objects (settings, registries) that need no frame hooks.
@@ -129,8 +135,12 @@ public:
     }
     template <class T>
     T* GetService() const {
+        TypeCache<void*>::Entry& cached = serviceCache_.At(typeid(T));
+        if (cached.type == &typeid(T)) return static_cast<T*>(cached.value);
         auto it = serviceIndex_.find(typeid(T));
-        return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        if (it == serviceIndex_.end()) return nullptr;
+        cached = {&typeid(T), it->second};
+        return static_cast<T*>(it->second);
     }
     template <class T>
     T& GetOrAddService() {
@@ -139,7 +149,11 @@ public:
     }
 
     // The per-type instance slot of this world's managers (empty once its component is gone).
-    Ref<Component>& SingletonSlot(std::type_index type) { return singletons_[type]; }
+    Ref<Component>& SingletonSlot(const std::type_info& type) {
+        TypeCache<Ref<Component>*>::Entry& cached = singletonCache_.At(type);
+        if (cached.type != &type) cached = {&type, &singletons_[type]};  // map nodes stay put
+        return *cached.value;
+    }
 
 private:
     friend class GameObject;
@@ -174,6 +188,24 @@ private:
     using ServicePtr = std::unique_ptr<void, void (*)(void*)>;
     std::vector<ServicePtr> services_;
     std::unordered_map<std::type_index, void*> serviceIndex_;
+    // Lookups by type hash the type's name; these remember found entries by the address of
+    // the type's type_info (one address is always the same type; a type with two addresses only
+    // misses). Entries are only added to the maps until teardown, which clears the caches too.
+    template <class V>
+    struct TypeCache {
+        struct Entry {
+            const std::type_info* type = nullptr;
+            V value{};
+        };
+        Entry& At(const std::type_info& type) {
+            return entries[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % entries.size()];
+        }
+        void Clear() { entries.fill({}); }
+        std::array<Entry, 32> entries;
+    };
+    mutable TypeCache<void*> serviceCache_;
+    mutable TypeCache<IWorldSystem*> systemCache_;
+    TypeCache<Ref<Component>*> singletonCache_;
     std::vector<std::unique_ptr<IWorldSystem>> systems_;
     std::unordered_map<std::type_index, IWorldSystem*> systemIndex_;
     std::unordered_map<std::type_index, Ref<Component>> singletons_;
