@@ -11,6 +11,7 @@
 #include "foundation/GameDataMgr.h"
 #include "foundation/KestrelConfig.h"
 #include "gameserver/GSDataConfig.h"
+#include "gameserver/GameServerMgr.h"
 #include "gameserver/UIDataMgr.h"
 #include "platform/base/Json.h"
 #include "platform/base/SettingsStore.h"
@@ -83,26 +84,12 @@ bool ApplyServerTables(World& world, const std::filesystem::path& contentDir, in
         problem = std::string("the server's battle tables do not read: ") + e.what();
         return false;
     }
-    GSDataConfig::Targets targets;
-    auto* lobby = static_cast<UIDataMgr*>(world.SingletonSlot(typeid(UIDataMgr)).get());
-    auto* battle = static_cast<GameDataMgr*>(world.SingletonSlot(typeid(GameDataMgr)).get());
-    if (lobby && lobby->heroesData) {
-        std::shared_ptr<HeroesDataConfig> heroes = lobby->heroesData;
-        targets.heroModel = [heroes](HeroType type) { return heroes->GetHeroData(type); };
-    }
-    if (lobby) {
-        targets.weaponTables.push_back(lobby->allCommonSkillConfigs.get());
-        targets.skillTables.push_back(lobby->privateSkillsConfig.get());
-    }
-    if (battle) {
-        targets.weaponTables.push_back(battle->commonSkills.get());
-        targets.skillTables.push_back(battle->privateSkill.get());
-        targets.botConfig = battle->HeroesBotConfig.get();
+    GSDataConfig::Targets targets = GameServerMgr::ConfigTargetsOf(world);
+    if (auto* battle = static_cast<GameDataMgr*>(world.SingletonSlot(typeid(GameDataMgr)).get())) {
         targets.applyAIConfigs = [battle](const std::vector<GSAIConfig>& configs) {
             AIContent::ApplyServer(*battle, configs);
         };
     }
-    if (KestrelConfig* settings = KestrelConfig::Of(world)) targets.botNames = &settings->botNameArray;
     config.ConvertData(targets);
     return true;
 }

@@ -196,9 +196,15 @@ void GameServerMgr::GetServerConfig() {
 }
 
 GSDataConfig::Targets GameServerMgr::ConfigTargets() {
+    GSDataConfig::Targets targets = ConfigTargetsOf(world());
+    targets.applyAIConfigs = applyAIConfigs;
+    return targets;
+}
+
+GSDataConfig::Targets GameServerMgr::ConfigTargetsOf(World& world) {
     GSDataConfig::Targets targets;
-    UIDataMgr* lobby = Registered<UIDataMgr>(world());
-    GameDataMgr* battle = Registered<GameDataMgr>(world());
+    UIDataMgr* lobby = Registered<UIDataMgr>(world);
+    GameDataMgr* battle = Registered<GameDataMgr>(world);
     if (lobby && lobby->heroesData) {
         std::shared_ptr<HeroesDataConfig> heroes = lobby->heroesData;
         targets.heroModel = [heroes](HeroType type) { return heroes->GetHeroData(type); };
@@ -212,8 +218,7 @@ GSDataConfig::Targets GameServerMgr::ConfigTargets() {
         targets.skillTables.push_back(battle->privateSkill.get());
         targets.botConfig = battle->HeroesBotConfig.get();
     }
-    targets.applyAIConfigs = applyAIConfigs;
-    if (KestrelConfig* settings = KestrelConfig::Of(world())) targets.botNames = &settings->botNameArray;
+    if (KestrelConfig* settings = KestrelConfig::Of(world)) targets.botNames = &settings->botNameArray;
     return targets;
 }
 

@@ -72,6 +72,8 @@ public:
 
     // The tables the configuration is laid over, from the world's managers and settings.
     GSDataConfig::Targets ConfigTargets();
+    // The same for any world, with no AI hook (the caller gives its own).
+    static GSDataConfig::Targets ConfigTargetsOf(World& world);
 
 private:
     Routine DoAuthenticate(int attempt);

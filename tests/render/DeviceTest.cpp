@@ -16,6 +16,16 @@ protected:
         TopDownCamera(20, Color::Black());
         Box("Crate", {0, 1, 0}, {4, 2, 4}, Color::Red());
     }
+    // A hidden window of the test's size, with the software renderer when asked.
+    void OpenHiddenWindow(bool forceSoftware) {
+        RenderOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.hidden = true;
+        options.forceSoftware = forceSoftware;
+        frame.reset();
+        Open(options);
+    }
     static std::filesystem::path TempFile(const std::string& name) {
         return std::filesystem::temp_directory_path() /
                ("kestrel_render_" + std::to_string(getpid()) + "_" + name);
@@ -25,13 +35,7 @@ protected:
 TEST_F(DeviceTest, WindowDrawsWithTheAcceleratedRendererOrTheSoftwareFallback) {
     for (bool forceSoftware : {false, true}) {
         SCOPED_TRACE(forceSoftware ? "software forced" : "accelerated if possible");
-        RenderOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
-        options.forceSoftware = forceSoftware;
-        frame.reset();
-        Open(options);
+        OpenHiddenWindow(forceSoftware);
         if (forceSoftware) {
             EXPECT_TRUE(device->software());
             EXPECT_EQ(device->rendererName(), "software");
@@ -52,13 +56,7 @@ TEST_F(DeviceTest, WindowDrawsWithTheAcceleratedRendererOrTheSoftwareFallback) {
 TEST_F(DeviceTest, AWindowFrameDrawnWhileTheOneBeforeIsShownIsTheOneCaptured) {
     for (bool forceSoftware : {false, true}) {
         SCOPED_TRACE(forceSoftware ? "software forced" : "accelerated if possible");
-        RenderOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
-        options.forceSoftware = forceSoftware;
-        frame.reset();
-        Open(options);
+        OpenHiddenWindow(forceSoftware);
         Camera& camera =
             world.Find("Camera") ? *world.Find("Camera")->GetComponent<Camera>() : TopDownCamera();
         // A different picture each frame: what is read after a Draw is that frame, in full.
