@@ -29,9 +29,19 @@ int main(int argc, char** argv) {
     CLI::App app{"kestrel-relay: rooms, lobbies, events, remote calls and streams over UDP"};
     app.add_option("--host", options.host, "address to listen on")->capture_default_str();
     app.add_option("--port", options.port, "UDP port (0: any free port)")->capture_default_str();
-    app.add_option("--max-peers", options.maxPeers, "connections at once")
+    app.add_option("--max-peers", options.maxPeers,
+                   "connections at once; past --host-peers the relay listens on several ports from --port "
+                   "up, one ENet host each, and sends connecting clients to the least loaded one")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 65520));
+    app.add_option("--host-peers", options.hostPeers, "connections one ENet host (one port) holds at most")
         ->capture_default_str()
         ->check(CLI::Range(1, 4095));
+    app.add_option("--balance-slack", options.balanceSlack,
+                   "with several hosts: a connecting client stays on the first host unless it holds more "
+                   "than this many peers above the least loaded one")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 4095));
     app.add_option("--max-rooms", maxRooms, "rooms at once")->capture_default_str();
     app.add_option("--max-actors", maxActors, "members per room")
         ->capture_default_str()
@@ -103,8 +113,9 @@ int main(int argc, char** argv) {
                    "share one room directory with other relays in Redis at redis://HOST:PORT: rooms are "
                    "named across all of them, and a join by name is sent to the relay holding the room "
                    "(default: none, this relay's rooms are its own)");
-    app.add_option("--advertise", directory.advertise,
-                   "with --directory: the HOST:PORT clients reach this relay at (default: --host:--port)");
+    app.add_option("--advertise", options.advertise,
+                   "the HOST:PORT clients reach this relay at (its other hosts at the ports after it), for "
+                   "the directory and for sending clients between hosts (default: --host:--port)");
     app.add_option("--node-id", directory.node,
                    "with --directory: this relay's unique name in the directory (default: made up)");
     app.add_option("--directory-ttl-ms", directory.ttlMs,
@@ -129,9 +140,10 @@ int main(int argc, char** argv) {
             std::cerr << "kestrel-relay: --directory: " << why << "\n";
             return 2;
         }
+        directory.advertise = options.advertise;
         options.directory = directory;
-    } else if (!directory.advertise.empty() || !directory.node.empty()) {
-        std::cerr << "kestrel-relay: --advertise and --node-id need --directory\n";
+    } else if (!directory.node.empty()) {
+        std::cerr << "kestrel-relay: --node-id needs --directory\n";
         return 2;
     }
     options.config.maxActorsPerRoom = maxActors;
@@ -166,6 +178,11 @@ int main(int argc, char** argv) {
     }
     std::printf("kestrel-relay: listening on udp://%s:%u\n", server.host().c_str(),
                 static_cast<unsigned>(server.port()));
+    if (server.ports().size() > 1) {
+        std::printf("kestrel-relay: %zu ENet hosts on ports", server.ports().size());
+        for (auto p : server.ports()) std::printf(" %u", static_cast<unsigned>(p));
+        std::printf("\n");
+    }
     std::fflush(stdout);
     Log::Info("kestrel-relay listening on udp://{0}:{1}", server.host(), server.port());
     if (auto* d = server.directory()) {

@@ -547,6 +547,7 @@ void RealtimeClient::HandleError(const Message& m) {
     auto code = static_cast<ErrorCode>(rawCode);
     switch (static_cast<OpCode>(op)) {
         case OpCode::Connect:
+            if (code == ErrorCode::RoomElsewhere && BeginMove(m)) break;
             disconnectReason_ = text;
             Log::Error("realtime: the relay refused the connection: {0}", text);
             break;

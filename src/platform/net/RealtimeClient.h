@@ -96,6 +96,10 @@ public:
     bool offlineMode() const { return offline_; }
     void Service(std::int64_t nowMs);
     ClientState state() const { return state_; }
+    // The relay endpoint this client is (or was last) connected to: the one it was given, or
+    // the one the relay sent it to.
+    const std::string& relayHost() const { return host_; }
+    std::uint16_t relayPort() const { return port_; }
     bool IsConnected() const {
         return state_ != ClientState::Disconnected && state_ != ClientState::Connecting &&
                state_ != ClientState::Reconnecting;
@@ -236,6 +240,9 @@ private:
     // (RealtimeRedirect.cpp): the client leaves this relay, connects to that one and joins
     // there; host and port then name that relay (a rejoin goes to it).
     bool BeginRedirect(const Message& error);
+    // The relay answered the Connect with another endpoint of its own that has more room: the
+    // connection (or the rejoin's next attempt) goes there.
+    bool BeginMove(const Message& error);
     // Called at the transport's Disconnected: true when it was part of a redirect.
     bool RedirectDisconnected(std::int64_t now);
     // Called at Welcome: true when the welcome was the redirect's, the join then sent.

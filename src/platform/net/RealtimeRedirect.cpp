@@ -1,7 +1,9 @@
 // Following a relay's redirect: a join by name of a room that another relay process serves
 // (or a random join that found one there) is answered with RoomElsewhere, the room and that
 // relay's address; the client says goodbye, connects there and joins the room, so the caller
-// sees one join that succeeds or fails.
+// sees one join that succeeds or fails. A relay with several endpoints may answer the Connect
+// itself with RoomElsewhere and the address of one with more room: the client connects there
+// instead, and the caller sees one connection.
 #include "platform/base/Log.h"
 #include "platform/net/RealtimeClient.h"
 
@@ -55,6 +57,39 @@ bool RealtimeClient::BeginRedirect(const Message& error) {
     return true;
 }
 
+bool RealtimeClient::BeginMove(const Message& error) {
+    std::string address, text, host;
+    std::uint16_t port = 0;
+    error.Get(ParamKey::ErrorMessage, text);
+    if (offline_ || !transport_ || !error.Get(ParamKey::RelayAddress, address) ||
+        !SplitAddress(address, host, port))
+        return false;
+    if (state_ == ClientState::Reconnecting) {
+        // The next attempt goes to the endpoint with room; the rejoin itself is unchanged.
+        Log::Info("realtime: {0}; rejoining there", text);
+        host_ = host;
+        port_ = port;
+        transport_->Disconnect();
+        attemptStartMs_ = -1;
+        nextAttemptMs_ = 0;
+        return true;
+    }
+    if (state_ != ClientState::Connecting || (redirect_ && redirect_->leaving)) return false;
+    if (++redirects_ > kMaxRedirects) {
+        Log::Error("realtime: not following redirect {0} in a row: {1}", redirects_, text);
+        return false;
+    }
+    Log::Info("realtime: {0}; connecting there", text);
+    Redirect r;
+    r.host = std::move(host);
+    r.port = port;
+    if (redirect_) r.room = redirect_->room;  // sent on by the relay a join was sent to: the join goes along
+    redirect_ = std::move(r);
+    lastHeardMs_ = -1;
+    transport_->Disconnect();
+    return true;
+}
+
 bool RealtimeClient::RedirectDisconnected(std::int64_t now) {
     (void)now;
     if (!redirect_ || disconnecting_) return false;
@@ -63,8 +98,11 @@ bool RealtimeClient::RedirectDisconnected(std::int64_t now) {
         redirect_->connectNow = true;  // not from inside the transport's own service
         return true;
     }
-    const std::string reason = fmt::format("cannot reach the relay at {0}:{1} that serves room '{2}'",
-                                           redirect_->host, redirect_->port, redirect_->room);
+    const std::string reason = redirect_->room.empty()
+                                   ? fmt::format("cannot reach the relay at {0}:{1} it was sent to",
+                                                 redirect_->host, redirect_->port)
+                                   : fmt::format("cannot reach the relay at {0}:{1} that serves room '{2}'",
+                                                 redirect_->host, redirect_->port, redirect_->room);
     Lost(reason);
     return true;
 }
@@ -86,6 +124,10 @@ bool RealtimeClient::RedirectWelcomed() {
     if (!redirect_ || redirect_->leaving) return false;
     const std::string room = redirect_->room;
     redirect_.reset();
+    if (room.empty()) {  // a move at connect: this welcome is the connection's own
+        redirects_ = 0;
+        return false;
+    }
     state_ = ClientState::ConnectedToMaster;
     if (!JoinRoom(room)) {
         if (transport_) transport_->Disconnect();

@@ -250,6 +250,21 @@ RelayCore::Verdict RelayCore::OnConnect(Peer& peer, const Message& m, std::int64
         Kick(peer, refusal);
         return Verdict::Ok;
     }
+    if (sink_.elsewhere) {
+        if (std::string there = sink_.elsewhere(peer.id); !there.empty()) {
+            ++stats_.peersMoved;
+            Message e(OpCode::Error);
+            e.Set(ParamKey::RequestOp, static_cast<std::uint8_t>(OpCode::Connect))
+                .Set(ParamKey::ErrorCode, static_cast<std::int32_t>(ErrorCode::RoomElsewhere))
+                .Set(ParamKey::ErrorMessage, fmt::format("this relay has more room at {0}", there))
+                .Set(ParamKey::RelayAddress, there);
+            SendTo(peer.id, e);
+            FlushPeer(peer);
+            RemovePeer(peer.id);
+            if (sink_.disconnect) sink_.disconnect(peer.id);
+            return Verdict::Ok;
+        }
+    }
     peer.greeted = true;
     peer.appVersion = version;
     Message w(OpCode::Welcome);

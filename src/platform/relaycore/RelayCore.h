@@ -40,6 +40,10 @@ struct RelaySink {
     std::function<void(std::span<const PeerId> to, std::span<const std::uint8_t> bytes, bool reliable)> send;
     // Close the connection once what was sent to it has gone out.
     std::function<void(PeerId peer)> disconnect;
+    // Where a peer that has just been greeted should go instead: the HOST:PORT of another
+    // endpoint of this relay with more room. Empty (or no function): it stays. A peer sent
+    // away is answered with RoomElsewhere to its Connect and the address, and disconnected.
+    std::function<std::string(PeerId peer)> elsewhere;
 };
 
 class RelayCore {
