@@ -1,7 +1,7 @@
 #include "platform/relaycore/Filter.h"
 
-#include <cctype>
 #include <fmt/format.h>
+#include <cctype>
 #include <limits>
 #include <optional>
 
@@ -22,7 +22,8 @@ struct Token {
 bool IEquals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
@@ -77,13 +78,26 @@ private:
             } else if (c == '=' || c == '<' || c == '>' || c == '!') {
                 std::string_view two = text_.substr(i, 2);
                 t.kind = Tok::Cmp;
-                if (two == "<>" || two == "!=") { t.op = Filter::Op::Ne; i += 2; }
-                else if (two == "<=") { t.op = Filter::Op::Le; i += 2; }
-                else if (two == ">=") { t.op = Filter::Op::Ge; i += 2; }
-                else if (c == '=') { t.op = Filter::Op::Eq; ++i; }
-                else if (c == '<') { t.op = Filter::Op::Lt; ++i; }
-                else if (c == '>') { t.op = Filter::Op::Gt; ++i; }
-                else return LexFail(i, "unexpected '!'");
+                if (two == "<>" || two == "!=") {
+                    t.op = Filter::Op::Ne;
+                    i += 2;
+                } else if (two == "<=") {
+                    t.op = Filter::Op::Le;
+                    i += 2;
+                } else if (two == ">=") {
+                    t.op = Filter::Op::Ge;
+                    i += 2;
+                } else if (c == '=') {
+                    t.op = Filter::Op::Eq;
+                    ++i;
+                } else if (c == '<') {
+                    t.op = Filter::Op::Lt;
+                    ++i;
+                } else if (c == '>') {
+                    t.op = Filter::Op::Gt;
+                    ++i;
+                } else
+                    return LexFail(i, "unexpected '!'");
                 t.text = std::string(text_.substr(t.pos, i - t.pos));
             } else if (c == '\'' || c == '"') {
                 // Text literal; the quote doubled stands for itself.
@@ -105,30 +119,39 @@ private:
                 }
                 if (!closed) return LexFail(t.pos, "unterminated text");
             } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                       (c == '-' && i + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i + 1])))) {
+                       (c == '-' && i + 1 < text_.size() &&
+                        std::isdigit(static_cast<unsigned char>(text_[i + 1])))) {
                 t.kind = Tok::Int;
                 bool negative = c == '-';
                 if (negative) ++i;
                 std::uint64_t v = 0;
-                const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
-                                                     : std::uint64_t(std::numeric_limits<std::int64_t>::max());
+                const std::uint64_t limit = negative
+                                                ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
+                                                : std::uint64_t(std::numeric_limits<std::int64_t>::max());
                 while (i < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i]))) {
                     std::uint64_t d = static_cast<std::uint64_t>(text_[i] - '0');
                     if (v > (limit - d) / 10) return LexFail(t.pos, "number out of range");
                     v = v * 10 + d;
                     ++i;
                 }
-                if (i < text_.size() && (std::isalpha(static_cast<unsigned char>(text_[i])) || text_[i] == '.' || text_[i] == '_'))
+                if (i < text_.size() && (std::isalpha(static_cast<unsigned char>(text_[i])) ||
+                                         text_[i] == '.' || text_[i] == '_'))
                     return LexFail(i, fmt::format("unexpected '{0}' in a number", text_[i]));
                 t.integer = negative ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
                 t.text = std::string(text_.substr(t.pos, i - t.pos));
             } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-                while (i < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[i])) || text_[i] == '_')) ++i;
+                while (i < text_.size() &&
+                       (std::isalnum(static_cast<unsigned char>(text_[i])) || text_[i] == '_'))
+                    ++i;
                 t.text = std::string(text_.substr(t.pos, i - t.pos));
-                if (IEquals(t.text, "AND")) t.kind = Tok::And;
-                else if (IEquals(t.text, "OR")) t.kind = Tok::Or;
-                else if (IEquals(t.text, "NOT")) t.kind = Tok::Not;
-                else t.kind = Tok::Ident;
+                if (IEquals(t.text, "AND"))
+                    t.kind = Tok::And;
+                else if (IEquals(t.text, "OR"))
+                    t.kind = Tok::Or;
+                else if (IEquals(t.text, "NOT"))
+                    t.kind = Tok::Not;
+                else
+                    t.kind = Tok::Ident;
             } else {
                 return LexFail(i, fmt::format("unexpected '{0}'", c));
             }
@@ -150,8 +173,10 @@ private:
 
     int Fail(const Token& t, std::string_view what) {
         if (error_.empty()) {
-            if (t.kind == Tok::End) error_ = fmt::format("filter: unexpected end at position {0}", t.pos);
-            else error_ = fmt::format("filter: {0} '{1}' at position {2}", what, t.text, t.pos);
+            if (t.kind == Tok::End)
+                error_ = fmt::format("filter: unexpected end at position {0}", t.pos);
+            else
+                error_ = fmt::format("filter: {0} '{1}' at position {2}", what, t.text, t.pos);
         }
         return -1;
     }
@@ -215,10 +240,21 @@ private:
         const Token& t = Peek();
         Filter::Operand o;
         switch (t.kind) {
-            case Tok::Ident: o.kind = Filter::Operand::Kind::Property; o.text = t.text; break;
-            case Tok::Int: o.kind = Filter::Operand::Kind::Integer; o.integer = t.integer; break;
-            case Tok::Text: o.kind = Filter::Operand::Kind::Text; o.text = t.text; break;
-            default: Fail(t, "expected a property or a literal instead of"); return std::nullopt;
+            case Tok::Ident:
+                o.kind = Filter::Operand::Kind::Property;
+                o.text = t.text;
+                break;
+            case Tok::Int:
+                o.kind = Filter::Operand::Kind::Integer;
+                o.integer = t.integer;
+                break;
+            case Tok::Text:
+                o.kind = Filter::Operand::Kind::Text;
+                o.text = t.text;
+                break;
+            default:
+                Fail(t, "expected a property or a literal instead of");
+                return std::nullopt;
         }
         Take();
         return o;
@@ -246,7 +282,9 @@ private:
     std::string error_;
 };
 
-Filter::ParseResult Filter::Parse(std::string_view text) { return FilterParser(text).Run(); }
+Filter::ParseResult Filter::Parse(std::string_view text) {
+    return FilterParser(text).Run();
+}
 
 namespace {
 
@@ -260,22 +298,45 @@ struct Scalar {
 
 Scalar FromValue(const Value& v) {
     Scalar r;
-    if (auto p = v.Get<std::uint8_t>()) { r.kind = Scalar::Kind::Int; r.i = *p; }
-    else if (auto p = v.Get<bool>()) { r.kind = Scalar::Kind::Int; r.i = *p ? 1 : 0; }
-    else if (auto p = v.Get<std::int16_t>()) { r.kind = Scalar::Kind::Int; r.i = *p; }
-    else if (auto p = v.Get<std::int32_t>()) { r.kind = Scalar::Kind::Int; r.i = *p; }
-    else if (auto p = v.Get<std::int64_t>()) { r.kind = Scalar::Kind::Int; r.i = *p; }
-    else if (auto p = v.Get<float>()) { r.kind = Scalar::Kind::Real; r.d = *p; }
-    else if (auto p = v.Get<double>()) { r.kind = Scalar::Kind::Real; r.d = *p; }
-    else if (auto p = v.Get<std::string>()) { r.kind = Scalar::Kind::Text; r.s = *p; }
+    if (auto p = v.Get<std::uint8_t>()) {
+        r.kind = Scalar::Kind::Int;
+        r.i = *p;
+    } else if (auto p = v.Get<bool>()) {
+        r.kind = Scalar::Kind::Int;
+        r.i = *p ? 1 : 0;
+    } else if (auto p = v.Get<std::int16_t>()) {
+        r.kind = Scalar::Kind::Int;
+        r.i = *p;
+    } else if (auto p = v.Get<std::int32_t>()) {
+        r.kind = Scalar::Kind::Int;
+        r.i = *p;
+    } else if (auto p = v.Get<std::int64_t>()) {
+        r.kind = Scalar::Kind::Int;
+        r.i = *p;
+    } else if (auto p = v.Get<float>()) {
+        r.kind = Scalar::Kind::Real;
+        r.d = *p;
+    } else if (auto p = v.Get<double>()) {
+        r.kind = Scalar::Kind::Real;
+        r.d = *p;
+    } else if (auto p = v.Get<std::string>()) {
+        r.kind = Scalar::Kind::Text;
+        r.s = *p;
+    }
     return r;
 }
 
 Scalar Resolve(const Filter::Operand& o, const Properties& props) {
     Scalar r;
     switch (o.kind) {
-        case Filter::Operand::Kind::Integer: r.kind = Scalar::Kind::Int; r.i = o.integer; return r;
-        case Filter::Operand::Kind::Text: r.kind = Scalar::Kind::Text; r.s = o.text; return r;
+        case Filter::Operand::Kind::Integer:
+            r.kind = Scalar::Kind::Int;
+            r.i = o.integer;
+            return r;
+        case Filter::Operand::Kind::Text:
+            r.kind = Scalar::Kind::Text;
+            r.s = o.text;
+            return r;
         case Filter::Operand::Kind::Property: {
             auto it = props.find(o.text);
             return it == props.end() ? r : FromValue(it->second);
@@ -328,12 +389,24 @@ Filter::Truth Filter::Eval(int index, const Properties& props) const {
             if (!c) return Truth::Unknown;
             bool r = false;
             switch (n.op) {
-                case Op::Eq: r = *c == 0; break;
-                case Op::Ne: r = *c != 0; break;
-                case Op::Lt: r = *c < 0; break;
-                case Op::Gt: r = *c > 0; break;
-                case Op::Le: r = *c <= 0; break;
-                case Op::Ge: r = *c >= 0; break;
+                case Op::Eq:
+                    r = *c == 0;
+                    break;
+                case Op::Ne:
+                    r = *c != 0;
+                    break;
+                case Op::Lt:
+                    r = *c < 0;
+                    break;
+                case Op::Gt:
+                    r = *c > 0;
+                    break;
+                case Op::Le:
+                    r = *c <= 0;
+                    break;
+                case Op::Ge:
+                    r = *c >= 0;
+                    break;
             }
             return r ? Truth::True : Truth::False;
         }

@@ -842,16 +842,26 @@ void RelayCore::QueueStream(Peer& to, std::int32_t sender, std::int32_t view, st
     ++stats_.messagesOut;
     const auto at = static_cast<std::uint32_t>(out.arena.size());
     out.arena.insert(out.arena.end(), data.begin(), data.end());
+    Outbox::Stream* waiting = nullptr;
+    int ofView = 0;
     for (auto& s : out.streams) {
         if (s.sender == sender && s.view == view) {
-            // Newest wins: the one it replaces is never sent.
-            ++stats_.updatesReplaced;
-            s.sent = sent;
-            s.at = at;
-            s.length = static_cast<std::uint32_t>(data.size());
-            return;
+            waiting = &s;
+            ++ofView;
         }
     }
+    // An update sent most of a send interval after the one waiting means that one came too late
+    // for its tick: both go, in order. Otherwise the sender runs faster than the room's rate and
+    // the newest wins (the one it replaces is never sent).
+    const bool missedTick = ofView == 1 && sent - waiting->sent >= sendIntervalMs_ * 3 / 4;
+    if (waiting && !missedTick) {
+        ++stats_.updatesReplaced;
+        waiting->sent = sent;
+        waiting->at = at;
+        waiting->length = static_cast<std::uint32_t>(data.size());
+        return;
+    }
+    if (missedTick) ++stats_.updatesLate;
     out.streams.push_back({sender, view, sent, at, static_cast<std::uint32_t>(data.size())});
 }
 

@@ -74,6 +74,42 @@ struct Core {
     std::int64_t now = 0;
 };
 
+TEST(Batching, AnUpdateThatMissedItsTickGoesWithTheNextOneOfItsViewAndAThirdReplacesTheNewer) {
+    Core c(2);
+    const relay::Room* room = c.core->FindRoom("1.0", "r");
+    ASSERT_NE(room, nullptr);
+    const std::int64_t tick = room->nextSendMs;
+    const std::int64_t interval = c.core->sendIntervalMs();
+    // Sent for the tick before, it came just after it; the next one of the view, sent an
+    // interval later, comes before this tick.
+    c.now = tick - interval + 2;
+    c.Update(2, 2001, 1000, Bytes{0x62, 1});
+    c.now = tick - 3;
+    c.Update(2, 2001, 1000 + interval, Bytes{0x62, 2});
+    c.core->Flush(tick);
+    std::vector<Bytes> keep;
+    auto got = c.Streams(1, keep);
+    ASSERT_EQ(got.size(), 2u) << "both, the late one first";
+    EXPECT_EQ(Bytes(got[0].data.begin(), got[0].data.end()), (Bytes{0x62, 1}));
+    EXPECT_EQ(Bytes(got[1].data.begin(), got[1].data.end()), (Bytes{0x62, 2}));
+    EXPECT_EQ(c.core->stats().updatesLate, 1u);
+    EXPECT_EQ(c.core->stats().updatesReplaced, 0u);
+
+    // Three within one interval, each a whole interval apart (the relay fell behind): the late
+    // one and the newest go, the middle one is replaced.
+    c.sent.clear();
+    c.now = tick + 1;
+    for (int k = 0; k < 3; ++k)
+        c.Update(2, 2001, 1000 + (2 + k) * interval, Bytes{0x62, static_cast<std::uint8_t>(3 + k)});
+    c.core->Flush(tick + interval);
+    keep.clear();
+    got = c.Streams(1, keep);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].data[1], 3);
+    EXPECT_EQ(got[1].data[1], 5);
+    EXPECT_EQ(c.core->stats().updatesReplaced, 1u);
+}
+
 TEST(Batching, UpdatesWaitForTheRoomTickThenGoNewestPerViewInOneFrameCopiedAsTheyCame) {
     Core c(3);
     const relay::Room* room = c.core->FindRoom("1.0", "r");
