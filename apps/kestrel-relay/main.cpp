@@ -55,6 +55,11 @@ int main(int argc, char** argv) {
     app.add_option("--send-rate", options.config.sendRate, "stream updates per second told to clients")
         ->capture_default_str()
         ->check(CLI::Range(1, 100));
+    app.add_option("--event-wait-ms", options.eventWaitMs,
+                   "how long a reliable event may wait for its receivers' send tick, to go in the same "
+                   "datagram (0: at once)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 1000));
     app.add_option("--peer-timeout-ms", options.config.peerTimeoutMs, "silence after which a peer has left")
         ->capture_default_str()
         ->check(CLI::Range(1000, 600000));

@@ -338,6 +338,9 @@ void EnetRelayServer::Handle(ENetEvent& ev, std::size_t host, std::int64_t now) 
             // silent is still gone after peerTimeoutMs (the core's own check, pings included).
             enet_peer_timeout(ev.peer, 0, static_cast<enet_uint32>(peerTimeoutMs_),
                               static_cast<enet_uint32>(3 * peerTimeoutMs_));
+            // Silent peers are found by the core (clients ping every second): ENet's own pings,
+            // each answered in a datagram of its own, need not come often.
+            enet_peer_ping_interval(ev.peer, EnetClientTransport::kEnetPingIntervalMs);
             // Never throttled: ENet would drop unreliable packets (streams, pongs) on jitter.
             enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                          ENET_PEER_PACKET_THROTTLE_SCALE, 0);

@@ -50,6 +50,7 @@ bool EnetClientTransport::Connect(const std::string& host, std::uint16_t port) {
     // resends have run out, and at three times that in any case: on a lossy network one
     // message may need several resends, each waiting twice as long as the one before.
     enet_peer_timeout(peer_, 0, timeoutMs_, 3 * timeoutMs_);
+    enet_peer_ping_interval(peer_, kEnetPingIntervalMs);
     return true;
 }
 

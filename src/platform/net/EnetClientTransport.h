@@ -34,6 +34,11 @@ public:
     std::uint64_t receivedDatagrams() const;
     // The socket's receive buffer (the kernel may cap it).
     static constexpr int kReceiveBufferBytes = 1 << 20;
+    // ENet pings a peer it has had no acknowledgement from for this long. Its default (500 ms)
+    // makes a client that sends only unreliable updates ping twice a second, and the relay
+    // answer each in a datagram of its own; the client's own pings (a second apart) and its
+    // relay-silence check keep the connection's liveness, so ENet's may be rare.
+    static constexpr std::uint32_t kEnetPingIntervalMs = 2000;
     // While down the host is not serviced and every datagram that arrives is thrown away, so
     // nothing is sent, received or acknowledged, as on a dead network.
     void SetNetworkDown(bool down) override;
