@@ -103,6 +103,7 @@ public:
     const RelayTrust* trust() const { return trust_.get(); }
     // Null when started without a directory.
     RoomDirectory* directory() { return directory_.get(); }
+    const RoomDirectory* directory() const { return directory_.get(); }
     // Connections the address gate turned away.
     std::uint64_t refusedPeers() const { return refusedPeers_; }
     std::uint64_t refusedConnects() const { return refusedConnects_; }

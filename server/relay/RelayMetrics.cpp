@@ -38,6 +38,41 @@ std::string RenderRelayMetrics(const EnetRelayServer& server, const http::Histog
     AppendCounter(out, "kestrel_relay_connections_refused_total",
                   "Connections turned away: too many from one address or too fast.",
                   server.refusedPeers() + server.refusedConnects());
+    AppendCounter(
+        out, "kestrel_relay_updates_late_total",
+        "Stream updates that came after their room's tick and went with the next one of their view.",
+        s.updatesLate);
+    AppendCounter(out, "kestrel_relay_peers_moved_total",
+                  "Connecting clients sent to another host of this relay with more room.", s.peersMoved);
+    {
+        const auto loads = server.hostLoads();
+        const auto ports = server.ports();
+        out +=
+            "# HELP kestrel_relay_host_peers Connections each ENet host (port) of this relay holds now.\n"
+            "# TYPE kestrel_relay_host_peers gauge\n";
+        for (std::size_t k = 0; k < loads.size(); ++k)
+            out += "kestrel_relay_host_peers{port=\"" + std::to_string(ports[k]) + "\"} " +
+                   std::to_string(loads[k]) + "\n";
+    }
+    if (const RoomDirectory* d = server.directory()) {
+        AppendGauge(out, "kestrel_relay_directory_rooms_held",
+                    "Room names the directory holds for this relay.", static_cast<double>(d->heldRooms()));
+        AppendCounter(out, "kestrel_relay_directory_claims_total", "Room names claimed for this relay.",
+                      d->claimsGranted());
+        AppendCounter(out, "kestrel_relay_directory_claims_elsewhere_total",
+                      "Room names refused because another relay holds them.", d->claimsElsewhere());
+        AppendCounter(out, "kestrel_relay_directory_locates_total",
+                      "Joins by name of rooms not here that asked the directory.", d->locates());
+        AppendCounter(out, "kestrel_relay_directory_redirects_total",
+                      "Joins sent to the relay serving the room.", s.redirects);
+        AppendCounter(out, "kestrel_relay_directory_redis_errors_total",
+                      "Directory requests and heartbeats that failed at Redis.", d->redisErrors());
+        AppendCounter(out, "kestrel_relay_directory_heartbeats_total",
+                      "Heartbeats that refreshed the claims.", d->heartbeats());
+        AppendGauge(out, "kestrel_relay_directory_heartbeat_age_seconds",
+                    "Seconds since the last heartbeat that refreshed this relay's claims.",
+                    static_cast<double>(d->heartbeatAgeMs()) / 1000.0);
+    }
     if (const RelayTrust* trust = server.trust()) {
         const RelayTrust::Stats& t = trust->stats();
         AppendCounter(out, "kestrel_relay_tickets_accepted_total", "Join tickets accepted.",

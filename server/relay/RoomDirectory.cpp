@@ -99,6 +99,7 @@ bool RoomDirectory::Start(const Options& options, std::string& error) {
         return false;
     }
     stop_ = false;
+    lastHeartbeatMs_ = SteadyMs();
     thread_ = std::thread([this] { Run(); });
     return true;
 }
@@ -187,7 +188,10 @@ DirectoryAnswer RoomDirectory::Handle(const Request& r) {
     a.appVersion = r.appVersion;
     a.name = r.name;
     a.outcome = DirectoryOutcome::Unavailable;
-    if (!EnsureConnected()) return a;
+    if (!EnsureConnected()) {
+        if (r.kind != Request::Kind::Release) ++redisErrors_;
+        return a;
+    }
     const std::string key = RoomKey(options_.prefix, r.appVersion, r.name);
     const std::string mine = ClaimValue();
     // The holder named by a claim's value; Missing when there is none.
@@ -253,11 +257,22 @@ DirectoryAnswer RoomDirectory::Handle(const Request& r) {
     }
     if (a.outcome == DirectoryOutcome::Unavailable && !redis_->lastError().empty())
         Log::Warning("relay directory: {0}", redis_->lastError());
+    if (r.kind != Request::Kind::Release && a.outcome == DirectoryOutcome::Unavailable) ++redisErrors_;
+    if (r.kind == Request::Kind::Claim && a.outcome == DirectoryOutcome::Held) ++claimsGranted_;
+    if (r.kind == Request::Kind::Claim && a.outcome == DirectoryOutcome::Elsewhere) ++claimsElsewhere_;
+    if (r.kind == Request::Kind::Locate) ++locates_;
     return a;
 }
 
+std::int64_t RoomDirectory::heartbeatAgeMs() const {
+    return SteadyMs() - lastHeartbeatMs_.load();
+}
+
 void RoomDirectory::Heartbeat() {
-    if (!EnsureConnected()) return;
+    if (!EnsureConnected()) {
+        ++redisErrors_;
+        return;
+    }
     std::vector<std::vector<std::string>> commands;
     std::vector<std::string> keys(owned_.begin(), owned_.end());
     commands.reserve(keys.size());
@@ -270,6 +285,7 @@ void RoomDirectory::Heartbeat() {
         auto replies = redis_->Pipeline(commands);
         if (!replies) {
             Log::Warning("relay directory: heartbeat failed: {0}", redis_->lastError());
+            ++redisErrors_;
             return;
         }
         if (replies->back().type == RespReply::Type::Integer && replies->back().integer == 0 &&
@@ -285,6 +301,7 @@ void RoomDirectory::Heartbeat() {
         }
         held_ = owned_.size();
     }
+    lastHeartbeatMs_ = SteadyMs();
     ReadListings();
     ++heartbeats_;
 }

@@ -80,6 +80,16 @@ public:
     // Heartbeats that refreshed this process's claims (for tests and metrics).
     std::uint64_t heartbeats() const { return heartbeats_.load(); }
     std::size_t heldRooms() const { return held_.load(); }
+    // Room names claimed for this process, and claims refused because another one holds the name.
+    std::uint64_t claimsGranted() const { return claimsGranted_.load(); }
+    std::uint64_t claimsElsewhere() const { return claimsElsewhere_.load(); }
+    // Questions about rooms held elsewhere (joins by name of rooms not here).
+    std::uint64_t locates() const { return locates_.load(); }
+    // Requests and heartbeats that failed because Redis could not be reached or refused.
+    std::uint64_t redisErrors() const { return redisErrors_.load(); }
+    // Milliseconds since the last heartbeat that refreshed this process's claims (since the
+    // start when there was none yet).
+    std::int64_t heartbeatAgeMs() const;
 
 private:
     struct Request {
@@ -116,6 +126,8 @@ private:
     std::int64_t nextConnectMs_ = 0;
     std::atomic<std::uint64_t> heartbeats_{0};
     std::atomic<std::size_t> held_{0};
+    std::atomic<std::uint64_t> claimsGranted_{0}, claimsElsewhere_{0}, locates_{0}, redisErrors_{0};
+    std::atomic<std::int64_t> lastHeartbeatMs_{0};  // steady clock
 };
 
 }  // namespace kestrel::relay

@@ -22,6 +22,7 @@ void RelayCore::ClaimFirst(Peer& peer, OpCode op, NewRoom wanted) {
 
 void RelayCore::SendRedirect(Peer& peer, OpCode op, const std::string& name, const std::string& address) {
     ++stats_.errorsSent;
+    ++stats_.redirects;
     Message e(OpCode::Error);
     e.Set(ParamKey::RequestOp, static_cast<std::uint8_t>(op))
         .Set(ParamKey::ErrorCode, static_cast<std::int32_t>(ErrorCode::RoomElsewhere))

@@ -10,10 +10,10 @@ std::string RelayStats::ToJson() const {
         "\"bytesOut\": {5}, \"drops\": {6}, \"malformed\": {7}, \"oversized\": {8}, \"unknown\": {9}, "
         "\"timeouts\": {10}, \"errorsSent\": {11}, \"away\": {12}, \"rejoins\": {13}, \"rejoinsRefused\": "
         "{14}, \"framesOut\": {15}, \"framesIn\": {16}, \"updatesReplaced\": {17}, \"peersMoved\": {18}, "
-        "\"updatesLate\": {19}}}",
+        "\"updatesLate\": {19}, \"redirects\": {20}}}",
         peers, rooms, messagesIn, bytesIn, messagesOut, bytesOut, drops(), malformed, oversized, unknown,
         timeouts, errorsSent, away, rejoins, rejoinsRefused, framesOut, framesIn, updatesReplaced, peersMoved,
-        updatesLate);
+        updatesLate, redirects);
 }
 
 }  // namespace kestrel::relay

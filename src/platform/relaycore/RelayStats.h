@@ -25,7 +25,9 @@ struct RelayStats {
     std::uint64_t rejoins = 0;     // members that came back into their places
     std::uint64_t rejoinsRefused = 0;
     std::uint64_t updatesLate = 0;  // came after their tick and went with the next update of the view
-    std::uint64_t peersMoved = 0;   // greeted peers sent to another endpoint of this relay
+    std::uint64_t peersMoved = 0;
+    std::uint64_t redirects = 0;  // joins sent to the relay process serving the room   // greeted peers sent
+                                  // to another endpoint of this relay
 
     std::uint64_t drops() const { return malformed + oversized + unknown; }
     std::string ToJson() const;

@@ -5,6 +5,7 @@
 #include "platform/net/EnetClientTransport.h"
 #include "platform/net/RealtimeClient.h"
 #include "server/relay/EnetRelayServer.h"
+#include "server/relay/RelayMetrics.h"
 #include "server/relay/RespClient.h"
 #include "server/relay/RoomDirectory.h"
 
@@ -332,6 +333,27 @@ TEST_F(TwoRelaysTest, ClientsOnTwoRelaysJoinOneRoomByNameAndExchangeEvents) {
     ASSERT_TRUE(c.client.JoinRoom("nowhere"));
     ASSERT_TRUE(Pump([&] { return c.rec.failures.size() == 2; }));
     EXPECT_EQ(c.rec.failures.back(), ErrorCode::GameDoesNotExist);
+
+    // What each relay's metrics page says of it.
+    const http::Histogram none;
+    const auto metric = [&](relay::EnetRelayServer& server, const std::string& name) {
+        const std::string page = relay::RenderRelayMetrics(server, none);
+        const auto at = page.find("\n" + name + " ");
+        if (at == std::string::npos) return -1.0;
+        return std::stod(page.substr(at + name.size() + 2));
+    };
+    EXPECT_EQ(metric(one, "kestrel_relay_directory_claims_total"), 1);
+    EXPECT_EQ(metric(one, "kestrel_relay_directory_rooms_held"), 1);
+    EXPECT_EQ(metric(two, "kestrel_relay_directory_claims_elsewhere_total"), 1) << "c's create of duel";
+    EXPECT_EQ(metric(two, "kestrel_relay_directory_locates_total"), 2) << "b's join, c's join of nowhere";
+    EXPECT_EQ(metric(two, "kestrel_relay_directory_redirects_total"), 1) << "b sent to relay one";
+    EXPECT_EQ(metric(one, "kestrel_relay_directory_redirects_total"), 0);
+    EXPECT_EQ(metric(two, "kestrel_relay_directory_redis_errors_total"), 0);
+    for (auto* server : {&one, &two}) {
+        const double age = metric(*server, "kestrel_relay_directory_heartbeat_age_seconds");
+        EXPECT_GE(age, 0);
+        EXPECT_LT(age, 0.6) << "heartbeats come a third of the ttl apart";
+    }
 
     // When the room closes its name is free for the other relay.
     a.client.LeaveRoom();
