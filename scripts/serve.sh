@@ -11,6 +11,8 @@
 #   --relays N     run N relays on consecutive ports from --relay's, sharing one room directory in a
 #                  redis-server of their own (in DIR/redis, on 127.0.0.1:--redis-port, default 6390);
 #                  each relay's metrics on consecutive ports from --relay-metrics' (default 1)
+#   --relay-peers N  connections each relay holds (default 4000); past 4095 a relay listens on
+#                  several consecutive ports (one ENet host each), and the next relay's ports follow
 # Players connect with: kestrel --backend http://HOST:PORT --relay HOST:PORT (any of the relays)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +22,7 @@ RELAY="127.0.0.1:5055"
 BACKEND="127.0.0.1:8080"
 RELAY_METRICS="127.0.0.1:9101"
 RELAYS=1
+RELAY_PEERS=4000
 REDIS_PORT=6390
 while (($#)); do
   case "$1" in
@@ -29,8 +32,9 @@ while (($#)); do
     --relay-metrics) RELAY_METRICS="$2"; shift 2 ;;
     --relays) RELAYS="$2"; shift 2 ;;
     --redis-port) REDIS_PORT="$2"; shift 2 ;;
+    --relay-peers) RELAY_PEERS="$2"; shift 2 ;;
     --public) RELAY="0.0.0.0:${RELAY##*:}"; BACKEND="0.0.0.0:${BACKEND##*:}"; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "serve: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -82,14 +86,17 @@ if ((RELAYS > 1)); then
   directory=(--directory "redis://127.0.0.1:$REDIS_PORT")
 fi
 relay_logs=()
+# Ports each relay takes: one per 4095 connections.
+relay_ports=$(((RELAY_PEERS + 4094) / 4095))
 for ((i = 0; i < RELAYS; i++)); do
+  port=$((${RELAY##*:} + i * relay_ports))
   log="$DATA/logs/relay.log"
   ((i == 0)) || log="$DATA/logs/relay-$i.log"
   relay_logs+=("$log")
   advertise=()
   # A relay on every interface tells clients its machine's name when another relay sends them over.
-  [[ ${#directory[@]} -gt 0 && "${RELAY%:*}" == 0.0.0.0 ]] && advertise=(--advertise "$(hostname -f):$((${RELAY##*:} + i))")
-  "$BIN/kestrel-relay" --host "${RELAY%:*}" --port "$((${RELAY##*:} + i))" "${directory[@]}" "${advertise[@]}" \
+  [[ "${RELAY%:*}" == 0.0.0.0 ]] && ((${#directory[@]} > 0 || relay_ports > 1)) && advertise=(--advertise "$(hostname -f):$port")
+  "$BIN/kestrel-relay" --host "${RELAY%:*}" --port "$port" --max-peers "$RELAY_PEERS" "${directory[@]}" "${advertise[@]}" \
     --ticket-public-key "$ticket_public" --record-key-file "$DATA/keys/relay-record.key" \
     --metrics "${RELAY_METRICS%:*}:$((${RELAY_METRICS##*:} + i))" --stats-interval 60 >"$log" 2>&1 &
   pids+=($!)
