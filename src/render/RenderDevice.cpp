@@ -55,6 +55,10 @@ RenderDevice::RenderDevice(const RenderOptions& options) {
                 Log::Warning("No accelerated renderer ({0}); drawing in software", SDL_GetError());
         }
         if (!renderer_) {
+            // The software picture goes to the window as the video driver's own framebuffer (on X11
+            // shared memory), not as a texture that SDL would draw with OpenGL: on a software OpenGL
+            // that texture costs more than drawing the frame.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
             software_ = true;
         }
