@@ -369,7 +369,7 @@ void GameManager::OnPlayerDead(const DamageSource& source, int dierId, int rank)
             dier->BattleDead();
             if (items && client().IsMine(dierId)) items->DropItemsOf(*dier);
             if (killerId > 0 && screens) {
-                screens->PushKillBy(spawner->FindPlayer(killerId), *dier);
+                screens->PushKillBy(spawner->FindPlayer(killerId), spawner->DisplayNameOf(killerId), *dier);
             }
         }
     } catch (const std::exception& e) {

@@ -351,7 +351,15 @@ void HeroesSpawner::RemovePlayer(int playerId) {
         return;
     }
     client().RemoveView(playerId);
+    if (auto* character = dynamic_cast<IBattleCharacter*>(it->second.get()))
+        removedNames_[playerId] = character->BattleDisplayName();
     dicPlayers_.erase(it);
+}
+
+std::string HeroesSpawner::DisplayNameOf(int playerId) const {
+    if (IBattleCharacter* character = FindPlayer(playerId)) return character->BattleDisplayName();
+    auto it = removedNames_.find(playerId);
+    return it == removedNames_.end() ? std::string() : it->second;
 }
 
 std::pair<bool, IBattleCharacter*> HeroesSpawner::HasFinishGame() const {

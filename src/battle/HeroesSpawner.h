@@ -62,6 +62,9 @@ public:
     IBattleCharacter* FindPlayer(int playerId) const;
     bool HasPlayer(int playerId) const { return dicPlayers_.count(playerId) != 0; }
     void RemovePlayer(int playerId);
+    // The name a character shows, also after it left the map (a killer knocked out before its
+    // shot landed); empty for an id never seen.
+    std::string DisplayNameOf(int playerId) const;
     // True when exactly one character is left; that one is the winner.
     std::pair<bool, IBattleCharacter*> HasFinishGame() const;
     // Living characters in registry order (by player id).
@@ -118,6 +121,7 @@ private:
 
     std::vector<Created> networkViews_;
     std::map<int, Ref<Component>> dicPlayers_;
+    std::map<int, std::string> removedNames_;
     std::set<int> bots_;
 };
 

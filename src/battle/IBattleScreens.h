@@ -20,9 +20,11 @@ public:
     virtual void ShowVictory(HeroType hero) = 0;
     virtual void PushKill(const std::string& killerName, const std::string& dierName) = 0;
     // The same death with the characters themselves, so the feed can show how the killer
-    // fought; by default only the names go on to PushKill.
-    virtual void PushKillBy(IBattleCharacter* killer, IBattleCharacter& dier) {
-        PushKill(killer ? killer->BattleDisplayName() : std::string(), dier.BattleDisplayName());
+    // fought (`killer` is null when it has left the map since; `killerName` is its name either
+    // way); by default only the names go on to PushKill.
+    virtual void PushKillBy(IBattleCharacter* killer, const std::string& killerName, IBattleCharacter& dier) {
+        (void)killer;
+        PushKill(killerName, dier.BattleDisplayName());
     }
     virtual void PlayBattleMusic() = 0;
     virtual void HideLoading() = 0;

@@ -214,9 +214,9 @@ void BattleScreens::PushKill(const std::string& killerName, const std::string& d
         notify->PushNotify(std::make_shared<NotifyKiller>(killerName, dierName));
 }
 
-void BattleScreens::PushKillBy(IBattleCharacter* killer, IBattleCharacter& dier) {
+void BattleScreens::PushKillBy(IBattleCharacter* killer, const std::string& killerName,
+                               IBattleCharacter& dier) {
     PlayerManager* hero = killer ? AsHero(*killer) : nullptr;
-    const std::string killerName = killer ? killer->BattleDisplayName() : std::string();
     if (UIGameNotify* notify = ui.notify.get())
         notify->PushNotify(std::make_shared<NotifyKiller>(killerName, dier.BattleDisplayName(),
                                                           hero ? KillCause::IconOf(*hero) : std::string()));

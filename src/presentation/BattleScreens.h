@@ -38,7 +38,7 @@ public:
     void ShowVictory(HeroType hero) override;
     void PushKill(const std::string& killerName, const std::string& dierName) override;
     // The feed shows the killer's weapon or skill; a kill of the local hero is confirmed on screen.
-    void PushKillBy(IBattleCharacter* killer, IBattleCharacter& dier) override;
+    void PushKillBy(IBattleCharacter* killer, const std::string& killerName, IBattleCharacter& dier) override;
     void PlayBattleMusic() override;
     void HideLoading() override;
 

@@ -19,7 +19,8 @@ protected:
     bool Open(int players, KestrelConfig settings) {
         settings_ = settings;
         std::string error;
-        if (!net.Start(players, [](RealtimeClient& c) { NetCustomTypes::RegisterAll(c.types()); }, {}, &error)) {
+        if (!net.Start(
+                players, [](RealtimeClient& c) { NetCustomTypes::RegisterAll(c.types()); }, {}, &error)) {
             ADD_FAILURE() << error;
             return false;
         }
@@ -29,9 +30,11 @@ protected:
             logs[i] = std::make_unique<EventLog>();
             net.client(i).AddListener(logs[i].get());
             KestrelConfig::EnableCopy(net.world(i), settings);
-            net.client(i).SetLocalPlayerProperties(HeroProperties(kHeroes[i], 3 + i, "Player" + std::to_string(i + 1)));
+            net.client(i).SetLocalPlayerProperties(
+                HeroProperties(kHeroes[i], 3 + i, "Player" + std::to_string(i + 1)));
         }
-        if (!net.client(0).CreateRoom("battle", {}) || !net.Until([&] { return net.client(0).InRoom(); })) return false;
+        if (!net.client(0).CreateRoom("battle", {}) || !net.Until([&] { return net.client(0).InRoom(); }))
+            return false;
         Load(0);
         return true;
     }
@@ -39,7 +42,9 @@ protected:
     bool Join(int i, bool load = true) {
         const int before = net.client(0).currentRoom()->playerCount();
         if (!net.client(i).JoinRoom("battle")) return false;
-        if (!net.Until([&] { return net.client(i).InRoom() && net.client(0).currentRoom()->playerCount() == before + 1; }))
+        if (!net.Until([&] {
+                return net.client(i).InRoom() && net.client(0).currentRoom()->playerCount() == before + 1;
+            }))
             return false;
         if (load) Load(i);
         return true;
@@ -131,7 +136,8 @@ TEST_F(RelayBattle, StartPhaseRunsOnTheMasterClockAndEveryClientStartsWithTheSam
         EXPECT_EQ(Ids(i), (std::vector<int>{1001, 2001, 3001})) << "client " << i;
         EXPECT_EQ(scenes[i].screens->boundCharacter, (i + 1) * 1000 + 1);
         for (int id : Ids(0)) {
-            EXPECT_EQ(Character(S(i), id)->transform().position(), Character(S(0), id)->transform().position());
+            EXPECT_EQ(Character(S(i), id)->transform().position(),
+                      Character(S(0), id)->transform().position());
             EXPECT_EQ(Character(S(i), id)->transform().position().y, 0.3f);
             EXPECT_EQ(Character(S(i), id)->hero, kHeroes[id / 1000 - 1]);
         }
@@ -204,7 +210,8 @@ TEST_F(RelayBattle, LateJoinerGetsEveryCharacterAndTheMastersRankAndClockButNoZo
     std::vector<bool> lateFlags;
     Load(2);
     M(2).OnGameStart.Add([&](bool late) { lateFlags.push_back(late); });
-    ASSERT_TRUE(net.Until([&] { return M(2).IsPlaying() && S(2).PlayerCount() == 4 && S(1).PlayerCount() == 4; }));
+    ASSERT_TRUE(
+        net.Until([&] { return M(2).IsPlaying() && S(2).PlayerCount() == 4 && S(1).PlayerCount() == 4; }));
     EXPECT_EQ(lateFlags, std::vector<bool>{true});
     EXPECT_EQ(M(2).Ranking(), M(0).Ranking());
     EXPECT_EQ(M(2).Ranking(), 4);
@@ -233,8 +240,8 @@ TEST_F(RelayBattle, DeathsAreRankedInTheMastersOrderAndEveryClientNamesTheSameWi
 
     const std::vector<int> all{0, 1, 2};
     ASSERT_TRUE(KillOn(0, bots[0], 1001, all));  // the master's hero takes a bot
-    ASSERT_TRUE(KillOn(1, 2001, 3001, all));      // a player reports through the master
-    ASSERT_TRUE(KillOn(0, bots[1], 0, all));      // the zone
+    ASSERT_TRUE(KillOn(1, 2001, 3001, all));     // a player reports through the master
+    ASSERT_TRUE(KillOn(0, bots[1], 0, all));     // the zone
     ASSERT_TRUE(KillOn(2, 3001, 1001, all));
     ASSERT_TRUE(net.Until([&] {
         for (int i : all)
@@ -249,7 +256,8 @@ TEST_F(RelayBattle, DeathsAreRankedInTheMastersOrderAndEveryClientNamesTheSameWi
         SCOPED_TRACE("client " + std::to_string(i));
         EXPECT_EQ(Deaths(i), expected);
         EXPECT_EQ(M(i).Ranking(), 1);
-        for (const EventData& e : logs[i]->Of(NetEventIDs::GM_END_GAME)) EXPECT_EQ(*e.content.Get<std::int16_t>(), 1001);
+        for (const EventData& e : logs[i]->Of(NetEventIDs::GM_END_GAME))
+            EXPECT_EQ(*e.content.Get<std::int16_t>(), 1001);
         EXPECT_EQ(Ids(i), std::vector<int>{1001});
         EXPECT_GE(Character(S(i), 1001)->victoryCalls, 1);
     }
@@ -262,6 +270,21 @@ TEST_F(RelayBattle, DeathsAreRankedInTheMastersOrderAndEveryClientNamesTheSameWi
     EXPECT_EQ(M(2).KillCount(), 0);
     // Kill notices only for deaths with a killer, on the clients that did not die of it.
     EXPECT_EQ(scenes[0].screens->kills.size(), 3u);
+}
+
+// A shot lands after its shooter fell: the feed still names the shooter.
+TEST_F(RelayBattle, AKillByAHeroAlreadyKnockedOutNamesItInTheKillFeed) {
+    ASSERT_TRUE(Open(3, QuickStart(0)));
+    ASSERT_TRUE(JoinAll(3));
+    ASSERT_TRUE(StartNow(3, 3));
+    const std::string shooter = Character(S(0), 2001)->BattleDisplayName();
+    const std::string victim = Character(S(0), 3001)->BattleDisplayName();
+    ASSERT_FALSE(shooter.empty());
+    ASSERT_TRUE(KillOn(1, 2001, 1001, {0, 1, 2}));
+    ASSERT_EQ(Character(S(0), 2001), nullptr) << "the shooter has left the map";
+    ASSERT_TRUE(KillOn(2, 3001, 2001, {0, 2}));
+    ASSERT_FALSE(scenes[0].screens->kills.empty());
+    EXPECT_EQ(scenes[0].screens->kills.back(), shooter + ">" + victim);
 }
 
 TEST_F(RelayBattle, APlayerWhoLeavesIsRankedOutSoTheBattleStillEnds) {
@@ -415,8 +438,9 @@ protected:
 
 TEST_F(OfflineBattleEnd, DeathsInOneFrameTakeDistinctRanksAndTheLastBotIsNamedAfterTheHeroFell) {
     {
-        Character(*scene.spawner, bots[0])->Kill(0);     // a bot falls to the zone...
-        Character(*scene.spawner, 1001)->Kill(bots[1]);  // ...and the local hero, last but one, in the same frame
+        Character(*scene.spawner, bots[0])->Kill(0);  // a bot falls to the zone...
+        Character(*scene.spawner, 1001)
+            ->Kill(bots[1]);  // ...and the local hero, last but one, in the same frame
     }
     for (int i = 0; i < 10; ++i) world.Step(0.02f);
     EXPECT_EQ(Ranks(), (std::vector<int>{3, 2}));

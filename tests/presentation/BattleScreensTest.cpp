@@ -146,7 +146,7 @@ TEST_F(BattleScreensTest, KillsReadKillerMarkVictimAndTheLocalHerosKillIsConfirm
     bob.info.displayName = "Bob";
     Text& confirm = *screens->ui.hud->txtKillConfirm.get();
 
-    screens->PushKillBy(&rex, bob);
+    screens->PushKillBy(&rex, "Rex", bob);
     Frames(1);
     UINotifyItem* shown = nullptr;
     for (auto& item : screens->ui.notify->objItems)
@@ -163,7 +163,7 @@ TEST_F(BattleScreensTest, KillsReadKillerMarkVictimAndTheLocalHerosKillIsConfirm
     EXPECT_LE(cause.x + cause.width, dier.x);
     EXPECT_EQ(confirm.color().a, 0.0f) << "somebody else's kill is not confirmed";
 
-    screens->PushKillBy(&mine, rex);
+    screens->PushKillBy(&mine, "Me", rex);
     Frames(2);
     EXPECT_EQ(confirm.plainText(), "Knocked out Rex");
     EXPECT_GT(confirm.color().a, 0.9f);
