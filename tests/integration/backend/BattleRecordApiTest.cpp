@@ -108,7 +108,7 @@ TEST(BattleRecordApi, ForgedAlteredForeignAndUnrankedRecordsPayNothing) {
     EXPECT_EQ(Coins(c, "rec-bad"), start);
 }
 
-TEST(BattleRecordApi, OfflineResultsArePaidUnverifiedUnlessTheServerRefusesThem) {
+TEST(BattleRecordApi, AnOfflineResultWithoutALogIsPaidOnlyByAServerSetToPay) {
     for (bool pay : {true, false}) {
         BackendHarness h([&](backend::BackendConfig& config) { config.payUnverifiedOffline = pay; });
         BackendClient c = h.Client();
