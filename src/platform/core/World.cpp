@@ -295,8 +295,9 @@ void World::RunDestruction() {
     for (Component* c : doomedComponents) {
         GameObject* owner = c->gameObject_;
         if (owner->finalized_) continue;  // goes with its object
-        std::erase_if(owner->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        // Off the trigger list while `c` still exists: erasing it from the components deletes it.
         if (c->takesTriggers()) std::erase(owner->triggerTakers_, c);
+        std::erase_if(owner->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
     for (GameObject* o : doomedObjects) {
         Transform& t = o->transform_;
