@@ -258,10 +258,11 @@ RelayCore::Verdict RelayCore::OnConnect(Peer& peer, const Message& m, std::int64
                 .Set(ParamKey::ErrorCode, static_cast<std::int32_t>(ErrorCode::RoomElsewhere))
                 .Set(ParamKey::ErrorMessage, fmt::format("this relay has more room at {0}", there))
                 .Set(ParamKey::RelayAddress, there);
-            SendTo(peer.id, e);
+            const PeerId id = peer.id;  // removing the peer deletes it
+            SendTo(id, e);
             FlushPeer(peer);
-            RemovePeer(peer.id);
-            if (sink_.disconnect) sink_.disconnect(peer.id);
+            RemovePeer(id);
+            if (sink_.disconnect) sink_.disconnect(id);
             return Verdict::Ok;
         }
     }
