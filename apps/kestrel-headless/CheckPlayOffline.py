@@ -4,7 +4,8 @@
 Starts kestrel-backend (its default --offline-results verify) and kestrel-relay on free loopback
 ports, plays `kestrel-headless play --offline` against them, and checks that the battle's
 trophies and coins changed by exactly its rank's reward from the content table (paid once), that the
-backend paid it by replaying its battle log at that rank, and that the session ended well.
+backend paid it by replaying its battle log at that rank, and that the session ended well; then that a
+battle the backend cannot verify is paid nothing and the session stops saying why (exit 14).
 
     CheckPlayOffline.py BIN_DIR CONTENT_DIR
 """
@@ -82,6 +83,20 @@ def main():
             sys.exit(f"rank {rank}: coins {battle['coins']}, the table pays {coins}")
         if document["final"]["trophies"] != after:
             sys.exit(f"the backend holds {document['final']['trophies']} trophies, the battle ended with {after}")
+        # A battle the backend cannot verify (started without the content's wait) is refused, and
+        # the session stops saying so, with the endgame's exit code and nothing paid.
+        refused = subprocess.run([os.path.join(bin_dir, "kestrel-headless"), "--content", content, "play",
+                                  "--offline", "--start-phase", "3", "--backend", url, "--relay", address,
+                                  "--data", os.path.join(work, "player"), "--skip-tutorial", "--hero", "Tom",
+                                  "--speed", "max", "--json"],
+                                 capture_output=True, text=True, timeout=240)
+        said = refused.stdout + refused.stderr
+        if refused.returncode != 14 or "did not count the battle's result" not in said:
+            sys.exit(f"an unverifiable battle: exit {refused.returncode} (14 expected): {said[-3000:]}")
+        lines = refused.stdout.strip().splitlines()
+        final = json.loads(lines[-1]).get("final") if lines else None
+        if final and final["trophies"] != after:
+            sys.exit(f"an unverifiable battle changed the trophies: {after} -> {final['trophies']}")
         for server in servers:
             server.terminate()
             server.wait(timeout=10)

@@ -411,7 +411,12 @@ bool HeadlessPlay::AfterFrame() {
         case Stage::Result: {
             UIGameOver* screen = UIGameOver::Of(world_);
             if (!screen) {
-                Fail(kRewards, "the result screen went away");
+                // Refused for its proof, the result went home through its dialog: say why.
+                if (FlowLinks::Of(world_).lastDialogTitle == UIGameOver::kRefusedTitle)
+                    Fail(kEndGame, std::string("the backend did not count the battle's result: ") +
+                                       UIGameOver::kRefusedText);
+                else
+                    Fail(kRewards, "the result screen went away");
                 break;
             }
             if (!continued_ && screen->btnContinue) {
