@@ -47,7 +47,9 @@ def main():
         backend_log = os.path.join(work, "backend.log")
         backend, found = start([os.path.join(bin_dir, "kestrel-backend"), "--listen", "127.0.0.1:0",
                                 "--db", "sqlite:" + os.path.join(work, "backend.db"), "--content", content,
-                                "--device-key-file", key, "--sync", "normal"],
+                                "--device-key-file", key, "--sync", "normal",
+                                # what is paid must not depend on how fast this machine replays
+                                "--battle-log-seconds", "600"],
                                r"listening on (http://\S+)", backend_log)
         servers.append(backend)
         url = found.group(1)

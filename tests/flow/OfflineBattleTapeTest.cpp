@@ -111,10 +111,12 @@ std::uint64_t Hash() {
     return hash;
 }
 
-// The test's battles bring the bots after 3 s, not the content's wait.
+// The test's battles bring the bots after 3 s, not the content's wait; no real-time bound, as
+// what a log pays must not depend on how fast this machine replays it.
 BattleReplay::Limits QuickStart() {
     BattleReplay::Limits limits;
     limits.anyStartPhase = true;
+    limits.maxWallSeconds = 0;
     return limits;
 }
 
